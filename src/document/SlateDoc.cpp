@@ -1,0 +1,391 @@
+#include "document/SlateDoc.h"
+
+#include "core/SlateBase.h"
+#include "document/ChildContainer.h"
+
+#include <algorithm>
+
+namespace {
+CSlateDoc* g_pActiveDoc = nullptr;
+}
+
+CSlateDoc::CSlateDoc() : m_cmd(this) {}
+
+CSlateDoc::~CSlateDoc()
+{
+    if (g_pActiveDoc == this)
+        g_pActiveDoc = nullptr;
+    // A container still being created is not in the list yet but is ours too.
+    if (m_pCreating && std::find(m_objects.begin(), m_objects.end(), m_pCreating) == m_objects.end()
+        && std::find(m_figures.begin(), m_figures.end(), m_pCreating) != m_figures.end())
+        delete m_pCreating;
+    for (CSlateBase* obj : m_objects)
+        delete obj;
+}
+
+CSlateDoc* CSlateDoc::GetActive() { return g_pActiveDoc; }
+void CSlateDoc::SetActive(CSlateDoc* doc) { g_pActiveDoc = doc; }
+
+int CSlateDoc::AddUpdateListener(std::function<void()> listener)
+{
+    m_listeners.emplace_back(++m_nNextListener, std::move(listener));
+    return m_nNextListener;
+}
+
+void CSlateDoc::RemoveUpdateListener(int handle)
+{
+    std::erase_if(m_listeners, [handle](const auto& l) { return l.first == handle; });
+}
+
+void CSlateDoc::UpdateAllViews()
+{
+    const auto listeners = m_listeners; // a view may close while being told
+    for (const auto& l : listeners)
+        l.second();
+}
+
+void CSlateDoc::AddDirtyRect(const CRect& rc)
+{
+    m_rcDirty = m_rcDirty.IsEmpty() ? rc : m_rcDirty.United(rc);
+}
+
+CChildContainer* CSlateDoc::AsContainer(CSlateBase* obj)
+{
+    return obj && obj->IsContainer() ? dynamic_cast<CChildContainer*>(obj) : nullptr;
+}
+
+CChildContainer* CSlateDoc::AsFigure(CSlateBase* obj)
+{
+    return obj && obj->GetTypeCode() == TC_FIGURE ? AsContainer(obj) : nullptr;
+}
+
+void CSlateDoc::RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj)
+{
+    list.erase(std::remove(list.begin(), list.end(), obj), list.end());
+}
+
+void CSlateDoc::AddObject(CSlateBase* obj)
+{
+    if (!obj || std::find(m_objects.begin(), m_objects.end(), obj) != m_objects.end())
+        return;
+    m_objects.push_back(obj);
+    if (obj->GetTypeCode() == TC_FIGURE && std::find(m_figures.begin(), m_figures.end(), obj) == m_figures.end())
+        m_figures.push_back(obj);
+}
+
+void CSlateDoc::AddCreatingFigure(CSlateBase* figure)
+{
+    if (figure && std::find(m_figures.begin(), m_figures.end(), figure) == m_figures.end())
+        m_figures.push_back(figure);
+}
+
+void CSlateDoc::DeselectAll()
+{
+    const auto selection = m_selection;
+    for (CSlateBase* obj : selection)
+        obj->Deselect();
+    m_selection.clear();
+}
+
+void CSlateDoc::RemoveFromSelection(CSlateBase* obj)
+{
+    const auto it = std::find(m_selection.begin(), m_selection.end(), obj);
+    if (it == m_selection.end())
+        return;
+    obj->Deselect();
+    m_selection.erase(it);
+}
+
+void CSlateDoc::AddToSelection(CSlateBase* obj)
+{
+    if (!obj)
+        return;
+    obj->Select();
+    if (std::find(m_selection.begin(), m_selection.end(), obj) == m_selection.end())
+        m_selection.push_back(obj);
+}
+
+void CSlateDoc::ClickSelect(int flags, int x, int y)
+{
+    CSlateBase* hit = nullptr;
+    int code = HIT_NONE;
+    for (CSlateBase* obj : m_objects) {
+        code = obj->HitTest(x, y);
+        if (code != HIT_NONE) {
+            hit = obj;
+            break;
+        }
+    }
+    const bool shift = (flags & MK_SHIFT) != 0;
+    if (!hit) {
+        if (!shift)
+            DeselectAll();
+        return;
+    }
+    const bool partHit = code == HIT_PART;
+    CChildContainer* container = partHit ? AsContainer(hit) : nullptr;
+    const bool childContainer =
+        container && (hit->GetTypeCode() == TC_FIGURE || hit->GetTypeCode() == TC_COORD_SYSTEM);
+    if (shift) {
+        if (childContainer) {
+            AddToSelection(hit);
+            if (CSlateBase* child = container->GetHitChild()) {
+                if (container->IsChildSelected(child))
+                    container->DeselectChild(child);
+                else
+                    container->SelectChild(child);
+            }
+        } else if (hit->IsSelected()) {
+            RemoveFromSelection(hit);
+        } else {
+            AddToSelection(hit);
+        }
+        return;
+    }
+    DeselectAll();
+    AddToSelection(hit);
+    if (childContainer)
+        if (CSlateBase* child = container->GetHitChild(); child && !container->IsChildSelected(child))
+            container->SelectChild(child);
+}
+
+int CSlateDoc::HitTestSelection(int x, int y)
+{
+    for (CSlateBase* obj : m_selection) {
+        const int code = obj->HitTest(x, y);
+        if (code == HIT_EDGE || code == HIT_HANDLE || code == HIT_PART)
+            return code;
+    }
+    return HIT_NONE;
+}
+
+void CSlateDoc::UpdateToolInputs()
+{
+    m_toolInputs.clear();
+    if (m_selection.empty() || m_selection.size() > 3)
+        return;
+    std::size_t total = 0;
+    for (CSlateBase* obj : m_selection) {
+        CChildContainer* figure = AsFigure(obj);
+        if (!figure) {
+            m_toolInputs.clear();
+            return;
+        }
+        const auto& children = figure->GetSelectedChildren();
+        total += children.size();
+        if (total > 3) {
+            m_toolInputs.clear();
+            return;
+        }
+        m_toolInputs.insert(m_toolInputs.end(), children.begin(), children.end());
+    }
+}
+
+void CSlateDoc::CommitNewObject()
+{
+    CSlateBase* obj = m_pCreating;
+    if (!obj)
+        return;
+    AddObject(obj);
+    DeselectAll();
+    AddToSelection(obj);
+    if (!m_bSerialMode) {
+        m_nState = 1;
+        m_cmd.Disarm();
+    }
+    AddDirtyRect(obj->GetInvalidRect());
+    m_pCreating = nullptr;
+    SetModifiedFlag();
+}
+
+void CSlateDoc::SelectOnly(CSlateBase* keep)
+{
+    const auto selection = m_selection;
+    for (CSlateBase* obj : selection)
+        if (obj != keep)
+            RemoveFromSelection(obj);
+}
+
+void CSlateDoc::StartHandleDrag(int x, int y)
+{
+    ClearDirtyRect();
+    CSlateBase* target = nullptr;
+    for (CSlateBase* obj : m_selection) {
+        if (obj->HitTest(x, y) == HIT_HANDLE) {
+            target = obj;
+            break;
+        }
+    }
+    if (!target)
+        return;
+    SelectOnly(target);
+    AddDirtyRect(target->GetInvalidRect());
+    target->BeginHandleDrag(x, y);
+    AddDirtyRect(target->GetInvalidRect());
+}
+
+void CSlateDoc::ContinueHandleDrag(int x, int y)
+{
+    for (CSlateBase* obj : m_selection)
+        obj->HandleDrag(x, y);
+}
+
+void CSlateDoc::FinishHandleDrag(int x, int y)
+{
+    for (CSlateBase* obj : m_selection) {
+        AddDirtyRect(obj->GetInvalidRect());
+        obj->EndHandleDrag(x, y);
+        AddDirtyRect(obj->GetInvalidRect());
+    }
+    SetModifiedFlag();
+    UpdateToolInputs();
+}
+
+void CSlateDoc::StartMove(int flags, int x, int y)
+{
+    ClearDirtyRect();
+    for (CSlateBase* obj : m_selection) {
+        AddDirtyRect(obj->GetInvalidRect());
+        obj->BeginMove(flags, x, y);
+        AddDirtyRect(obj->GetInvalidRect());
+    }
+}
+
+void CSlateDoc::ContinueMove(int flags, int x, int y)
+{
+    for (CSlateBase* obj : m_selection)
+        obj->MoveDrag(flags, x, y);
+}
+
+void CSlateDoc::FinishMove(int flags, int x, int y)
+{
+    for (CSlateBase* obj : m_selection) {
+        AddDirtyRect(obj->GetInvalidRect());
+        obj->EndMove(flags, x, y);
+        AddDirtyRect(obj->GetInvalidRect());
+    }
+    SetModifiedFlag();
+    UpdateToolInputs();
+}
+
+void CSlateDoc::StartPartDrag(int flags, int x, int y)
+{
+    ClearDirtyRect();
+    CSlateBase* target = nullptr;
+    for (CSlateBase* obj : m_selection) {
+        if (obj->HitTest(x, y) == HIT_PART) {
+            target = obj;
+            break;
+        }
+    }
+    if (!target)
+        return;
+    SelectOnly(target);
+    if (CChildContainer* figure = AsFigure(target))
+        figure->SetMode(1);
+    AddDirtyRect(target->GetInvalidRect());
+    target->BeginPartDrag(flags, x, y);
+    AddDirtyRect(target->GetInvalidRect());
+}
+
+int CSlateDoc::ContinuePartDrag(int flags, int x, int y)
+{
+    return m_selection.empty() ? 0 : m_selection.front()->PartDrag(flags, x, y);
+}
+
+void CSlateDoc::FinishPartDrag(int flags, int x, int y)
+{
+    if (m_selection.empty())
+        return;
+    CSlateBase* obj = m_selection.front();
+    AddDirtyRect(obj->GetInvalidRect());
+    obj->EndPartDrag(flags, x, y);
+    AddDirtyRect(obj->GetInvalidRect());
+    SetModifiedFlag();
+    UpdateToolInputs();
+}
+
+CSlateBase* CSlateDoc::FindById(int id) const
+{
+    for (CSlateBase* obj : m_objects) {
+        if (obj->GetId() == id)
+            return obj;
+        if (CChildContainer* c = AsContainer(obj))
+            if (CSlateBase* found = c->FindById(id))
+                return found;
+    }
+    return nullptr;
+}
+
+bool CSlateDoc::DeleteObject(CSlateBase* obj)
+{
+    if (!obj)
+        return false;
+    const int code = obj->GetTypeCode();
+    if (IsCurveCode(code)) {
+        CChildContainer* system = AsContainer(obj->GetOwner());
+        if (!system || std::find(m_objects.begin(), m_objects.end(), system) == m_objects.end())
+            return false;
+        const CRect before = system->GetInvalidRect();
+        if (!system->RemoveWithDependents(obj))
+            return false;
+        AddDirtyRect(before);
+        UpdateToolInputs();
+        SetModifiedFlag();
+        return true;
+    }
+    if (IsPlaneObjectCode(code))
+        return DeletePlaneObject(obj);
+    if (code == TC_FIGURE)
+        return DeleteFigure(obj);
+    const auto it = std::find(m_objects.begin(), m_objects.end(), obj);
+    if (it == m_objects.end())
+        return false;
+    RemoveFromSelection(obj);
+    AddDirtyRect(obj->GetInvalidRect());
+    m_objects.erase(it);
+    delete obj;
+    UpdateToolInputs();
+    SetModifiedFlag();
+    return true;
+}
+
+bool CSlateDoc::DeleteFigure(CSlateBase* figure)
+{
+    if (!figure || figure->GetTypeCode() != TC_FIGURE)
+        return false;
+    const bool inObjects = std::find(m_objects.begin(), m_objects.end(), figure) != m_objects.end();
+    const bool inFigures = std::find(m_figures.begin(), m_figures.end(), figure) != m_figures.end();
+    if (!inObjects && !inFigures)
+        return false; // not ours: deleting it would free someone else's object
+    RemoveFromSelection(figure);
+    RemoveFromList(m_objects, figure);
+    RemoveFromList(m_figures, figure);
+    if (m_pCreating == figure)
+        m_pCreating = nullptr;
+    delete figure;
+    UpdateToolInputs();
+    SetModifiedFlag();
+    return true;
+}
+
+bool CSlateDoc::DeletePlaneObject(CSlateBase* obj)
+{
+    const auto figures = m_figures;
+    for (CSlateBase* f : figures) {
+        CChildContainer* figure = AsFigure(f);
+        if (!figure)
+            continue;
+        const CRect before = figure->GetInvalidRect();
+        if (!figure->RemoveWithDependents(obj))
+            continue;
+        AddDirtyRect(before);
+        AddDirtyRect(figure->GetInvalidRect());
+        if (figure->GetChildCount() == 0)
+            DeleteFigure(figure);
+        UpdateToolInputs();
+        SetModifiedFlag();
+        return true;
+    }
+    return false;
+}

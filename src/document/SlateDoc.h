@@ -1,0 +1,135 @@
+#pragma once
+// CSlateDoc: one open drawing. It owns the top-level containers in drawing order,
+// keeps the selection, the identifier counter, the repaint area, the tool inputs
+// and the journal, and forwards gestures to the selected objects.
+
+#include "document/UndoJournal.h"
+#include "platform/Types.h"
+#include "view/SlateCmd.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class CSlateBase;
+class CChildContainer;
+
+// Settings for the next text mark.
+struct CMarkDefaults {
+    int nFontHeight = 370;
+    int nFontWeight = 0;
+    QString face = QStringLiteral("Times New Roman");
+    QString text = QStringLiteral("A");
+    QString sup;
+    QString sub;
+};
+
+class CSlateDoc {
+public:
+    CSlateDoc();
+    ~CSlateDoc();
+    CSlateDoc(const CSlateDoc&) = delete;
+    CSlateDoc& operator=(const CSlateDoc&) = delete;
+
+    // The document new objects take their identifiers and journal streams from.
+    static CSlateDoc* GetActive();
+    static void SetActive(CSlateDoc* doc);
+
+    int TakeNextId() { return m_nNextId++; }
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+
+    // Views register here to hear of edits; the handle removes the listener.
+    int AddUpdateListener(std::function<void()> listener);
+    void RemoveUpdateListener(int handle);
+    void UpdateAllViews();
+
+    // Repaint area.
+    void ClearDirtyRect() { m_rcDirty = CRect(); }
+    void AddDirtyRect(const CRect& rc);
+    CRect GetDirtyRect() const { return m_rcDirty; }
+
+    // Top-level objects. The document owns what it holds.
+    void AddObject(CSlateBase* obj);
+    const std::vector<CSlateBase*>& GetObjects() const { return m_objects; }
+    const std::vector<CSlateBase*>& GetSelection() const { return m_selection; }
+    const std::vector<CSlateBase*>& GetToolInputs() const { return m_toolInputs; }
+    const std::vector<CSlateBase*>& GetFigures() const { return m_figures; }
+    // A figure being created is found among the figures before it is committed.
+    void AddCreatingFigure(CSlateBase* figure);
+
+    // Selection of top-level objects.
+    void DeselectAll();
+    void RemoveFromSelection(CSlateBase* obj);
+    void AddToSelection(CSlateBase* obj);
+    void ClickSelect(int flags, int x, int y);
+    int HitTestSelection(int x, int y);
+
+    // Construction support.
+    void UpdateToolInputs();
+    void CommitNewObject();
+
+    // Gestures forwarded to the selected objects.
+    void StartHandleDrag(int x, int y);
+    void ContinueHandleDrag(int x, int y);
+    void FinishHandleDrag(int x, int y);
+    void StartMove(int flags, int x, int y);
+    void ContinueMove(int flags, int x, int y);
+    void FinishMove(int flags, int x, int y);
+    void StartPartDrag(int flags, int x, int y);
+    int ContinuePartDrag(int flags, int x, int y);
+    void FinishPartDrag(int flags, int x, int y);
+
+    // Lookup and deletion.
+    CSlateBase* FindById(int id) const;
+    bool DeleteObject(CSlateBase* obj);
+    bool DeleteFigure(CSlateBase* figure);
+    bool DeletePlaneObject(CSlateBase* obj);
+
+    std::uint8_t m_header[5] = {'F', 'I', 0, 2, 0};
+    CSlateBase* m_pCreating = nullptr;
+    int m_nPolygonSides = 0;
+    int m_nPolygonAngle = 0;
+    CMarkDefaults m_markDefaults;
+    int m_nDragCount = 0;
+    CPoint m_ptDragStart;
+    CPoint m_ptDragLast;
+    bool m_bSerialMode = false;
+    int m_nState = 0;
+    CSlateCmd m_cmd;
+    int m_nNextId = 0;
+    bool m_bDoubleClick = false;
+    bool m_bRotateMode = false;
+    CUndoJournal m_journal;
+
+private:
+    static CChildContainer* AsFigure(CSlateBase* obj);
+    static CChildContainer* AsContainer(CSlateBase* obj);
+    void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
+    // Keeps only `keep` selected.
+    void SelectOnly(CSlateBase* keep);
+
+    std::vector<CSlateBase*> m_objects;
+    std::vector<CSlateBase*> m_selection;
+    std::vector<CSlateBase*> m_toolInputs;
+    std::vector<CSlateBase*> m_figures;
+    CRect m_rcDirty;
+    bool m_bModified = false;
+    std::vector<std::pair<int, std::function<void()>>> m_listeners;
+    int m_nNextListener = 0;
+};
+
+// Makes a document the active one for the lifetime of the scope.
+class CActiveDocScope {
+public:
+    explicit CActiveDocScope(CSlateDoc* doc) : m_pPrevious(CSlateDoc::GetActive()) { CSlateDoc::SetActive(doc); }
+    ~CActiveDocScope() { CSlateDoc::SetActive(m_pPrevious); }
+    CActiveDocScope(const CActiveDocScope&) = delete;
+    CActiveDocScope& operator=(const CActiveDocScope&) = delete;
+
+private:
+    CSlateDoc* m_pPrevious;
+};

@@ -1,0 +1,40 @@
+#include "platform/ActiveView.h"
+
+namespace {
+CActiveView* g_pActiveView = nullptr;
+}
+
+CActiveView* GetActiveView() { return g_pActiveView; }
+void SetActiveView(CActiveView* view) { g_pActiveView = view; }
+
+CClientDC::CClientDC() : m_pView(g_pActiveView), m_pDC(nullptr)
+{
+    if (m_pView)
+        m_pDC = m_pView->BeginXorDC();
+    if (!m_pDC) {
+        m_pView = nullptr;
+        m_pDC = &m_null;
+    }
+}
+
+CClientDC::~CClientDC()
+{
+    if (m_pView)
+        m_pView->EndXorDC(m_pDC);
+}
+
+CPoint DocToClient(CPoint p)
+{
+    if (!g_pActiveView)
+        return p;
+    const CPoint s = g_pActiveView->GetScrollPosition();
+    return CPoint(p.x - s.x, p.y - s.y);
+}
+
+CRect DocToClient(const CRect& r)
+{
+    if (!g_pActiveView)
+        return r;
+    const CPoint s = g_pActiveView->GetScrollPosition();
+    return r.Offset(-s.x, -s.y);
+}

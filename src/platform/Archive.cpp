@@ -1,0 +1,148 @@
+#include "platform/Archive.h"
+
+#include "platform/MemFile.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+
+std::size_t CArchive::Remaining() const { return m_file.Remaining(); }
+
+void CArchive::WriteBytes(const void* p, std::size_t n) { m_file.Write(p, n); }
+
+void CArchive::WriteUInt32(std::uint32_t v)
+{
+    const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+    WriteBytes(b, 4);
+}
+
+void CArchive::WriteInt32(std::int32_t v) { WriteUInt32(std::uint32_t(v)); }
+
+void CArchive::WriteUInt16(std::uint16_t v)
+{
+    const std::uint8_t b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+    WriteBytes(b, 2);
+}
+
+void CArchive::WriteInt16(std::int16_t v) { WriteUInt16(std::uint16_t(v)); }
+
+void CArchive::WriteByte(std::uint8_t v) { WriteBytes(&v, 1); }
+
+void CArchive::WriteDouble(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    WriteUInt32(std::uint32_t(bits));
+    WriteUInt32(std::uint32_t(bits >> 32));
+}
+
+void CArchive::WriteInts(const std::int32_t* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        WriteInt32(src[i]);
+}
+
+void CArchive::WriteStringBytes(const std::string& bytes)
+{
+    const std::size_t n = bytes.size();
+    if (n < 0xFF) {
+        WriteByte(std::uint8_t(n));
+    } else if (n < 0xFFFE) {
+        WriteByte(0xFF);
+        WriteUInt16(std::uint16_t(n));
+    } else {
+        WriteByte(0xFF);
+        WriteUInt16(0xFFFF);
+        WriteUInt32(std::uint32_t(n));
+    }
+    WriteBytes(bytes.data(), n);
+}
+
+void CArchive::WriteString(const QString& s) { WriteStringBytes(s.toUtf8().toStdString()); }
+
+bool CArchive::ReadBytes(void* p, std::size_t n)
+{
+    if (m_bError || n > m_file.Remaining()) {
+        std::memset(p, 0, n);
+        m_bError = true;
+        return false;
+    }
+    m_file.Read(p, n);
+    return true;
+}
+
+std::uint32_t CArchive::ReadUInt32()
+{
+    std::uint8_t b[4];
+    ReadBytes(b, 4);
+    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
+}
+
+std::int32_t CArchive::ReadInt32() { return std::int32_t(ReadUInt32()); }
+
+std::uint16_t CArchive::ReadUInt16()
+{
+    std::uint8_t b[2];
+    ReadBytes(b, 2);
+    return std::uint16_t(b[0] | (b[1] << 8));
+}
+
+std::int16_t CArchive::ReadInt16() { return std::int16_t(ReadUInt16()); }
+
+std::uint8_t CArchive::ReadByte()
+{
+    std::uint8_t b;
+    ReadBytes(&b, 1);
+    return b;
+}
+
+double CArchive::ReadDouble()
+{
+    const std::uint64_t lo = ReadUInt32();
+    const std::uint64_t hi = ReadUInt32();
+    const std::uint64_t bits = lo | (hi << 32);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+bool CArchive::ReadInts(std::int32_t* dst, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = ReadInt32();
+    return !m_bError;
+}
+
+std::string CArchive::ReadStringBytes()
+{
+    std::uint32_t n = ReadByte();
+    if (n == 0xFF) {
+        n = ReadUInt16();
+        if (n == 0xFFFE) // never written: a wide-text marker from elsewhere
+            m_bError = true;
+        else if (n == 0xFFFF)
+            n = ReadUInt32();
+    }
+    if (m_bError || n > m_file.Remaining()) {
+        m_bError = true;
+        return {};
+    }
+    std::string s(n, '\0');
+    m_file.Read(s.data(), n);
+    return s;
+}
+
+QString CArchive::ReadString() { return DecodeStoredText(ReadStringBytes()); }
+
+QString DecodeStoredText(const std::string& bytes)
+{
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder legacy("GB18030", QStringDecoder::Flag::Stateless);
+    if (legacy.isValid())
+        return legacy.decode(view);
+    return QString::fromLatin1(view);
+}

@@ -1,0 +1,481 @@
+#include "platform/DC.h"
+
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <cmath>
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+Qt::BrushStyle HatchToQt(int hatch)
+{
+    switch (hatch) {
+    case HS_HORIZONTAL: return Qt::HorPattern;
+    case HS_VERTICAL: return Qt::VerPattern;
+    case HS_FDIAGONAL: return Qt::FDiagPattern;
+    case HS_BDIAGONAL: return Qt::BDiagPattern;
+    case HS_CROSS: return Qt::CrossPattern;
+    default: return Qt::DiagCrossPattern;
+    }
+}
+
+Qt::PenStyle PenStyleToQt(int style)
+{
+    switch (style) {
+    case PS_NULL: return Qt::NoPen;
+    case PS_DASH: return Qt::DashLine;
+    case PS_DOT: return Qt::DotLine;
+    case PS_DASHDOT: return Qt::DashDotLine;
+    case PS_DASHDOTDOT: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+// Pixels covered by a filled path, as whole pixels: a pixel belongs to the region
+// when the path covers its centre (aliased fill). Limited to `bounds`.
+QRegion RasterizePath(const QPainterPath& path, const QRect& bounds)
+{
+    const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(bounds);
+    if (box.isEmpty())
+        return {};
+    QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(-box.left(), -box.top());
+        p.fillPath(path, Qt::black);
+    }
+    std::vector<QRect> rects;
+    for (int y = 0; y < mask.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        int x = 0;
+        while (x < mask.width()) {
+            while (x < mask.width() && qAlpha(row[x]) == 0)
+                ++x;
+            const int start = x;
+            while (x < mask.width() && qAlpha(row[x]) != 0)
+                ++x;
+            if (x > start)
+                rects.emplace_back(box.left() + start, box.top() + y, x - start, 1);
+        }
+    }
+    QRegion region;
+    region.setRects(rects.data(), int(rects.size()));
+    return region;
+}
+
+} // namespace
+
+struct CDC::State {
+    CPen pen;
+    CBrush brush;
+    int rop;
+    CFontSpec font;
+    COLORREF text;
+    CPoint org;
+    bool clipped;
+    QRegion clip;
+};
+
+CRect CRgn::GetBox() const
+{
+    const QRect r = m_region.boundingRect();
+    return r.isEmpty() ? CRect() : CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+CPen XorMarkPen() { return CPen{PS_INSIDEFRAME, 1, XOR_MARK_COLOR, true}; }
+
+CDC::CDC() = default;
+
+CDC::CDC(QPainter* painter, int resolution) : m_pPainter(painter), m_nResolution(resolution)
+{
+    if (m_pPainter) {
+        m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+        m_pPainter->setRenderHint(QPainter::TextAntialiasing, true);
+        ApplyPen();
+        ApplyBrush();
+    }
+}
+
+CDC::CDC(QPaintDevice* device, int resolution) : m_nResolution(resolution)
+{
+    if (device) {
+        m_ownedPainter = std::make_unique<QPainter>(device);
+        m_pPainter = m_ownedPainter.get();
+        m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+        ApplyPen();
+        ApplyBrush();
+    }
+}
+
+CDC::~CDC() = default;
+
+int CDC::Scale(int v) const { return DeviceScale(v, m_nResolution); }
+
+void CDC::SetViewportOrg(int x, int y)
+{
+    m_ptOrg = CPoint(x, y);
+    if (m_pPainter) {
+        m_pPainter->resetTransform();
+        m_pPainter->translate(x, y);
+    }
+}
+
+void CDC::ApplyPen()
+{
+    if (!m_pPainter)
+        return;
+    if (m_pen.nStyle == PS_NULL) {
+        m_pPainter->setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(ToQColor(m_pen.crColor));
+    pen.setStyle(PenStyleToQt(m_pen.nStyle));
+    if (m_pen.nWidth <= 1) {
+        // One-pixel lines leave out their last pixel, so joined lines meet once.
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+    } else {
+        pen.setWidth(m_pen.nWidth);
+        pen.setCapStyle(m_pen.bRoundEnds ? Qt::RoundCap : Qt::FlatCap);
+        pen.setJoinStyle(m_pen.bRoundEnds ? Qt::RoundJoin : Qt::MiterJoin);
+    }
+    m_pPainter->setPen(pen);
+}
+
+void CDC::ApplyBrush()
+{
+    if (!m_pPainter)
+        return;
+    switch (m_brush.nStyle) {
+    case BS_NULL: m_pPainter->setBrush(Qt::NoBrush); break;
+    case BS_HATCHED: m_pPainter->setBrush(QBrush(ToQColor(m_brush.crColor), HatchToQt(m_brush.nHatch))); break;
+    default: m_pPainter->setBrush(QBrush(ToQColor(m_brush.crColor))); break;
+    }
+}
+
+void CDC::ApplyRop()
+{
+    if (!m_pPainter)
+        return;
+    switch (m_nRop) {
+    case R2_XORPEN: m_pPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case R2_NOT: m_pPainter->setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    default: m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    }
+}
+
+CPen CDC::SelectPen(const CPen& pen)
+{
+    CPen old = m_pen;
+    m_pen = pen;
+    ApplyPen();
+    return old;
+}
+
+CBrush CDC::SelectBrush(const CBrush& brush)
+{
+    CBrush old = m_brush;
+    m_brush = brush;
+    ApplyBrush();
+    return old;
+}
+
+int CDC::SetROP2(int rop)
+{
+    const int old = m_nRop;
+    m_nRop = rop;
+    ApplyRop();
+    return old;
+}
+
+void CDC::SelectFont(const CFontSpec& font) { m_font = font; }
+
+COLORREF CDC::SetTextColor(COLORREF c)
+{
+    const COLORREF old = m_crText;
+    m_crText = c;
+    return old;
+}
+
+void CDC::SaveState()
+{
+    m_saved.push_back(State{m_pen, m_brush, m_nRop, m_font, m_crText, m_ptOrg, m_bClipped, m_clip});
+}
+
+void CDC::RestoreState()
+{
+    if (m_saved.empty())
+        return;
+    const State s = m_saved.back();
+    m_saved.pop_back();
+    m_font = s.font;
+    m_crText = s.text;
+    SelectPen(s.pen);
+    SelectBrush(s.brush);
+    SetROP2(s.rop);
+    SetViewportOrg(s.org.x, s.org.y);
+    if (s.clipped) {
+        const CRgn r(s.clip);
+        SelectClipRgn(&r);
+    } else {
+        SelectClipRgn(nullptr);
+    }
+}
+
+void CDC::MoveTo(int x, int y)
+{
+    m_ptCur = CPoint(x, y);
+    if (m_bInPath)
+        m_path.moveTo(x, y);
+}
+
+void CDC::LineTo(int x, int y)
+{
+    if (m_bInPath) {
+        if (m_path.elementCount() == 0)
+            m_path.moveTo(m_ptCur.x, m_ptCur.y);
+        m_path.lineTo(x, y);
+    } else if (m_pPainter) {
+        m_pPainter->drawLine(m_ptCur.x, m_ptCur.y, x, y);
+    }
+    m_ptCur = CPoint(x, y);
+}
+
+void CDC::PolyBezierTo(const CPoint* pts, int count)
+{
+    if (count < 3)
+        return;
+    if (m_bInPath) {
+        if (m_path.elementCount() == 0)
+            m_path.moveTo(m_ptCur.x, m_ptCur.y);
+        for (int i = 0; i + 2 < count; i += 3)
+            m_path.cubicTo(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y);
+    } else if (m_pPainter) {
+        QPainterPath p;
+        p.moveTo(m_ptCur.x, m_ptCur.y);
+        for (int i = 0; i + 2 < count; i += 3)
+            p.cubicTo(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y);
+        m_pPainter->strokePath(p, m_pPainter->pen());
+    }
+    m_ptCur = pts[(count / 3) * 3 - 1];
+}
+
+void CDC::CloseFigure()
+{
+    if (m_bInPath)
+        m_path.closeSubpath();
+}
+
+void CDC::Polyline(const CPoint* pts, int count)
+{
+    if (count < 2)
+        return;
+    if (m_bInPath) {
+        m_path.moveTo(pts[0].x, pts[0].y);
+        for (int i = 1; i < count; ++i)
+            m_path.lineTo(pts[i].x, pts[i].y);
+        return;
+    }
+    if (!m_pPainter)
+        return;
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(pts[i].x, pts[i].y);
+    m_pPainter->drawPolyline(poly);
+}
+
+void CDC::Polygon(const CPoint* pts, int count)
+{
+    if (!m_pPainter || count < 2)
+        return;
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(pts[i].x, pts[i].y);
+    m_pPainter->drawPolygon(poly, Qt::OddEvenFill);
+}
+
+void CDC::Rectangle(int l, int t, int r, int b)
+{
+    if (!m_pPainter)
+        return;
+    const CRect rc = CRect(l, t, r, b).Normalized();
+    if (rc.Width() < 1 || rc.Height() < 1)
+        return;
+    // The outline runs along the last pixel inside the right and bottom edges.
+    m_pPainter->drawRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+}
+
+void CDC::Ellipse(int l, int t, int r, int b)
+{
+    if (!m_pPainter)
+        return;
+    const CRect rc = CRect(l, t, r, b).Normalized();
+    if (rc.Width() < 1 || rc.Height() < 1)
+        return;
+    m_pPainter->drawEllipse(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+}
+
+void CDC::SetPixel(int x, int y, COLORREF c)
+{
+    if (!m_pPainter)
+        return;
+    m_pPainter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
+}
+
+void CDC::FillSolidRect(const CRect& rc, COLORREF c)
+{
+    if (!m_pPainter)
+        return;
+    const CRect n = rc.Normalized();
+    m_pPainter->fillRect(QRect(n.left, n.top, n.Width(), n.Height()), ToQColor(c));
+}
+
+void CDC::FillRect(const CRect& rc, const CBrush& brush)
+{
+    if (!m_pPainter || brush.nStyle == BS_NULL)
+        return;
+    const CRect n = rc.Normalized();
+    const QBrush qb = brush.nStyle == BS_HATCHED ? QBrush(ToQColor(brush.crColor), HatchToQt(brush.nHatch))
+                                                 : QBrush(ToQColor(brush.crColor));
+    m_pPainter->fillRect(QRect(n.left, n.top, n.Width(), n.Height()), qb);
+}
+
+void CDC::BeginPath()
+{
+    m_path = QPainterPath();
+    m_path.setFillRule(Qt::WindingFill);
+    m_bInPath = true;
+    m_bPathClosed = false;
+}
+
+void CDC::EndPath()
+{
+    if (!m_bInPath)
+        return;
+    m_bInPath = false;
+    m_bPathClosed = true;
+}
+
+void CDC::AbortPath()
+{
+    m_bInPath = false;
+    m_bPathClosed = false;
+    m_path = QPainterPath();
+}
+
+void CDC::StrokePath()
+{
+    if (m_bPathClosed && m_pPainter && m_pen.nStyle != PS_NULL)
+        m_pPainter->strokePath(m_path, m_pPainter->pen());
+    AbortPath();
+}
+
+void CDC::FillPath()
+{
+    if (m_bPathClosed && m_pPainter)
+        m_pPainter->fillPath(m_path, m_pPainter->brush());
+    AbortPath();
+}
+
+void CDC::StrokeAndFillPath()
+{
+    if (m_bPathClosed && m_pPainter) {
+        m_pPainter->fillPath(m_path, m_pPainter->brush());
+        if (m_pen.nStyle != PS_NULL)
+            m_pPainter->strokePath(m_path, m_pPainter->pen());
+    }
+    AbortPath();
+}
+
+void CDC::WidenPath()
+{
+    if (!m_bPathClosed)
+        return;
+    QPainterPathStroker stroker;
+    stroker.setWidth(m_pen.nWidth < 1 ? 1 : m_pen.nWidth);
+    stroker.setCapStyle(m_pen.bRoundEnds ? Qt::RoundCap : Qt::FlatCap);
+    stroker.setJoinStyle(m_pen.bRoundEnds ? Qt::RoundJoin : Qt::MiterJoin);
+    QPainterPath widened = stroker.createStroke(m_path);
+    widened.setFillRule(Qt::WindingFill);
+    m_path = widened;
+}
+
+QRect CDC::DeviceBoundsLogical() const
+{
+    // Regions only matter where they can be seen; huge paths are cut to the device.
+    if (!m_pPainter || !m_pPainter->device())
+        return {};
+    const QPaintDevice* dev = m_pPainter->device();
+    return QRect(-m_ptOrg.x - 2, -m_ptOrg.y - 2, dev->width() + 4, dev->height() + 4);
+}
+
+CRgn CDC::PathToRegion()
+{
+    CRgn rgn;
+    if (m_bPathClosed)
+        rgn = CRgn(RasterizePath(m_path, DeviceBoundsLogical()));
+    AbortPath();
+    return rgn;
+}
+
+void CDC::SelectClipRgn(const CRgn* rgn)
+{
+    m_bClipped = rgn != nullptr;
+    m_clip = rgn ? rgn->Region() : QRegion();
+    if (!m_pPainter)
+        return;
+    if (rgn)
+        m_pPainter->setClipRegion(m_clip);
+    else
+        m_pPainter->setClipping(false);
+}
+
+bool CDC::GetClipRgn(CRgn& out) const
+{
+    if (!m_bClipped)
+        return false;
+    out = CRgn(m_clip);
+    return true;
+}
+
+static QFont MakeQFont(const CFontSpec& f)
+{
+    QFont font(f.face);
+    font.setPixelSize(std::max(1, std::abs(f.nHeight)));
+    const int w = f.nWeight <= 0 ? 400 : f.nWeight;
+    font.setWeight(QFont::Weight(std::clamp(w, 100, 900)));
+    font.setItalic(f.bItalic);
+    font.setUnderline(f.bUnderline);
+    return font;
+}
+
+void CDC::TextOut(int x, int y, const QString& text)
+{
+    if (!m_pPainter)
+        return;
+    const QFont font = MakeQFont(m_font);
+    m_pPainter->save();
+    m_pPainter->setFont(font);
+    m_pPainter->setPen(ToQColor(m_crText));
+    m_pPainter->translate(x, y);
+    if (m_font.nEscapement != 0)
+        m_pPainter->rotate(-m_font.nEscapement / 10.0);
+    // The anchor is the top-left corner of the text cell, not the baseline.
+    m_pPainter->drawText(QPointF(0, QFontMetrics(font).ascent()), text);
+    m_pPainter->restore();
+}
+
+CSize CDC::GetTextExtent(const QString& text) const
+{
+    const QFontMetrics fm(MakeQFont(m_font));
+    return CSize{fm.horizontalAdvance(text), fm.height()};
+}

@@ -1,0 +1,180 @@
+#pragma once
+// CDC: the only drawing interface the objects see. It paints on any QPaintDevice
+// (the view's back buffer, a printer, an SVG generator, a test image) and keeps the
+// drawing model of the desktop it was written for: a current position, a selected pen
+// and brush, a raster operation, an open path, clip regions. A CDC without a painter
+// is the null context: every call is accepted and nothing is drawn.
+
+#include "platform/Types.h"
+#include "platform/Units.h"
+
+#include <QFont>
+#include <QPainterPath>
+#include <QRegion>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPaintDevice;
+
+enum PenStyle {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6,
+};
+
+struct CPen {
+    int nStyle = PS_SOLID;
+    int nWidth = 1;          // device units; 0 and 1 give one-pixel lines
+    COLORREF crColor = 0;
+    bool bRoundEnds = true;  // round ends and joins; else flat ends, mitred joins
+    friend bool operator==(const CPen&, const CPen&) = default;
+};
+
+enum BrushStyle { BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2 };
+enum HatchStyle { HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5 };
+
+struct CBrush {
+    int nStyle = BS_SOLID;
+    COLORREF crColor = RGB(255, 255, 255);
+    int nHatch = HS_HORIZONTAL;
+    friend bool operator==(const CBrush&, const CBrush&) = default;
+};
+
+// Raster operations: plain copy, or XOR with the pen colour so a second drawing erases.
+enum { R2_NOT = 6, R2_XORPEN = 7, R2_COPYPEN = 13 };
+
+struct CFontSpec {
+    int nHeight = 16;      // character height in device units (sign ignored)
+    int nWeight = 400;     // 0 means normal
+    bool bItalic = false;
+    bool bUnderline = false;
+    int nEscapement = 0;   // 1/10 degree, counter-clockwise
+    QString face = QStringLiteral("Times New Roman");
+    friend bool operator==(const CFontSpec&, const CFontSpec&) = default;
+};
+
+struct CSize {
+    int cx = 0;
+    int cy = 0;
+};
+
+// A clip or fill region: a set of whole pixels in logical coordinates.
+class CRgn {
+public:
+    CRgn() = default;
+    explicit CRgn(const QRegion& r) : m_region(r) {}
+    bool IsEmpty() const { return m_region.isEmpty(); }
+    void Union(const CRgn& other) { m_region = m_region.united(other.m_region); }
+    bool Contains(int x, int y) const { return m_region.contains(QPoint(x, y)); }
+    CRect GetBox() const;
+    const QRegion& Region() const { return m_region; }
+
+private:
+    QRegion m_region;
+};
+
+class CDC {
+public:
+    CDC(); // the null context
+    explicit CDC(QPainter* painter, int resolution = 144);
+    explicit CDC(QPaintDevice* device, int resolution = 144);
+    ~CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    bool IsNull() const { return m_pPainter == nullptr; }
+    QPainter* Painter() const { return m_pPainter; }
+
+    // Drawing resolution in pixels per inch; stored lengths scale by resolution/144.
+    int GetResolution() const { return m_nResolution; }
+    void SetResolution(int res) { m_nResolution = res; }
+    // A stored length drawn on this device: (v * res * 5 + 360) / 720, at least 1.
+    int Scale(int v) const;
+
+    // Logical point (0, 0) lands on device point org: the view scrolls this way.
+    void SetViewportOrg(int x, int y);
+    CPoint GetViewportOrg() const { return m_ptOrg; }
+
+    CPen SelectPen(const CPen& pen);
+    CBrush SelectBrush(const CBrush& brush);
+    const CPen& GetPen() const { return m_pen; }
+    const CBrush& GetBrush() const { return m_brush; }
+    int SetROP2(int rop);
+    int GetROP2() const { return m_nRop; }
+
+    void SelectFont(const CFontSpec& font);
+    COLORREF SetTextColor(COLORREF c);
+
+    // Saves and restores pen, brush, raster operation, font, origin and clipping.
+    void SaveState();
+    void RestoreState();
+
+    // Outside a path these draw; between BeginPath and EndPath they build the path.
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void PolyBezierTo(const CPoint* pts, int count); // count a multiple of 3
+    void CloseFigure();
+    CPoint GetCurrentPosition() const { return m_ptCur; }
+
+    void Polyline(const CPoint* pts, int count);
+    void Polygon(const CPoint* pts, int count);
+    void Rectangle(int l, int t, int r, int b);   // right and bottom exclusive
+    void Ellipse(int l, int t, int r, int b);     // inscribed in the rectangle
+    void SetPixel(int x, int y, COLORREF c);
+    void FillSolidRect(const CRect& rc, COLORREF c);
+    void FillRect(const CRect& rc, const CBrush& brush);
+
+    void BeginPath();
+    void EndPath();
+    void AbortPath();
+    bool HasPath() const { return m_bPathClosed; }
+    void StrokePath();
+    void FillPath();
+    void StrokeAndFillPath();
+    // Replaces the path by the area the current pen would cover when stroking it.
+    void WidenPath();
+    CRgn PathToRegion();
+    const QPainterPath& GetPath() const { return m_path; }
+
+    // Clipping; a null region removes clipping. GetClipRgn returns false when none.
+    void SelectClipRgn(const CRgn* rgn);
+    bool GetClipRgn(CRgn& out) const;
+
+    void TextOut(int x, int y, const QString& text);
+    CSize GetTextExtent(const QString& text) const;
+
+private:
+    struct State;
+    void ApplyPen();
+    void ApplyBrush();
+    void ApplyRop();
+    QRect DeviceBoundsLogical() const;
+
+    QPainter* m_pPainter = nullptr;
+    std::unique_ptr<QPainter> m_ownedPainter;
+    int m_nResolution = 144;
+    CPoint m_ptOrg;
+    CPen m_pen;
+    CBrush m_brush;
+    int m_nRop = R2_COPYPEN;
+    CFontSpec m_font;
+    COLORREF m_crText = 0;
+    CPoint m_ptCur;
+    bool m_bInPath = false;
+    bool m_bPathClosed = false;
+    QPainterPath m_path;
+    bool m_bClipped = false;
+    QRegion m_clip;
+    std::vector<State> m_saved;
+};
+
+// The pen of every XOR mark: inside-frame, one pixel, light grey.
+constexpr COLORREF XOR_MARK_COLOR = RGB(164, 164, 164);
+CPen XorMarkPen();

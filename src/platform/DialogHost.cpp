@@ -1,0 +1,73 @@
+#include "platform/DialogHost.h"
+
+namespace {
+CDialogHost* g_pHost = nullptr;
+
+CScriptedDialogHost& DefaultHost()
+{
+    static CScriptedDialogHost host;
+    return host;
+}
+} // namespace
+
+CDialogHost& GetDialogHost() { return g_pHost ? *g_pHost : DefaultHost(); }
+
+void SetDialogHost(CDialogHost* host) { g_pHost = host; }
+
+CDialogHostScope::CDialogHostScope(CDialogHost& host) : m_pPrevious(g_pHost) { g_pHost = &host; }
+
+CDialogHostScope::~CDialogHostScope() { g_pHost = m_pPrevious; }
+
+int CScriptedDialogHost::MessageBox(const QString& text, int buttons)
+{
+    m_messages.push_back(text);
+    if (!m_messageAnswers.empty()) {
+        const int a = m_messageAnswers.front();
+        m_messageAnswers.pop_front();
+        return a;
+    }
+    return (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? IDYES : IDOK;
+}
+
+void CScriptedDialogHost::Notify(const QString& text) { m_messages.push_back(text); }
+
+int CScriptedDialogHost::RunSheet(CSheetData& sheet)
+{
+    m_sheets.push_back(sheet.title);
+    if (m_sheetAnswers.empty())
+        return IDCANCEL;
+    const CScriptedAnswer answer = m_sheetAnswers.front();
+    m_sheetAnswers.pop_front();
+    if (answer.nResult != IDOK)
+        return answer.nResult;
+    const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
+    if (page < 0 || page >= int(sheet.pages.size()) || !sheet.pages[std::size_t(page)]) {
+        if (!answer.controls.empty())
+            m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));
+        return IDOK;
+    }
+    CPageData* data = sheet.pages[std::size_t(page)];
+    for (const auto& [id, value] : answer.controls)
+        if (!data->SetControl(id, value))
+            m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
+    return IDOK;
+}
+
+QString CScriptedDialogHost::GetFileName(bool, const QString&, const QString&)
+{
+    if (m_fileNames.empty())
+        return {};
+    const QString name = m_fileNames.front();
+    m_fileNames.pop_front();
+    return name;
+}
+
+void CScriptedDialogHost::Clear()
+{
+    m_messageAnswers.clear();
+    m_sheetAnswers.clear();
+    m_fileNames.clear();
+    m_messages.clear();
+    m_sheets.clear();
+    m_errors.clear();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Where model code asks the user something: message boxes, property sheets, file
+// names. The program installs the window implementation; tests and scripts install
+// the scripted one, which answers from a queue and records what was said.
+
+#include <QString>
+
+#include <deque>
+#include <utility>
+#include <vector>
+
+// Buttons of a message box, and the answers.
+enum MessageButtons { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4 };
+enum MessageAnswer { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// The fields one property page edits. Pages address their controls by the numeric
+// control identifiers of the page, so a script can set "control 1000 to 5".
+class CPageData {
+public:
+    virtual ~CPageData() = default;
+    virtual int GetDialogId() const = 0;
+    virtual QString GetTitle() const { return {}; }
+    // Returns false for a control the page does not have or a value it refuses.
+    virtual bool SetControl(int nControlId, const QString& value) = 0;
+    virtual QString GetControl(int nControlId) const = 0;
+};
+
+struct CSheetData {
+    QString title;
+    std::vector<CPageData*> pages; // not owned
+    int nStartPage = 0;
+};
+
+// One queued answer of the scripted host: controls to set, then OK or Cancel.
+struct CScriptedAnswer {
+    std::vector<std::pair<int, QString>> controls;
+    int nResult = IDOK;
+    int nPage = -1; // the page the controls belong to; -1 = the start page
+};
+
+class CDialogHost {
+public:
+    virtual ~CDialogHost() = default;
+    // A modal message box; returns the button pressed.
+    virtual int MessageBox(const QString& text, int buttons = MB_OK) = 0;
+    // A message that must not block (for example from inside painting).
+    virtual void Notify(const QString& text) = 0;
+    // A modal property sheet; the pages are edited in place on OK.
+    virtual int RunSheet(CSheetData& sheet) = 0;
+    // A file name for opening or saving; empty when cancelled.
+    virtual QString GetFileName(bool bOpen, const QString& filter, const QString& initial) = 0;
+};
+
+CDialogHost& GetDialogHost();
+// Installs a host (not owned); null restores the process default, a scripted host.
+void SetDialogHost(CDialogHost* host);
+
+class CScriptedDialogHost : public CDialogHost {
+public:
+    int MessageBox(const QString& text, int buttons = MB_OK) override;
+    void Notify(const QString& text) override;
+    int RunSheet(CSheetData& sheet) override;
+    QString GetFileName(bool bOpen, const QString& filter, const QString& initial) override;
+
+    // Answers are taken in order; with none left a message box gets its first
+    // button (OK or Yes), a sheet is cancelled and a file name is empty.
+    void QueueMessageAnswer(int answer) { m_messageAnswers.push_back(answer); }
+    void QueueSheetAnswer(CScriptedAnswer answer) { m_sheetAnswers.push_back(std::move(answer)); }
+    void QueueFileName(const QString& name) { m_fileNames.push_back(name); }
+
+    const std::vector<QString>& Messages() const { return m_messages; }
+    const std::vector<QString>& Sheets() const { return m_sheets; }
+    // A sheet answer that named a control its page refused.
+    const std::vector<QString>& Errors() const { return m_errors; }
+    void Clear();
+
+private:
+    std::deque<int> m_messageAnswers;
+    std::deque<CScriptedAnswer> m_sheetAnswers;
+    std::deque<QString> m_fileNames;
+    std::vector<QString> m_messages;
+    std::vector<QString> m_sheets;
+    std::vector<QString> m_errors;
+};
+
+// Installs a host for the lifetime of the scope.
+class CDialogHostScope {
+public:
+    explicit CDialogHostScope(CDialogHost& host);
+    ~CDialogHostScope();
+    CDialogHostScope(const CDialogHostScope&) = delete;
+    CDialogHostScope& operator=(const CDialogHostScope&) = delete;
+
+private:
+    CDialogHost* m_pPrevious;
+};
+
+inline int ShowMessage(const QString& text, int buttons = MB_OK) { return GetDialogHost().MessageBox(text, buttons); }

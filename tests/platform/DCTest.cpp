@@ -1,0 +1,213 @@
+#include "platform/DC.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+QImage WhiteImage(int w = 120, int h = 100)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+int CountDiff(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+// Marks drawn the way dragged outlines and trackers are drawn.
+void DrawXorFigure(QImage& img, const CPen& pen, CPoint org)
+{
+    CDC dc(&img);
+    dc.SetViewportOrg(org.x, org.y);
+    dc.SetROP2(R2_XORPEN);
+    dc.SelectPen(pen);
+    dc.SelectBrush(CBrush{BS_NULL});
+    dc.Rectangle(10, 10, 40, 30);
+    dc.MoveTo(0, 0);
+    dc.LineTo(70, 45);
+    dc.LineTo(15, 90);
+    dc.LineTo(15, 90);
+    const CPoint poly[] = {{60, 10}, {100, 20}, {90, 70}, {60, 10}};
+    dc.Polyline(poly, 4);
+    dc.Ellipse(30, 40, 95, 85);
+    dc.BeginPath();
+    dc.MoveTo(5, 60);
+    const CPoint bez[] = {{30, 20}, {60, 110}, {110, 60}};
+    dc.PolyBezierTo(bez, 3);
+    dc.EndPath();
+    dc.StrokePath();
+}
+
+} // namespace
+
+TEST(DC, XorFigureDrawnTwiceRestoresEveryPixel)
+{
+    struct Case {
+        CPen pen;
+        CPoint org;
+        QRgb background;
+    };
+    const Case cases[] = {
+        {XorMarkPen(), {0, 0}, qRgb(255, 255, 255)},
+        {XorMarkPen(), {-7, 5}, qRgb(12, 200, 90)},
+        {CPen{PS_SOLID, 5, RGB(255, 128, 255), true}, {3, -4}, qRgb(255, 255, 255)},
+        {CPen{PS_SOLID, 4, RGB(1, 2, 3), false}, {0, 0}, qRgb(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        QImage img = WhiteImage();
+        img.fill(c.background);
+        // Something already painted underneath, as on a real page.
+        {
+            QPainter p(&img);
+            p.fillRect(20, 20, 50, 40, QColor(30, 60, 250));
+        }
+        const QImage before = img.copy();
+        DrawXorFigure(img, c.pen, c.org);
+        EXPECT_GT(CountDiff(before, img), 200);
+        DrawXorFigure(img, c.pen, c.org);
+        EXPECT_EQ(CountDiff(before, img), 0);
+    }
+}
+
+TEST(DC, XorMarkInvertsWithThePenColour)
+{
+    QImage img = WhiteImage(10, 10);
+    CDC dc(&img);
+    dc.SetROP2(R2_XORPEN);
+    dc.SetPixel(2, 2, XOR_MARK_COLOR);
+    EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, 0x5B5B5Bu); // 0xFF ^ 0xA4 per channel
+}
+
+TEST(DC, OnePixelLinesLeaveOutTheirLastPixel)
+{
+    QImage img = WhiteImage(30, 10);
+    {
+        CDC dc(&img);
+        dc.MoveTo(0, 2);
+        dc.LineTo(10, 2);
+        dc.SetROP2(R2_XORPEN);
+        dc.SelectPen(CPen{PS_SOLID, 1, RGB(255, 255, 255), true});
+        // A joined XOR polyline touches its corner once, so the corner stays marked.
+        dc.MoveTo(15, 0);
+        dc.LineTo(20, 5);
+        dc.LineTo(25, 0);
+    }
+    int drawn = 0;
+    for (int x = 0; x < 15; ++x)
+        drawn += img.pixel(x, 2) == qRgb(0, 0, 0);
+    EXPECT_EQ(drawn, 10);
+    EXPECT_EQ(img.pixel(10, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(20, 5), qRgb(0, 0, 0));
+}
+
+TEST(DC, NullContextAcceptsEverything)
+{
+    CDC dc;
+    EXPECT_TRUE(dc.IsNull());
+    dc.SetROP2(R2_XORPEN);
+    dc.Rectangle(0, 0, 10, 10);
+    dc.MoveTo(1, 1);
+    dc.LineTo(5, 5);
+    dc.BeginPath();
+    dc.LineTo(9, 9);
+    dc.EndPath();
+    dc.WidenPath();
+    EXPECT_TRUE(dc.PathToRegion().IsEmpty());
+    dc.TextOut(0, 0, QStringLiteral("x"));
+    EXPECT_EQ(dc.GetCurrentPosition(), CPoint(9, 9));
+}
+
+TEST(DC, RegionsClipFillsAndRestore)
+{
+    QImage img = WhiteImage(40, 40);
+    CDC dc(&img);
+    dc.BeginPath();
+    dc.MoveTo(10, 10);
+    dc.LineTo(20, 10);
+    dc.LineTo(20, 20);
+    dc.LineTo(10, 20);
+    dc.CloseFigure();
+    dc.EndPath();
+    const CRgn rgn = dc.PathToRegion();
+    EXPECT_EQ(rgn.GetBox(), CRect(10, 10, 20, 20));
+    EXPECT_FALSE(dc.HasPath());
+
+    CRgn none;
+    EXPECT_FALSE(dc.GetClipRgn(none));
+    dc.SelectClipRgn(&rgn);
+    dc.FillSolidRect(CRect(0, 0, 40, 40), RGB(255, 0, 0));
+    CRgn current;
+    EXPECT_TRUE(dc.GetClipRgn(current));
+    dc.SelectClipRgn(nullptr);
+    dc.FillSolidRect(CRect(30, 30, 32, 32), RGB(0, 0, 255));
+
+    int red = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            red += img.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_EQ(red, 100);
+    EXPECT_EQ(img.pixel(31, 31), qRgb(0, 0, 255));
+}
+
+TEST(DC, WidenedPathCoversThePenWidth)
+{
+    QImage img = WhiteImage(60, 60);
+    CDC dc(&img);
+    dc.SelectPen(CPen{PS_SOLID, 10, 0, false});
+    dc.BeginPath();
+    dc.MoveTo(10, 30);
+    dc.LineTo(50, 30);
+    dc.EndPath();
+    dc.WidenPath();
+    const CRgn rgn = dc.PathToRegion();
+    EXPECT_EQ(rgn.GetBox(), CRect(10, 25, 50, 35));
+}
+
+TEST(DC, SavedStateComesBack)
+{
+    QImage img = WhiteImage(10, 10);
+    CDC dc(&img);
+    dc.SaveState();
+    dc.SetROP2(R2_XORPEN);
+    dc.SelectPen(CPen{PS_NULL, 1, 0, true});
+    dc.SetViewportOrg(3, 3);
+    dc.RestoreState();
+    EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
+    EXPECT_EQ(dc.GetPen(), CPen{});
+    EXPECT_EQ(dc.GetViewportOrg(), CPoint(0, 0));
+}
+
+TEST(Units, DeviceScalingRoundsAndClamps)
+{
+    struct Case {
+        int v, res, scaled, size;
+    };
+    const Case cases[] = {
+        {1, 144, 1, 1},
+        {0, 144, 0, 1},
+        {100, 600, 417, 417},       // 100 * 600 / 144 = 416.7
+        {-100, 600, -416, 1},       // integer division truncates toward zero
+        {2000000000, 600, 1 << 30, 1 << 30},
+        {INT_MIN, 600, -(1 << 30), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(DeviceScale(c.v, c.res), c.scaled);
+        EXPECT_EQ(DeviceSize(c.v, c.res), c.size);
+    }
+    EXPECT_EQ(HundredthsMmToUnits(635), 36);
+    EXPECT_EQ(HundredthsMmToUnits(17), 0);
+    EXPECT_EQ(HundredthsMmToUnits(2540), 144);
+    EXPECT_EQ(HundredthsMmToUnits(INT_MAX), 121747104); // the product needs 64 bits
+}

@@ -1,0 +1,83 @@
+#include "platform/DialogHost.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// A page with two numeric controls that refuses non-numbers.
+class NumberPage : public CPageData {
+public:
+    int GetDialogId() const override { return 160; }
+    bool SetControl(int id, const QString& value) override
+    {
+        bool ok = false;
+        const int v = value.toInt(&ok);
+        if (!ok || (id != 1000 && id != 1001))
+            return false;
+        values[id] = v;
+        return true;
+    }
+    QString GetControl(int id) const override
+    {
+        const auto it = values.find(id);
+        return it == values.end() ? QString() : QString::number(it->second);
+    }
+    std::map<int, int> values;
+};
+
+} // namespace
+
+TEST(ScriptedDialogHost, AnswersMessagesFromItsQueueAndRecordsThem)
+{
+    CScriptedDialogHost host;
+    host.QueueMessageAnswer(IDNO);
+    EXPECT_EQ(host.MessageBox(QStringLiteral("Save changes?"), MB_YESNOCANCEL), IDNO);
+    // Nothing queued: the first button.
+    EXPECT_EQ(host.MessageBox(QStringLiteral("Again?"), MB_YESNO), IDYES);
+    EXPECT_EQ(host.MessageBox(QStringLiteral("Done"), MB_OK), IDOK);
+    host.Notify(QStringLiteral("later"));
+    EXPECT_EQ(host.Messages(), (std::vector<QString>{"Save changes?", "Again?", "Done", "later"}));
+}
+
+TEST(ScriptedDialogHost, SheetAnswersSetControlsOnOk)
+{
+    CScriptedDialogHost host;
+    NumberPage first;
+    NumberPage second;
+    CSheetData sheet{QStringLiteral("Properties"), {&first, &second}, 0};
+
+    host.QueueSheetAnswer({{{1000, "5"}}, IDOK, -1});
+    host.QueueSheetAnswer({{{1001, "7"}, {1002, "1"}, {1000, "x"}}, IDOK, 1});
+    host.QueueSheetAnswer({{{1000, "9"}}, IDCANCEL, -1});
+
+    EXPECT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_EQ(first.GetControl(1000), "5");
+    EXPECT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_EQ(second.GetControl(1001), "7");
+    EXPECT_EQ(host.Errors().size(), 2u); // unknown control 1002, non-number "x"
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_EQ(first.GetControl(1000), "5");
+    // With no answer left a sheet is cancelled.
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_EQ(host.Sheets().size(), 4u);
+}
+
+TEST(ScriptedDialogHost, ScopeInstallsAndRestores)
+{
+    CDialogHost* original = &GetDialogHost();
+    CScriptedDialogHost outer;
+    {
+        CDialogHostScope s1(outer);
+        CScriptedDialogHost inner;
+        {
+            CDialogHostScope s2(inner);
+            ShowMessage(QStringLiteral("inner"));
+        }
+        ShowMessage(QStringLiteral("outer"));
+        EXPECT_EQ(inner.Messages(), std::vector<QString>{"inner"});
+    }
+    EXPECT_EQ(outer.Messages(), std::vector<QString>{"outer"});
+    EXPECT_EQ(&GetDialogHost(), original);
+}
