@@ -49,7 +49,8 @@ double ArcParameter(const CubicBezier& q, int& nRemaining);
 // the pattern is advanced by the steps skipped, so dashes stay where they were.
 class DashStroker {
 public:
-    DashStroker(CDC& dc, const DashPattern& pattern);
+    // nPenWidth widens the margin kept around the device; dash lengths bound it otherwise.
+    DashStroker(CDC& dc, const DashPattern& pattern, int nPenWidth = 0);
 
     void MoveTo(int x, int y);
     void LineTo(int x, int y);

@@ -292,7 +292,7 @@ CRect PointsBoundRect(std::span<const CPoint> points)
 
 std::array<CPoint, 8> GetHandlePoints(int l, int t, int r, int b, int e)
 {
-    const int mx = (l + r) / 2;
+    const int mx = static_cast<int>((std::int64_t(l) + r) / 2);
     const int my = static_cast<int>((std::int64_t(t) + b) / 2);
     const int le = Saturate(std::int64_t(l) + e);
     const int te = Saturate(std::int64_t(t) + e);

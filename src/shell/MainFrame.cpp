@@ -35,6 +35,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_pMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdi);
     CreateMenus();
+    // The idle text comes back whenever a menu prompt goes away.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->showMessage(LoadString(IDS_IDLE_MESSAGE));
+    });
     statusBar()->showMessage(LoadString(IDS_IDLE_MESSAGE));
     resize(1024, 768);
 }

@@ -84,6 +84,7 @@ TEST(GeometryHelpers, IndexOfExtremes)
         {{3, 3}, 0, 0, 1, 1},
         {{5, 1, 4, 1, 9}, 1, 4, 3, 0},
         {{2, 7, 7, 1}, 3, 1, 0, 2},
+        {{9, 4, 4}, 1, 0, 2, 1}, // a later tie does not displace the runner-up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.v));
@@ -123,9 +124,9 @@ TEST(GeometryHelpers, HandleAndCornerPoints)
     EXPECT_EQ(GetCornerPoints(CRect(-9, -5, 0, 20), 2), corners);
 
     // Extreme boxes: the middle does not overflow, an outward inset saturates.
-    const auto wide = GetHandlePoints(INT_MIN, INT_MIN, INT_MAX, INT_MAX, -4);
-    EXPECT_EQ(wide[1], CPoint(0, INT_MIN));
-    EXPECT_EQ(wide[4], CPoint(INT_MAX, 0));
+    const auto edge = GetHandlePoints(INT_MAX - 9, INT_MIN, INT_MAX - 1, INT_MIN + 10, -4);
+    EXPECT_EQ(edge[1], CPoint(INT_MAX - 5, INT_MIN));
+    EXPECT_EQ(edge[4], CPoint(INT_MAX, INT_MIN + 5));
     EXPECT_EQ(GetCornerPoints(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 4)[3], CPoint(INT_MAX - 4, INT_MAX - 4));
 }
 
