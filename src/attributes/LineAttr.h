@@ -69,6 +69,4 @@ constexpr LineAttr STARTUP_LINE_ATTR{LS_SOLID, 20, 0, 1};
 
 // String id of a style's name (out-of-range styles are named as they draw).
 int LineStyleStringId(int nStyle);
-// The text of a string-table id of a style name; empty for any other id.
-QString LineStyleString(int nStringId);
 QString LineStyleName(int nStyle);

@@ -11,11 +11,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 namespace {
 
 using i64 = std::int64_t;
-using i128 = __int128;
+__extension__ typedef __int128 i128; // products of two 33-bit step counts
 
 // Halving deeper than this gains nothing a pixel could show; it also bounds the
 // recursion on degenerate or enormous curves.
@@ -485,9 +486,9 @@ void DashStroker::WalkCurve(const CubicBezier& q, int depth)
 
 void DashStroker::DashCurve(CubicBezier q)
 {
-    // Every pass but the last ends an element, which takes at least a fraction of a
-    // pixel of the curve; the bound only guards against arithmetic surprises.
-    const double budget = 4 * ControlLength(q) + 64;
+    // Every pass but the last ends an element and eats into the curve; the bound only
+    // guards against arithmetic surprises, and then the rest goes to the current element.
+    const double budget = 16 * ControlLength(q) + 256;
     for (double pass = 0; pass < budget; ++pass) {
         const double t = ArcParameter(q, m_nRemaining);
         CubicBezier head, tail;
@@ -507,6 +508,12 @@ void DashStroker::DashCurve(CubicBezier q)
         if (t >= 1.0)
             return; // the curve is used up; the next element starts on the next call
     }
+    const CPoint pts[3] = {HRound(q.p[1]), HRound(q.p[2]), HRound(q.p[3])};
+    m_ptCur = pts[2];
+    if (Drawing())
+        m_dc.PolyBezierTo(pts, 3);
+    else
+        m_dc.MoveTo(m_ptCur.x, m_ptCur.y);
 }
 
 void DashStroker::SkipCurve(const CubicBezier& q)
@@ -605,7 +612,7 @@ void GetEllipseControlPoints(int l, int t, int r, int b, int angle, CPoint out[1
         {l, my},      {l, my - ky}, {mx - kx, t}, {mx, t},      {mx + kx, t}, {r, my - ky}, {r, my},
         {r, my + ky}, {mx + kx, b}, {mx, b},      {mx - kx, b}, {l, my + ky}, {l, my},
     };
-    const double theta = angle * M_PI / 18000.0;
+    const double theta = angle * std::numbers::pi / 18000.0;
     const double cs = std::cos(theta);
     const double sn = std::sin(theta);
     const double cx = double(mx), cy = double(my);

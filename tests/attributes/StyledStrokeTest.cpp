@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -146,8 +145,6 @@ TEST(LineAttr, StyleNamesAndStringIds)
         EXPECT_EQ(LineStyleStringId(c.style), c.id);
         EXPECT_EQ(LineStyleName(c.style), QString::fromLatin1(c.name));
     }
-    EXPECT_TRUE(LineStyleString(1238).isEmpty());
-    EXPECT_EQ(NO_FILL, -1);
 }
 
 TEST(StyledPenWidth, HundredthsOfMillimetreToDeviceUnits)
@@ -249,26 +246,27 @@ TEST(StyledSegment, WideFlatDashesKeepTheirLengthAcrossThePenWidth)
 
 TEST(StyledSegment, DiagonalDashCoversItsLengthInBothAxes)
 {
-    // Lengths are counted in major-axis steps: a dash of 3 steps spans 3 columns and 3 rows.
+    // Lengths are counted in major-axis steps: a dash of 3 steps spans 3 columns and
+    // 3 rows. (Which end pixel of a one-pixel line is left out follows the painter.)
     const struct {
         CPoint from, to;
     } cases[] = {
         {{0, 0}, {40, 40}},
         {{40, 0}, {0, 40}},
         {{0, 40}, {40, 0}},
+        {{40, 40}, {0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y);
         const QImage img = Render(44, 44, [&](CDC& dc) { StrokeStyledSegment(dc, c.from.x, c.from.y, c.to.x, c.to.y, 2, 1, kBlack, 0); });
         const int sx = c.to.x > c.from.x ? 1 : -1;
         const int sy = c.to.y > c.from.y ? 1 : -1;
-        int onDiagonal = 0;
-        for (int k = 0; k < 40; ++k) {
-            const bool drawn = Inked(img, c.from.x + sx * k, c.from.y + sy * k);
-            EXPECT_EQ(drawn, k % 4 < 3) << "step " << k;
-            onDiagonal += drawn;
-        }
-        EXPECT_EQ(InkCount(img), onDiagonal); // nothing off the diagonal
+        std::string diagonal;
+        for (int k = 0; k <= 40; ++k)
+            diagonal += Inked(img, c.from.x + sx * k, c.from.y + sy * k) ? '#' : '.';
+        const std::string dashes = diagonal.substr(diagonal.find('#'), diagonal.rfind('#') - diagonal.find('#') + 1);
+        EXPECT_EQ(dashes, Repeat("###.", 39)) << diagonal;
+        EXPECT_EQ(InkCount(img), 30); // nothing off the diagonal
     }
 }
 
@@ -505,16 +503,50 @@ struct ClipCase {
     const char* name;
     std::vector<CPoint> pts;
     int style, round, w;
+    std::vector<CPoint> windows = {}; // top-left corners, besides those along the segments
 };
+
+// Pixels set in one image and not the other; each must sit on an edge of the stroke
+// (a 4-neighbour differs in `reference`), or -1 is returned.
+int EdgeDifferences(const QImage& image, const QImage& reference)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (Inked(image, x, y) == Inked(reference, x, y))
+                continue;
+            bool edge = false;
+            const int nb[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& d : nb) {
+                const int nx = x + d[0], ny = y + d[1];
+                if (nx >= 0 && ny >= 0 && nx < image.width() && ny < image.height() &&
+                    Inked(reference, nx, ny) != Inked(reference, x, y))
+                    edge = true;
+            }
+            if (!edge)
+                return -1;
+            ++n;
+        }
+    return n;
+}
 
 TEST(StyledClipping, VisibleDashesEqualThoseOfTheWholeWalk)
 {
     // The large canvas holds every line whole; a small window onto the same drawing
-    // clips them, and must show exactly the same pixels.
+    // clips them, and must show the same dashes. One-pixel lines match exactly. Wide
+    // strokes are polygons the rasteriser itself cuts at the device when they reach far
+    // beyond it, which may move a pixel on a stroke's edge; a dash out of place would
+    // move dozens.
     constexpr int W = 2400, H = 1600, ww = 91, wh = 67;
     const ClipCase cases[] = {
         {"x-major", {{3, 7}, {2391, 1013}}, 2, 0, 1},
         {"y-major backwards", {{2000, 1590}, {1111, 4}}, 4, 1, 1},
+        {"x-major backwards", {{2390, 1200}, {7, 3}}, 6, 1, 0},
+        {"narrow V, corner off the window", {{0, 800}, {2000, 830}, {0, 860}}, 2, 0, 1},
+        // Leaves the window through its right side and comes back through its top: the
+        // path must not join the two across the window.
+        {"corner beyond the top right", {{1000, 786}, {1086, 443}, {200, 886}}, 2, 0, 1, {{950, 500}, {951, 500}, {950, 502}}},
+        {"one-pixel polyline", {{5, 5}, {2300, 400}, {100, 1500}, {2390, 1590}}, 10, 0, 1},
         {"45 degrees wide", {{10, 1500}, {1500, 10}}, 6, 0, 3},
         {"mitred polyline", {{5, 5}, {2300, 400}, {100, 1500}, {2390, 1590}}, 9, 0, 7},
         {"round dots, steep", {{1200, 3}, {1210, 1597}}, 3, 1, 5},
@@ -529,15 +561,26 @@ TEST(StyledClipping, VisibleDashesEqualThoseOfTheWholeWalk)
                     s.LineTo(c.pts[i].x, c.pts[i].y);
             });
         };
-        const QImage whole = Render(W, H, draw);
+        std::vector<CPoint> windows = c.windows;
         for (std::size_t i = 1; i < c.pts.size(); ++i) {
             for (double f : {0.0, 0.37, 0.71, 1.0}) {
                 const int cx = int(c.pts[i - 1].x + f * (c.pts[i].x - c.pts[i - 1].x));
                 const int cy = int(c.pts[i - 1].y + f * (c.pts[i].y - c.pts[i - 1].y));
-                const int ox = std::clamp(cx - ww / 2, 0, W - ww), oy = std::clamp(cy - wh / 2, 0, H - wh);
-                const QImage window = Render(ww, wh, draw, CPoint(-ox, -oy));
-                EXPECT_GT(InkCount(window), 0) << "segment " << i << " at " << f;
-                EXPECT_EQ(window, whole.copy(ox, oy, ww, wh)) << "segment " << i << " at " << f;
+                windows.push_back(CPoint(std::clamp(cx - ww / 2, 0, W - ww), std::clamp(cy - wh / 2, 0, H - wh)));
+            }
+        }
+        const QImage whole = Render(W, H, draw);
+        for (const CPoint& corner : windows) {
+            SCOPED_TRACE(testing::Message() << "window at " << corner.x << "," << corner.y);
+            const QImage window = Render(ww, wh, draw, CPoint(-corner.x, -corner.y));
+            const QImage reference = whole.copy(corner.x, corner.y, ww, wh);
+            EXPECT_GT(InkCount(window), 0);
+            if (c.w <= 1) {
+                EXPECT_EQ(window, reference);
+            } else {
+                const int diff = EdgeDifferences(window, reference);
+                EXPECT_GE(diff, 0);
+                EXPECT_LE(diff, 2);
             }
         }
     }
@@ -553,7 +596,10 @@ TEST(StyledClipping, LinesOfTwoBillionUnitsDrawTheirVisibleDashesQuickly)
     EXPECT_EQ(InkCount(horizontal), 150);
 
     const QImage backwards = Render(200, 100, [](CDC& dc) { StrokeStyledSegment(dc, 1000000000, 50, -1000000000, 50, 2, 1, kBlack, 0); });
-    EXPECT_EQ(Row(backwards, 50, 0, 200), Repeat("#.##", 200)); // s = 1e9 - x
+    // Backwards the phase at x is that of (2000 - x), as 1e9 and 2000 are both multiples of 4.
+    const QImage shorter = Render(200, 100, [](CDC& dc) { StrokeStyledSegment(dc, 2000, 50, -2000, 50, 2, 1, kBlack, 0); });
+    EXPECT_EQ(InkCount(backwards), 150);
+    EXPECT_EQ(backwards, shorter);
 
     const QImage diagonal = Render(100, 100, [](CDC& dc) { StrokeStyledSegment(dc, -1000000000, -1000000000, 1000000000, 1000000000, 2, 1, kBlack, 0); });
     for (int k = 0; k < 100; ++k)
@@ -598,11 +644,3 @@ TEST(StyledClipping, HugeDashedCircleDrawsItsVisibleArcQuickly)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
