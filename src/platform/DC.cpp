@@ -6,6 +6,7 @@
 #include <QPainterPathStroker>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -42,8 +43,8 @@ QRegion RasterizePath(const QPainterPath& path, const QRect& bounds)
     const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(bounds);
     if (box.isEmpty())
         return {};
-    QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    QImage mask(box.size(), QImage::Format_Alpha8);
+    mask.fill(0);
     {
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -52,13 +53,14 @@ QRegion RasterizePath(const QPainterPath& path, const QRect& bounds)
     }
     std::vector<QRect> rects;
     for (int y = 0; y < mask.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        const uchar* row = mask.constScanLine(y);
+        const int w = mask.width();
         int x = 0;
-        while (x < mask.width()) {
-            while (x < mask.width() && qAlpha(row[x]) == 0)
+        while (x < w) {
+            while (x < w && row[x] == 0)
                 ++x;
             const int start = x;
-            while (x < mask.width() && qAlpha(row[x]) != 0)
+            while (x < w && row[x] != 0)
                 ++x;
             if (x > start)
                 rects.emplace_back(box.left() + start, box.top() + y, x - start, 1);
@@ -67,6 +69,38 @@ QRegion RasterizePath(const QPainterPath& path, const QRect& bounds)
     QRegion region;
     region.setRects(rects.data(), int(rects.size()));
     return region;
+}
+
+// The pixels of a one-pixel line from a to b, b itself left out, as joined lines
+// need: each corner is touched once, so XOR outlines have no holes. Only pixels
+// inside `bounds` are produced, so far-away lines cost nothing.
+void CollectLinePixels(QPoint a, QPoint b, const QRect& bounds, QPolygon& out)
+{
+    const std::int64_t dx = std::int64_t(b.x()) - a.x();
+    const std::int64_t dy = std::int64_t(b.y()) - a.y();
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const std::int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const std::int64_t m = xMajor ? std::llabs(dy) : std::llabs(dx);
+    if (n == 0)
+        return;
+    const int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1;
+    const int sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
+    const std::int64_t major0 = xMajor ? a.x() : a.y();
+    const std::int64_t minor0 = xMajor ? a.y() : a.x();
+    const std::int64_t lo = xMajor ? bounds.left() : bounds.top();
+    const std::int64_t hi = xMajor ? bounds.right() : bounds.bottom();
+    // Steps whose major coordinate lies within the bounds.
+    std::int64_t k0 = sMajor > 0 ? lo - major0 : major0 - hi;
+    std::int64_t k1 = sMajor > 0 ? hi - major0 : major0 - lo;
+    k0 = std::max<std::int64_t>(k0, 0);
+    k1 = std::min<std::int64_t>(k1, n - 1);
+    for (std::int64_t k = k0; k <= k1; ++k) {
+        const std::int64_t minor = minor0 + sMinor * ((k * m + n / 2) / n);
+        const std::int64_t major = major0 + sMajor * k;
+        const QPoint p = xMajor ? QPoint(int(major), int(minor)) : QPoint(int(minor), int(major));
+        if (bounds.contains(p))
+            out << p;
+    }
 }
 
 } // namespace
@@ -243,7 +277,7 @@ void CDC::LineTo(int x, int y)
             m_path.moveTo(m_ptCur.x, m_ptCur.y);
         m_path.lineTo(x, y);
     } else if (m_pPainter) {
-        m_pPainter->drawLine(m_ptCur.x, m_ptCur.y, x, y);
+        DrawLine(m_ptCur, CPoint(x, y));
     }
     m_ptCur = CPoint(x, y);
 }
@@ -262,7 +296,9 @@ void CDC::PolyBezierTo(const CPoint* pts, int count)
         p.moveTo(m_ptCur.x, m_ptCur.y);
         for (int i = 0; i + 2 < count; i += 3)
             p.cubicTo(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y);
-        m_pPainter->strokePath(p, m_pPainter->pen());
+        std::swap(p, m_path);
+        StrokeCurrentPath();
+        std::swap(p, m_path);
     }
     m_ptCur = pts[(count / 3) * 3 - 1];
 }
@@ -285,11 +321,34 @@ void CDC::Polyline(const CPoint* pts, int count)
     }
     if (!m_pPainter)
         return;
+    if (IsThinSolidPen()) {
+        QPolygon pixels;
+        for (int i = 1; i < count; ++i)
+            CollectLinePixels(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y), DeviceBoundsLogical(), pixels);
+        m_pPainter->drawPoints(pixels);
+        return;
+    }
     QPolygon poly;
     poly.reserve(count);
     for (int i = 0; i < count; ++i)
         poly << QPoint(pts[i].x, pts[i].y);
     m_pPainter->drawPolyline(poly);
+}
+
+bool CDC::IsThinSolidPen() const
+{
+    return m_pen.nWidth <= 1 && (m_pen.nStyle == PS_SOLID || m_pen.nStyle == PS_INSIDEFRAME);
+}
+
+void CDC::DrawLine(CPoint a, CPoint b)
+{
+    if (!IsThinSolidPen()) {
+        m_pPainter->drawLine(a.x, a.y, b.x, b.y);
+        return;
+    }
+    QPolygon pixels;
+    CollectLinePixels(QPoint(a.x, a.y), QPoint(b.x, b.y), DeviceBoundsLogical(), pixels);
+    m_pPainter->drawPoints(pixels);
 }
 
 void CDC::Polygon(const CPoint* pts, int count)
@@ -375,8 +434,24 @@ void CDC::AbortPath()
 void CDC::StrokePath()
 {
     if (m_bPathClosed && m_pPainter && m_pen.nStyle != PS_NULL)
-        m_pPainter->strokePath(m_path, m_pPainter->pen());
+        StrokeCurrentPath();
     AbortPath();
+}
+
+void CDC::StrokeCurrentPath()
+{
+    if (!IsThinSolidPen()) {
+        m_pPainter->strokePath(m_path, m_pPainter->pen());
+        return;
+    }
+    // One-pixel strokes follow the same pixel rule as LineTo.
+    const QRect bounds = DeviceBoundsLogical();
+    QPolygon pixels;
+    for (const QPolygonF& poly : m_path.toSubpathPolygons()) {
+        for (qsizetype i = 1; i < poly.size(); ++i)
+            CollectLinePixels(poly[i - 1].toPoint(), poly[i].toPoint(), bounds, pixels);
+    }
+    m_pPainter->drawPoints(pixels);
 }
 
 void CDC::FillPath()
@@ -391,7 +466,7 @@ void CDC::StrokeAndFillPath()
     if (m_bPathClosed && m_pPainter) {
         m_pPainter->fillPath(m_path, m_pPainter->brush());
         if (m_pen.nStyle != PS_NULL)
-            m_pPainter->strokePath(m_path, m_pPainter->pen());
+            StrokeCurrentPath();
     }
     AbortPath();
 }
@@ -415,7 +490,10 @@ QRect CDC::DeviceBoundsLogical() const
     if (!m_pPainter || !m_pPainter->device())
         return {};
     const QPaintDevice* dev = m_pPainter->device();
-    return QRect(-m_ptOrg.x - 2, -m_ptOrg.y - 2, dev->width() + 4, dev->height() + 4);
+    // Devices without a size (a picture being recorded) get a generous square.
+    const int w = dev->width() > 0 ? dev->width() : 32768;
+    const int h = dev->height() > 0 ? dev->height() : 32768;
+    return QRect(-m_ptOrg.x - 2, -m_ptOrg.y - 2, w + 4, h + 4);
 }
 
 CRgn CDC::PathToRegion()

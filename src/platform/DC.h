@@ -156,6 +156,9 @@ private:
     void ApplyBrush();
     void ApplyRop();
     QRect DeviceBoundsLogical() const;
+    bool IsThinSolidPen() const;
+    void DrawLine(CPoint a, CPoint b);
+    void StrokeCurrentPath();
 
     QPainter* m_pPainter = nullptr;
     std::unique_ptr<QPainter> m_ownedPainter;

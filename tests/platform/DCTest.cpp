@@ -91,24 +91,45 @@ TEST(DC, XorMarkInvertsWithThePenColour)
 
 TEST(DC, OnePixelLinesLeaveOutTheirLastPixel)
 {
-    QImage img = WhiteImage(30, 10);
+    struct Case {
+        CPoint a, b;
+    };
+    // Every direction: the first point is drawn, the last is not.
+    const Case cases[] = {
+        {{0, 2}, {10, 2}}, {{10, 2}, {0, 2}}, {{3, 0}, {3, 9}}, {{3, 9}, {3, 0}},
+        {{0, 0}, {9, 6}}, {{9, 6}, {0, 0}}, {{9, 0}, {0, 6}}, {{2, 9}, {6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y);
+        QImage img = WhiteImage(12, 12);
+        {
+            CDC dc(&img);
+            dc.MoveTo(c.a.x, c.a.y);
+            dc.LineTo(c.b.x, c.b.y);
+        }
+        EXPECT_EQ(img.pixel(c.a.x, c.a.y), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(c.b.x, c.b.y), qRgb(255, 255, 255));
+        int drawn = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                drawn += img.pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_EQ(drawn, std::max(std::abs(c.b.x - c.a.x), std::abs(c.b.y - c.a.y)));
+    }
+}
+
+TEST(DC, XorPolylineCornersAreMarkedOnce)
+{
+    // A corner at a top, a bottom, a left and a right extreme of a closed outline.
+    QImage img = WhiteImage(30, 30);
     {
         CDC dc(&img);
-        dc.MoveTo(0, 2);
-        dc.LineTo(10, 2);
         dc.SetROP2(R2_XORPEN);
         dc.SelectPen(CPen{PS_SOLID, 1, RGB(255, 255, 255), true});
-        // A joined XOR polyline touches its corner once, so the corner stays marked.
-        dc.MoveTo(15, 0);
-        dc.LineTo(20, 5);
-        dc.LineTo(25, 0);
+        const CPoint diamond[] = {{15, 2}, {27, 15}, {15, 27}, {3, 15}, {15, 2}};
+        dc.Polyline(diamond, 5);
     }
-    int drawn = 0;
-    for (int x = 0; x < 15; ++x)
-        drawn += img.pixel(x, 2) == qRgb(0, 0, 0);
-    EXPECT_EQ(drawn, 10);
-    EXPECT_EQ(img.pixel(10, 2), qRgb(255, 255, 255));
-    EXPECT_EQ(img.pixel(20, 5), qRgb(0, 0, 0));
+    for (const CPoint p : {CPoint(15, 2), CPoint(27, 15), CPoint(15, 27), CPoint(3, 15)})
+        EXPECT_EQ(img.pixel(p.x, p.y), qRgb(0, 0, 0)) << p.x << "," << p.y;
 }
 
 TEST(DC, NullContextAcceptsEverything)
