@@ -171,17 +171,20 @@ bool CSlateBase::OnArrowKey(int vk, int, int step)
     }
 }
 
-void CSlateBase::SaveTo(CMemFile& file)
+void CSlateBase::TransferBaseRecord(CMemFile* file, bool bStore)
 {
-    CArchive ar(file, CArchive::store);
-    WriteBaseRecord(ar);
+    if (!file)
+        return;
+    CArchive ar(*file, bStore ? CArchive::store : CArchive::load);
+    if (bStore)
+        WriteBaseRecord(ar);
+    else
+        ReadBaseRecord(ar);
 }
 
-void CSlateBase::LoadFrom(CMemFile& file)
-{
-    CArchive ar(file, CArchive::load);
-    ReadBaseRecord(ar);
-}
+void CSlateBase::SaveTo(CMemFile& file) { TransferBaseRecord(&file, true); }
+
+void CSlateBase::LoadFrom(CMemFile& file) { TransferBaseRecord(&file, false); }
 
 CMemFile* ActiveUndoStream()
 {
@@ -197,40 +200,24 @@ CMemFile* ActiveRedoStream()
 
 void CSlateBase::WriteUndo(int op)
 {
-    if (op != JOP_STATE)
-        return;
-    if (CMemFile* f = ActiveUndoStream()) {
-        CArchive ar(*f, CArchive::store);
-        WriteBaseRecord(ar);
-    }
+    if (op == JOP_STATE)
+        TransferBaseRecord(ActiveUndoStream(), true);
 }
 
 void CSlateBase::WriteRedo(int op)
 {
-    if (op != JOP_CREATE)
-        return;
-    if (CMemFile* f = ActiveRedoStream()) {
-        CArchive ar(*f, CArchive::store);
-        WriteBaseRecord(ar);
-    }
+    if (op == JOP_CREATE)
+        TransferBaseRecord(ActiveRedoStream(), true);
 }
 
 void CSlateBase::ReadUndo(int op)
 {
-    if (op != JOP_STATE)
-        return;
-    if (CMemFile* f = ActiveUndoStream()) {
-        CArchive ar(*f, CArchive::load);
-        ReadBaseRecord(ar);
-    }
+    if (op == JOP_STATE)
+        TransferBaseRecord(ActiveUndoStream(), false);
 }
 
 void CSlateBase::ReadRedo(int op)
 {
-    if (op != JOP_CREATE)
-        return;
-    if (CMemFile* f = ActiveRedoStream()) {
-        CArchive ar(*f, CArchive::load);
-        ReadBaseRecord(ar);
-    }
+    if (op == JOP_CREATE)
+        TransferBaseRecord(ActiveRedoStream(), false);
 }

@@ -85,6 +85,9 @@ public:
     static constexpr int BASE_RECORD_SIZE = 24;
 
 protected:
+    // Writes or reads the base record at the stream's position; null does nothing.
+    void TransferBaseRecord(CMemFile* file, bool bStore);
+
     std::int32_t m_nId = -1;
     CSlateBase* m_pOwner = nullptr;
     std::int32_t m_nReserved = 0;

@@ -206,16 +206,18 @@ void CSlateDoc::SelectOnly(CSlateBase* keep)
             RemoveFromSelection(obj);
 }
 
+CSlateBase* CSlateDoc::FirstSelectedHit(int x, int y, int code)
+{
+    for (CSlateBase* obj : m_selection)
+        if (obj->HitTest(x, y) == code)
+            return obj;
+    return nullptr;
+}
+
 void CSlateDoc::StartHandleDrag(int x, int y)
 {
     ClearDirtyRect();
-    CSlateBase* target = nullptr;
-    for (CSlateBase* obj : m_selection) {
-        if (obj->HitTest(x, y) == HIT_HANDLE) {
-            target = obj;
-            break;
-        }
-    }
+    CSlateBase* target = FirstSelectedHit(x, y, HIT_HANDLE);
     if (!target)
         return;
     SelectOnly(target);
@@ -271,13 +273,7 @@ void CSlateDoc::FinishMove(int flags, int x, int y)
 void CSlateDoc::StartPartDrag(int flags, int x, int y)
 {
     ClearDirtyRect();
-    CSlateBase* target = nullptr;
-    for (CSlateBase* obj : m_selection) {
-        if (obj->HitTest(x, y) == HIT_PART) {
-            target = obj;
-            break;
-        }
-    }
+    CSlateBase* target = FirstSelectedHit(x, y, HIT_PART);
     if (!target)
         return;
     SelectOnly(target);

@@ -109,6 +109,7 @@ private:
     static CChildContainer* AsFigure(CSlateBase* obj);
     static CChildContainer* AsContainer(CSlateBase* obj);
     void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
+    CSlateBase* FirstSelectedHit(int x, int y, int code);
     // Keeps only `keep` selected.
     void SelectOnly(CSlateBase* keep);
 
