@@ -385,3 +385,16 @@ bool CSlateDoc::DeletePlaneObject(CSlateBase* obj)
     }
     return false;
 }
+
+void CSlateDoc::RecordSelectionUndo(int op, int withSelection)
+{
+    m_journal.WriteUndoInt(withSelection);
+    if (!withSelection || (op != 1 && op != 20))
+        return;
+    m_journal.WriteUndoInt(std::int32_t(m_selection.size()));
+    for (CSlateBase* obj : m_selection) {
+        m_journal.WriteUndoInt(obj->GetId());
+        if (obj->IsContainer())
+            obj->WriteUndo(op);
+    }
+}

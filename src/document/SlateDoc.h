@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+class CArchive;
 class CSlateBase;
 class CChildContainer;
 
@@ -38,6 +39,16 @@ public:
     static void SetActive(CSlateDoc* doc);
 
     int TakeNextId() { return m_nNextId++; }
+
+    // The drawing file. Loading happens into a fresh document: on any failure the
+    // document stays empty and false is returned (a wrong header also shows the
+    // program's message). Saving writes a complete new file and replaces the old
+    // one in one step.
+    bool Serialize(CArchive& ar);
+    bool LoadFile(const QString& path, QString* error = nullptr);
+    bool SaveFile(const QString& path, QString* error = nullptr);
+    // The top-level factory: an empty figure (1000) or coordinate system (2001).
+    static CSlateBase* CreateTopLevel(int typeCode);
 
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
@@ -83,6 +94,9 @@ public:
     int ContinuePartDrag(int flags, int x, int y);
     void FinishPartDrag(int flags, int x, int y);
 
+    // Journal helpers: the selection of top-level objects in a record.
+    void RecordSelectionUndo(int op, int withSelection);
+
     // Lookup and deletion.
     CSlateBase* FindById(int id) const;
     bool DeleteObject(CSlateBase* obj);
@@ -109,6 +123,8 @@ private:
     static CChildContainer* AsFigure(CSlateBase* obj);
     static CChildContainer* AsContainer(CSlateBase* obj);
     void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
+    bool LoadObjects(CArchive& ar);
+    void DeleteAllObjects();
     CSlateBase* FirstSelectedHit(int x, int y, int code);
     // Keeps only `keep` selected.
     void SelectOnly(CSlateBase* keep);

@@ -1,19 +1,51 @@
 #pragma once
 // The undo and redo journal of one document. Both streams live in memory; no
-// temporary file is ever created. Records and replay are added with the editing
-// operations that use them; objects already write their state to the streams.
+// temporary file is ever created. A record is the op code followed by whatever the
+// action writes; record ends are kept so records can be replayed one by one.
 
 #include "platform/MemFile.h"
+
+#include <cstdint>
+#include <vector>
 
 class CUndoJournal {
 public:
     CMemFile& UndoStream() { return m_undo; }
     CMemFile& RedoStream() { return m_redo; }
-    bool IsEnabled() const { return m_bEnabled; }
-    void Enable(bool bEnable) { m_bEnabled = bEnable; }
+
+    // Recording is switched off while a record is replayed.
+    bool IsEnabled() const { return m_bRecording; }
+    void Enable(bool bEnable) { m_bRecording = bEnable; }
+
+    // Starts an action: positions the undo stream after the previous record and
+    // writes op. A record left open before is overwritten.
+    void BeginUndoRecord(int op);
+    // Closes the open record: the action becomes undoable and the redo history
+    // goes (only now, so a cancelled dialog keeps Redo).
+    void EndUndoRecord();
+    bool IsOpen() const { return !m_bClosed; }
+    void WriteUndoInt(std::int32_t v);
+    // A word filled in later in the same record with the position reached then.
+    void WritePlaceholder();
+    void FillPatch();
+
+    bool CanUndo() const { return m_nUndoIndex >= 0; }
+    bool CanRedo() const { return m_nRedoIndex >= 0; }
+    int UndoIndex() const { return m_nUndoIndex; }
+
+    // Filled in later within the same record (creation with merge).
+    bool m_bSingleFigure = true;
+    std::int32_t m_nPatchPos = 0;
 
 private:
+    void DiscardRedo();
+
+    bool m_bRecording = true;
+    bool m_bClosed = true;
     CMemFile m_undo;
+    int m_nUndoIndex = -1;
+    std::vector<std::uint32_t> m_undoEnds;
     CMemFile m_redo;
-    bool m_bEnabled = true;
+    int m_nRedoIndex = -1;
+    std::vector<std::uint32_t> m_redoEnds;
 };

@@ -8,6 +8,14 @@
 
 std::size_t CArchive::Remaining() const { return m_file.Remaining(); }
 
+bool CArchive::Failed() const { return m_bError || m_file.IsDamaged(); }
+
+void CArchive::SetError()
+{
+    m_bError = true;
+    m_file.MarkDamaged();
+}
+
 void CArchive::WriteBytes(const void* p, std::size_t n) { m_file.Write(p, n); }
 
 void CArchive::WriteUInt32(std::uint32_t v)
@@ -62,9 +70,9 @@ void CArchive::WriteString(const QString& s) { WriteStringBytes(s.toUtf8().toStd
 
 bool CArchive::ReadBytes(void* p, std::size_t n)
 {
-    if (m_bError || n > m_file.Remaining()) {
+    if (Failed() || n > m_file.Remaining()) {
         std::memset(p, 0, n);
-        m_bError = true;
+        SetError();
         return false;
     }
     m_file.Read(p, n);
@@ -110,7 +118,7 @@ bool CArchive::ReadInts(std::int32_t* dst, int n)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = ReadInt32();
-    return !m_bError;
+    return !Failed();
 }
 
 std::string CArchive::ReadStringBytes()
@@ -119,12 +127,12 @@ std::string CArchive::ReadStringBytes()
     if (n == 0xFF) {
         n = ReadUInt16();
         if (n == 0xFFFE) // never written: a wide-text marker from elsewhere
-            m_bError = true;
+            SetError();
         else if (n == 0xFFFF)
             n = ReadUInt32();
     }
-    if (m_bError || n > m_file.Remaining()) {
-        m_bError = true;
+    if (Failed() || n > m_file.Remaining()) {
+        SetError();
         return {};
     }
     std::string s(n, '\0');

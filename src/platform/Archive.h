@@ -25,8 +25,8 @@ public:
 
     // Bytes left to read; loaders check counts against this before allocating.
     std::size_t Remaining() const;
-    bool Failed() const { return m_bError; }
-    void SetError() { m_bError = true; }
+    bool Failed() const;
+    void SetError();
 
     void WriteInt32(std::int32_t v);
     void WriteUInt32(std::uint32_t v);

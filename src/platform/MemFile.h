@@ -24,10 +24,16 @@ public:
     void SeekToEnd() { m_pos = m_data.size(); }
     void SetLength(std::size_t n);
 
+    // Set by any archive that met damaged data on this file, so nested readers
+    // of one block share the verdict.
+    void MarkDamaged() { m_bDamaged = true; }
+    bool IsDamaged() const { return m_bDamaged; }
+
     const std::vector<std::uint8_t>& Data() const { return m_data; }
     std::vector<std::uint8_t> Detach();
 
 private:
     std::vector<std::uint8_t> m_data;
     std::size_t m_pos = 0;
+    bool m_bDamaged = false;
 };

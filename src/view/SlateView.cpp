@@ -73,38 +73,44 @@ void CSlateView::RenderRect(const QRect& client)
     if (m_buffer.isNull() || client.isEmpty())
         return;
     const CPoint scroll = GetScrollPosition();
-    {
-        QPainter p(&m_buffer);
-        p.setClipRect(client);
-        p.fillRect(client, kOutsidePage);
-        const QRect page(-scroll.x, -scroll.y, GetPageWidth(), GetPageHeight());
-        p.fillRect(page.intersected(client), Qt::white);
-        CDC dc(&p, GetDrawingResolution());
-        dc.SetViewportOrg(-scroll.x, -scroll.y);
-        for (CSlateBase* obj : m_pDoc->GetObjects())
-            obj->Draw(&dc);
-    }
-    // Selection marks are XOR marks on top, clipped to what was just repainted.
+    QPainter p(&m_buffer);
+    p.setClipRect(client);
+    p.fillRect(client, kOutsidePage);
+    const QRect page(-scroll.x, -scroll.y, GetPageWidth(), GetPageHeight());
+    p.fillRect(page.intersected(client), Qt::white);
+    // Marks drawn while painting (trackers, selected children) go through this
+    // painter, clipped to what is being repainted, so they are never inverted twice.
+    m_pPaintPainter = &p;
+    m_rcPaintClip = client;
     CActiveView* active = GetActiveView();
     SetActiveView(this);
     {
-        CClientDC dc;
-        const CRgn clip{QRegion(client)};
-        dc->SelectClipRgn(&clip);
-        for (CSlateBase* obj : m_pDoc->GetObjects())
+        CDC dc(&p, GetDrawingResolution());
+        dc.SetViewportOrg(-scroll.x, -scroll.y);
+        for (CSlateBase* obj : m_pDoc->GetObjects()) {
+            obj->Draw(&dc);
             if (obj->IsSelected())
                 obj->DrawTracker();
+        }
     }
     SetActiveView(active);
+    m_pPaintPainter = nullptr;
 }
 
 CDC* CSlateView::BeginXorDC()
 {
     // Nested requests share one context, so one painter is open on the buffer.
     if (m_nXorDepth++ == 0) {
-        if (m_buffer.isNull())
-            EnsureBuffer();
-        m_pXorDC = std::make_unique<CDC>(&m_buffer, GetDrawingResolution());
+        if (m_pPaintPainter) {
+            m_pPaintPainter->save();
+            m_pPaintPainter->resetTransform();
+            m_pPaintPainter->setClipRect(m_rcPaintClip);
+            m_pXorDC = std::make_unique<CDC>(m_pPaintPainter, GetDrawingResolution());
+        } else {
+            if (m_buffer.isNull())
+                EnsureBuffer();
+            m_pXorDC = std::make_unique<CDC>(&m_buffer, GetDrawingResolution());
+        }
     }
     return m_pXorDC.get();
 }
@@ -113,7 +119,10 @@ void CSlateView::EndXorDC(CDC*)
 {
     if (--m_nXorDepth == 0) {
         m_pXorDC.reset();
-        viewport()->update();
+        if (m_pPaintPainter)
+            m_pPaintPainter->restore();
+        else
+            viewport()->update();
     }
 }
 

@@ -47,4 +47,6 @@ private:
     bool m_bBufferValid = false;
     std::unique_ptr<CDC> m_pXorDC;
     int m_nXorDepth = 0;
+    QPainter* m_pPaintPainter = nullptr; // set while the buffer is being repainted
+    QRect m_rcPaintClip;
 };

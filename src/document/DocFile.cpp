@@ -1,0 +1,161 @@
+// The drawing file: header, top-level list, and the checks that keep a damaged file
+// from becoming a drawing.
+#include "document/SlateDoc.h"
+
+#include "core/SlateBase.h"
+#include "plane/PgFigure.h"
+#include "platform/Archive.h"
+#include "platform/DialogHost.h"
+#include "platform/MemFile.h"
+#include "resources/Strings.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <unordered_set>
+
+namespace {
+
+// Smallest top-level entry: type code, base record, child count.
+constexpr std::size_t kMinTopLevelRecord = 4 + CSlateBase::BASE_RECORD_SIZE + 4;
+
+// Every identifier of a figure: itself, its children, their parts.
+void ForEachId(const CSlateBase* obj, const std::function<void(int)>& fn)
+{
+    fn(obj->GetId());
+    if (obj->GetTypeCode() != TC_FIGURE)
+        return;
+    for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren()) {
+        fn(child->GetId());
+        std::function<void(CPgObject*)> parts = [&](CPgObject* part) {
+            fn(part->GetId());
+            part->ForEachPart(parts);
+        };
+        child->ForEachPart(parts);
+    }
+}
+
+} // namespace
+
+CSlateBase* CSlateDoc::CreateTopLevel(int typeCode)
+{
+    switch (typeCode) {
+    case TC_FIGURE: return new CPgFigure();
+    default: return nullptr; // coordinate systems join with their classes
+    }
+}
+
+void CSlateDoc::DeleteAllObjects()
+{
+    DeselectAll();
+    for (CSlateBase* obj : m_objects)
+        delete obj;
+    m_objects.clear();
+    m_figures.clear();
+    m_toolInputs.clear();
+}
+
+bool CSlateDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteBytes(m_header, sizeof m_header);
+        ar.WriteInt32(std::int32_t(m_objects.size()));
+        ar.WriteInt32(m_nNextId);
+        for (CSlateBase* obj : m_objects) {
+            ar.WriteInt32(obj->GetTypeCode());
+            obj->Serialize(ar);
+        }
+        return true;
+    }
+    std::uint8_t header[5] = {};
+    ar.ReadBytes(header, sizeof header);
+    if (ar.Failed() || header[0] != 'F' || header[1] != 'I' || header[2] != 0 || header[3] != 2) {
+        ShowMessage(kMsgNotFiguraFile);
+        return false;
+    }
+    if (!LoadObjects(ar)) {
+        DeleteAllObjects();
+        m_nNextId = 0;
+        return false;
+    }
+    std::memcpy(m_header, header, sizeof header);
+    return true;
+}
+
+bool CSlateDoc::LoadObjects(CArchive& ar)
+{
+    const std::int32_t count = ar.ReadInt32();
+    const std::int32_t nextId = ar.ReadInt32();
+    if (ar.Failed() || count < 0 || std::size_t(count) > ar.Remaining() / kMinTopLevelRecord)
+        return false;
+    CActiveDocScope active(this); // objects that read find this document
+    for (std::int32_t i = 0; i < count; ++i) {
+        const int code = ar.ReadInt32();
+        CSlateBase* obj = ar.Failed() ? nullptr : CreateTopLevel(code);
+        if (!obj)
+            return false;
+        obj->Serialize(ar);
+        if (ar.Failed()) {
+            delete obj;
+            return false;
+        }
+        AddObject(obj);
+    }
+    // Identifiers are unique in the drawing, and the counter continues past them all.
+    std::unordered_set<int> seen;
+    int maxId = -1;
+    bool duplicate = false;
+    for (const CSlateBase* obj : m_objects) {
+        ForEachId(obj, [&](int id) {
+            duplicate = duplicate || !seen.insert(id).second;
+            maxId = std::max(maxId, id);
+        });
+    }
+    if (duplicate || maxId == std::numeric_limits<int>::max())
+        return false;
+    m_nNextId = std::max(nextId, maxId + 1);
+    UpdateToolInputs();
+    return true;
+}
+
+bool CSlateDoc::LoadFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    CMemFile mem(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    CArchive ar(mem, CArchive::load);
+    if (!Serialize(ar)) {
+        if (error)
+            *error = QStringLiteral("the file is damaged or not a drawing");
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CSlateDoc::SaveFile(const QString& path, QString* error)
+{
+    CMemFile mem;
+    CArchive ar(mem, CArchive::store);
+    Serialize(ar);
+    QSaveFile file(path);
+    const auto& data = mem.Data();
+    const bool ok = file.open(QIODevice::WriteOnly)
+        && file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) == qint64(data.size())
+        && file.commit();
+    if (!ok) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}

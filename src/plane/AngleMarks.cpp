@@ -1,0 +1,519 @@
+#include "plane/AngleMarks.h"
+
+#include "attributes/StyledStroke.h"
+#include "core/Geometry.h"
+#include "plane/Lines.h"
+#include "plane/Points.h"
+#include "platform/ActiveView.h"
+#include "platform/Archive.h"
+#include "platform/DC.h"
+#include "platform/MemFile.h"
+#include "platform/Units.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr int JOP_GEOMETRY = 60;
+constexpr int JOP_ROTATION = 70;
+
+std::optional<CPoint> Combine(CPoint a, CPoint b, CPoint c)
+{
+    // a + b - c, the fourth corner of the parallelogram on a, c, b.
+    const std::int64_t x = std::int64_t(a.x) + b.x - c.x;
+    const std::int64_t y = std::int64_t(a.y) + b.y - c.y;
+    constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (x < lo || x > hi || y < lo || y > hi)
+        return std::nullopt;
+    return CPoint(int(x), int(y));
+}
+
+CPoint ClampedCombine(CPoint a, CPoint b, CPoint c)
+{
+    return CPoint(ClampUnits(std::int64_t(a.x) + b.x - c.x), ClampUnits(std::int64_t(a.y) + b.y - c.y));
+}
+
+int Sign(std::int64_t v) { return (v > 0) - (v < 0); }
+
+// The half-open box spanned by two rectangles' corners, grown by g, in 64 bits so
+// far-away points from damaged files cannot overflow it.
+bool InUnion(CPoint a, CPoint b, CPoint c, CPoint d, int g, CPoint p)
+{
+    const std::int64_t l = std::min({std::int64_t(a.x), std::int64_t(b.x), std::int64_t(c.x), std::int64_t(d.x)}) - g;
+    const std::int64_t t = std::min({std::int64_t(a.y), std::int64_t(b.y), std::int64_t(c.y), std::int64_t(d.y)}) - g;
+    const std::int64_t r = std::max({std::int64_t(a.x), std::int64_t(b.x), std::int64_t(c.x), std::int64_t(d.x)}) + g;
+    const std::int64_t bt = std::max({std::int64_t(a.y), std::int64_t(b.y), std::int64_t(c.y), std::int64_t(d.y)}) + g;
+    return l <= p.x && p.x < r && t <= p.y && p.y < bt;
+}
+
+CPoint Client(CPoint p) { return DocToClient(CPoint(ClampUnits(p.x), ClampUnits(p.y))); }
+
+void WriteXY(CArchive& ar, CPoint p)
+{
+    ar.WriteInt32(p.x);
+    ar.WriteInt32(p.y);
+}
+
+CPoint ReadXY(CArchive& ar)
+{
+    const int x = ar.ReadInt32();
+    const int y = ar.ReadInt32();
+    return CPoint(x, y);
+}
+
+CPgObject* PlaneOwnerOf(const CSlateBase* obj)
+{
+    CSlateBase* o = obj->GetOwner();
+    if (!o || o == obj || o->GetTypeCode() == TC_FIGURE || !IsPlaneObjectCode(o->GetTypeCode()))
+        return nullptr;
+    return static_cast<CPgObject*>(o);
+}
+
+} // namespace
+
+CPgRightAngleMark::CPgRightAngleMark() { m_nLevel = 1; }
+
+CPgRightAngleMark::CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgLine* baseLine)
+    : CPgObject(bAssignId, 0, 0), m_nLegLineId(legLine ? legLine->GetId() : 0), m_pLegLine(legLine), m_nMode(0),
+      m_nBaseLineId(baseLine ? baseLine->GetId() : 0), m_pBaseLine(baseLine)
+{
+    Construct();
+}
+
+CPgRightAngleMark::CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgPoint* base1, CPgPoint* base2)
+    : CPgObject(bAssignId, 0, 0), m_nLegLineId(legLine ? legLine->GetId() : 0), m_pLegLine(legLine), m_nMode(1)
+{
+    m_pBasePoint = {base1, base2};
+    m_nBasePointId = {base1 ? base1->GetId() : 0, base2 ? base2->GetId() : 0};
+    Construct();
+}
+
+bool CPgRightAngleMark::GetFrame(Frame& f) const
+{
+    if (!m_pLegLine || !m_pLegLine->GetEnd1())
+        return false;
+    const CPgPoint* b1 = m_nMode == 1 ? m_pBasePoint[0] : m_pBaseLine ? m_pBaseLine->GetEnd1() : nullptr;
+    const CPgPoint* b2 = m_nMode == 1 ? m_pBasePoint[1] : m_pBaseLine ? m_pBaseLine->GetEnd2() : nullptr;
+    if (!b1 || !b2)
+        return false;
+    f.q = m_pLegLine->GetEnd1()->GetPos();
+    f.l1 = b1->GetPos();
+    f.l2 = b2->GetPos();
+    return true;
+}
+
+bool CPgRightAngleMark::Place(const Frame& fr, CPoint foot)
+{
+    const CPoint c = m_nBaseSide == 1 ? fr.l1 : fr.l2;
+    const double dq = Distance(fr.q, foot);
+    const double dc = Distance(foot, c);
+    // Q on the base, or the chosen base end on the vertex: no direction to go.
+    if (!(dq > 0) || !(dc > 0))
+        return false;
+    const auto a = PointAtFraction(foot, fr.q, m_dSize / dq);
+    const auto b = PointAtFraction(foot, c, m_dSize / dc);
+    if (!a || !b)
+        return false;
+    const auto corner = Combine(*a, *b, foot);
+    if (!corner)
+        return false;
+    m_ptLegEnd = *a;
+    m_ptBaseEnd = *b;
+    m_ptCorner = *corner;
+    return true;
+}
+
+void CPgRightAngleMark::Construct()
+{
+    m_nLevel = 1;
+    m_dSize = 10.0;
+    Frame fr;
+    if (GetFrame(fr)) {
+        if (const auto foot = FootOfPerpendicular(fr.q, fr.l1, fr.l2)) {
+            // Until the mark can be placed it is a dot on the vertex.
+            m_ptLegEnd = m_ptCorner = m_ptBaseEnd = *foot;
+            const double d1 = Distance(*foot, fr.l1);
+            const double d2 = Distance(*foot, fr.l2);
+            const double dl = Distance(fr.l1, fr.l2);
+            if (std::max(d1, d2) > dl)
+                m_nBaseSide = d1 > d2 ? 0 : 1; // beyond the base: toward the nearer end
+            else
+                m_nBaseSide = d1 < d2 ? 0 : 1; // on the base: toward the farther end
+            Place(fr, *foot);
+        }
+    }
+    UpdateBounds();
+}
+
+void CPgRightAngleMark::Recompute()
+{
+    Frame fr;
+    const auto foot = GetFrame(fr) ? FootOfPerpendicular(fr.q, fr.l1, fr.l2) : std::nullopt;
+    if (foot && Place(fr, *foot)) {
+        // When the line from Q to the chosen base end would cross the mark, the mark
+        // goes to the other side of the vertex.
+        CPoint e = m_nBaseSide == 1 ? fr.l1 : fr.l2;
+        for (int round = 0; round < 2; ++round) {
+            const auto x = IntersectLines(fr.q, e, m_ptLegEnd, m_ptCorner);
+            if (!x)
+                break;
+            if (!InUnion(m_ptLegEnd, m_ptBaseEnd, m_ptCorner, *foot, 2, *x)) {
+                e = *x;
+                continue;
+            }
+            m_nBaseSide = 1 - m_nBaseSide;
+            if (!Place(fr, *foot)) {
+                m_nBaseSide = 1 - m_nBaseSide; // the other end is on the vertex: stay
+                break;
+            }
+            e = m_nBaseSide == 1 ? fr.l1 : fr.l2;
+        }
+    }
+    UpdateBounds();
+}
+
+void CPgRightAngleMark::UpdateBounds()
+{
+    const CPoint d = ClampedCombine(m_ptLegEnd, m_ptBaseEnd, m_ptCorner);
+    const CRect r1 = CRect(m_ptLegEnd.x, m_ptLegEnd.y, m_ptBaseEnd.x, m_ptBaseEnd.y).Normalized();
+    const CRect r2 = CRect(m_ptCorner.x, m_ptCorner.y, d.x, d.y).Normalized();
+    const CRect u = r1.United(r2);
+    SetBoundRect(u.left, u.top, u.right, u.bottom);
+}
+
+// ---- Drawing ---------------------------------------------------------------------------
+
+void CPgRightAngleMark::Draw(CDC* pDC)
+{
+    if (!pDC)
+        return;
+    const int res = pDC->GetResolution();
+    const auto map = [res](CPoint p) { return CPoint(DeviceSize(p.x, res), DeviceSize(p.y, res)); };
+    const CPoint a = map(m_ptLegEnd);
+    const CPoint c = map(m_ptCorner);
+    const CPoint b = map(m_ptBaseEnd);
+    if (m_nFillColor != NO_FILL) {
+        // The fourth corner is the vertex, up to the unit lost in halving.
+        const CPoint d(ClampUnits(2 * ((std::int64_t(m_ptLegEnd.x) + m_ptBaseEnd.x) / 2) - m_ptCorner.x),
+                       ClampUnits(2 * ((std::int64_t(m_ptLegEnd.y) + m_ptBaseEnd.y) / 2) - m_ptCorner.y));
+        const CPoint quad[4] = {a, c, b, map(d)};
+        const CPen oldPen = pDC->SelectPen(CPen{PS_NULL, 0, 0, true});
+        const CBrush oldBrush = pDC->SelectBrush(CBrush{BS_SOLID, COLORREF(m_nFillColor)});
+        pDC->Polygon(quad, 4);
+        pDC->SelectBrush(oldBrush);
+        pDC->SelectPen(oldPen);
+    }
+    // Filled first, so the legs keep their full width over the fill.
+    StrokeStyledLine(*pDC, a.x, a.y, c.x, c.y, m_lineAttr);
+    StrokeStyledLine(*pDC, c.x, c.y, b.x, b.y, m_lineAttr);
+}
+
+void CPgRightAngleMark::DrawOutline()
+{
+    CClientDC dc;
+    const int oldRop = dc->SetROP2(R2_XORPEN);
+    const CPen oldPen = dc->SelectPen(XorMarkPen());
+    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    const CPoint pts[3] = {Client(m_ptLegEnd), Client(m_ptCorner), Client(m_ptBaseEnd)};
+    dc->Polyline(pts, 3);
+    dc->SelectBrush(oldBrush);
+    dc->SelectPen(oldPen);
+    dc->SetROP2(oldRop);
+}
+
+void CPgRightAngleMark::DrawTracker()
+{
+    CClientDC dc;
+    const int oldRop = dc->SetROP2(R2_XORPEN);
+    const CPen oldPen = dc->SelectPen(XorMarkPen());
+    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    for (const CPoint& p : {m_ptLegEnd, m_ptCorner, m_ptBaseEnd}) {
+        const CPoint c = Client(p);
+        dc->Rectangle(c.x - 4, c.y - 4, c.x + 4, c.y + 4);
+    }
+    dc->SelectBrush(oldBrush);
+    dc->SelectPen(oldPen);
+    dc->SetROP2(oldRop);
+}
+
+int CPgRightAngleMark::HitTest(int x, int y)
+{
+    if (!GetInvalidRect().Contains(x, y)) {
+        m_nHitCode = HIT_NONE;
+        return HIT_NONE;
+    }
+    const CPoint q(x, y);
+    if (IsNearPoint(m_ptCorner, q, 0, 6))
+        return HIT_HANDLE;
+    const int w = HundredthsMmToUnits(m_lineAttr.nWidth);
+    if (IsNearSegment(m_ptLegEnd, m_ptCorner, q, w, 0) || IsNearSegment(m_ptCorner, m_ptBaseEnd, q, w, 0)) {
+        m_nHitCode = HIT_INSIDE;
+        return HIT_INSIDE;
+    }
+    return HIT_NONE;
+}
+
+// ---- Dragging -------------------------------------------------------------------------------
+
+void CPgRightAngleMark::BeginHandleDrag(int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }
+
+void CPgRightAngleMark::HandleDrag(int x, int y)
+{
+    const CPoint m(x, y);
+    if (m == m_ptDragLast)
+        return;
+    Frame fr;
+    const auto foot = GetFrame(fr) ? FootOfPerpendicular(fr.q, fr.l1, fr.l2) : std::nullopt;
+    if (foot) {
+        // The size is the mouse's distance from the nearer of the two lines.
+        const auto onLeg = FootOfPerpendicular(m, fr.q, *foot);
+        const auto onBase = FootOfPerpendicular(m, fr.l1, fr.l2);
+        if (onLeg && onBase)
+            m_dSize = std::min(Distance(m, *onLeg), Distance(m, *onBase));
+        // The side is where the mouse lies along the base, on its dominant axis.
+        const bool alongX = std::llabs(std::int64_t(fr.l1.x) - fr.l2.x) > std::llabs(std::int64_t(fr.l1.y) - fr.l2.y);
+        const auto axis = [alongX](CPoint p) { return std::int64_t(alongX ? p.x : p.y); };
+        const int s1 = Sign(axis(fr.l1) - axis(m));
+        const int s2 = Sign(axis(fr.l2) - axis(m));
+        const int sf = Sign(axis(*foot) - axis(m));
+        if (s1 * s2 == 0)
+            m_nBaseSide = s1 == 0 ? 1 : 0;
+        else
+            m_nBaseSide = sf * s1 < 0 ? 1 : 0;
+        Recompute();
+    }
+    m_ptDragLast = m;
+}
+
+void CPgRightAngleMark::EndHandleDrag(int, int) { UpdateBounds(); }
+
+void CPgRightAngleMark::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }
+
+void CPgRightAngleMark::Translate(int x, int y)
+{
+    const int dx = ClampUnits(std::int64_t(x) - m_ptDragLast.x);
+    const int dy = ClampUnits(std::int64_t(y) - m_ptDragLast.y);
+    for (CPoint* p : {&m_ptLegEnd, &m_ptCorner, &m_ptBaseEnd})
+        *p = CPoint(ClampUnits(std::int64_t(p->x) + dx), ClampUnits(std::int64_t(p->y) + dy));
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgRightAngleMark::MoveDrag(int, int x, int y)
+{
+    if (CPoint(x, y) != m_ptDragLast)
+        Translate(x, y);
+}
+
+void CPgRightAngleMark::EndMove(int, int x, int y)
+{
+    Translate(x, y);
+    UpdateBounds();
+}
+
+void CPgRightAngleMark::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
+
+// ---- Dependencies ---------------------------------------------------------------------------
+
+bool CPgRightAngleMark::DependsOn(int id) const
+{
+    if (id == m_nLegLineId || (m_pLegLine && m_pLegLine->DependsOn(id)))
+        return true;
+    if (m_nMode == 0) {
+        if (id == m_nBaseLineId || (m_pBaseLine && m_pBaseLine->DependsOn(id)))
+            return true;
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            const CPgPoint* p = m_pBasePoint[std::size_t(i)];
+            if (id == m_nBasePointId[std::size_t(i)] || (p && p->DependsOn(id)))
+                return true;
+        }
+    }
+    const CPgObject* owner = PlaneOwnerOf(this);
+    return owner && (owner->GetId() == id || owner->DependsOn(id));
+}
+
+void CPgRightAngleMark::ForEachParent(const std::function<void(CPgObject*)>& fn) const
+{
+    if (m_pLegLine)
+        fn(m_pLegLine);
+    if (m_nMode == 0) {
+        if (m_pBaseLine)
+            fn(m_pBaseLine);
+        return;
+    }
+    for (CPgPoint* p : m_pBasePoint)
+        if (p)
+            fn(p);
+}
+
+// ---- Records ----------------------------------------------------------------------------------
+
+void CPgRightAngleMark::WriteGeometry(CArchive& ar) const
+{
+    ar.WriteDouble(m_dSize);
+    WriteXY(ar, m_ptLegEnd);
+    WriteXY(ar, m_ptCorner);
+    WriteXY(ar, m_ptBaseEnd);
+    ar.WriteInt32(m_nBaseSide);
+}
+
+void CPgRightAngleMark::ReadGeometry(CArchive& ar)
+{
+    m_dSize = ar.ReadDouble();
+    m_ptLegEnd = ReadXY(ar);
+    m_ptCorner = ReadXY(ar);
+    m_ptBaseEnd = ReadXY(ar);
+    m_nBaseSide = ar.ReadInt32();
+    if (m_nBaseSide != 0 && m_nBaseSide != 1) {
+        ar.SetError();
+        m_nBaseSide = 0;
+    }
+}
+
+void CPgRightAngleMark::WriteFields(CArchive& ar) const
+{
+    WriteGeometry(ar);
+    ar.WriteInt32(m_nLegLineId);
+    ar.WriteInt32(m_nMode);
+    if (m_nMode == 1) {
+        ar.WriteInt32(m_nBasePointId[0]);
+        ar.WriteInt32(m_nBasePointId[1]);
+    } else {
+        ar.WriteInt32(m_nBaseLineId);
+    }
+}
+
+CPgObject* CPgRightAngleMark::ResolveParent(CArchive& ar, int id, int family, Medium m) const
+{
+    switch (m) {
+    case Medium::File: return ResolveStored(ar, id, family);
+    case Medium::Clipboard: return ResolvePasted(ar, id, family);
+    case Medium::Journal: break;
+    }
+    CPgObject* found = ResolveInDocument(id);
+    return found && found != this && IsOfFamily(found, family) ? found : nullptr;
+}
+
+void CPgRightAngleMark::ReadFields(CArchive& ar, Medium m)
+{
+    ReadGeometry(ar);
+    const int legId = ar.ReadInt32();
+    m_nMode = ar.ReadInt32();
+    if (m_nMode != 0 && m_nMode != 1) {
+        ar.SetError();
+        m_nMode = 0;
+    }
+    std::array<int, 2> baseIds{};
+    baseIds[0] = ar.ReadInt32();
+    if (m_nMode == 1)
+        baseIds[1] = ar.ReadInt32();
+    m_pLegLine = nullptr;
+    m_pBaseLine = nullptr;
+    m_pBasePoint = {};
+    if (!ar.Failed()) {
+        CPgObject* leg = ResolveParent(ar, legId, FAMILY_LINE, m);
+        m_pLegLine = dynamic_cast<CPgLine*>(leg);
+        bool wrongClass = leg && !m_pLegLine;
+        if (m_nMode == 0) {
+            CPgObject* base = ResolveParent(ar, baseIds[0], FAMILY_LINE, m);
+            m_pBaseLine = dynamic_cast<CPgLine*>(base);
+            wrongClass = wrongClass || (base && !m_pBaseLine);
+        } else {
+            for (std::size_t i = 0; i < 2; ++i) {
+                CPgObject* p = ResolveParent(ar, baseIds[i], FAMILY_POINT, m);
+                m_pBasePoint[i] = dynamic_cast<CPgPoint*>(p);
+                wrongClass = wrongClass || (p && !m_pBasePoint[i]);
+            }
+        }
+        if (wrongClass)
+            ar.SetError();
+    }
+    // Parents' identifiers as they are now (new ones after a paste).
+    m_nLegLineId = m_pLegLine ? m_pLegLine->GetId() : legId;
+    if (m_nMode == 0) {
+        m_nBaseLineId = m_pBaseLine ? m_pBaseLine->GetId() : baseIds[0];
+        m_nBasePointId = {};
+    } else {
+        m_nBaseLineId = 0;
+        for (std::size_t i = 0; i < 2; ++i)
+            m_nBasePointId[i] = m_pBasePoint[i] ? m_pBasePoint[i]->GetId() : baseIds[i];
+    }
+    if (m == Medium::Clipboard)
+        RegisterPasted(m_nId);
+}
+
+void CPgRightAngleMark::Serialize(CArchive& ar)
+{
+    CPgObject::Serialize(ar);
+    if (ar.IsStoring())
+        WriteFields(ar);
+    else
+        ReadFields(ar, Medium::File);
+}
+
+void CPgRightAngleMark::SaveTo(CMemFile& file)
+{
+    CPgObject::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WriteFields(ar);
+}
+
+void CPgRightAngleMark::LoadFrom(CMemFile& file)
+{
+    CPgObject::LoadFrom(file);
+    CArchive ar(file, CArchive::load);
+    ReadFields(ar, Medium::Clipboard);
+}
+
+// ---- Journal ------------------------------------------------------------------------------------
+
+void CPgRightAngleMark::WriteUndo(int op) { WriteJournal(true, op); }
+void CPgRightAngleMark::WriteRedo(int op) { WriteJournal(false, op); }
+void CPgRightAngleMark::ReadUndo(int op) { ReadJournal(true, op); }
+void CPgRightAngleMark::ReadRedo(int op) { ReadJournal(false, op); }
+
+void CPgRightAngleMark::WriteJournal(bool bUndo, int op)
+{
+    if (op == JOP_ROTATION)
+        return; // a mark never rotates
+    if (bUndo)
+        CPgObject::WriteUndo(op);
+    else
+        CPgObject::WriteRedo(op);
+    const bool full = op == (bUndo ? JOP_STATE : JOP_CREATE);
+    if (!full && op != JOP_GEOMETRY)
+        return;
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    if (!file)
+        return;
+    CArchive ar(*file, CArchive::store);
+    if (full)
+        WriteFields(ar);
+    else
+        WriteGeometry(ar);
+}
+
+void CPgRightAngleMark::ReadJournal(bool bUndo, int op)
+{
+    if (op == JOP_ROTATION)
+        return;
+    if (bUndo)
+        CPgObject::ReadUndo(op);
+    else
+        CPgObject::ReadRedo(op);
+    const bool full = op == (bUndo ? JOP_STATE : JOP_CREATE);
+    if (!full && op != JOP_GEOMETRY)
+        return;
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    if (!file)
+        return;
+    CArchive ar(*file, CArchive::load);
+    if (full) {
+        ReadFields(ar, Medium::Journal);
+    } else {
+        ReadGeometry(ar);
+        UpdateBounds(); // the box is derived from the restored corners
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// Marks that annotate angles of a construction. The right-angle mark is the small
+// square drawn where a line meets its base at a right angle; it follows both lines
+// and its corner can be dragged to resize it or move it to the other side.
+
+#include "plane/PgObject.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class CPgLine;
+class CPgPoint;
+
+class CPgRightAngleMark : public CPgObject {
+public:
+    CPgRightAngleMark();
+    // The base is a line object (mode 0) or two points (mode 1). The right angle
+    // sits where the leg line's first end projects onto the base.
+    CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgLine* baseLine);
+    CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgPoint* base1, CPgPoint* base2);
+
+    void Serialize(CArchive& ar) override;
+    int GetTypeCode() const override { return TC_RIGHT_ANGLE_MARK; }
+    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
+    void Draw(CDC* pDC) override;
+    void DrawOutline() override;
+    void DrawTracker() override;
+    int HitTest(int x, int y) override;
+    void BeginHandleDrag(int x, int y) override;
+    void HandleDrag(int x, int y) override;
+    void EndHandleDrag(int x, int y) override;
+    void BeginMove(int flags, int x, int y) override;
+    void MoveDrag(int flags, int x, int y) override;
+    void EndMove(int flags, int x, int y) override;
+    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
+    void SaveTo(CMemFile& file) override;
+    void LoadFrom(CMemFile& file) override;
+    void WriteUndo(int op) override;
+    void WriteRedo(int op) override;
+    void ReadUndo(int op) override;
+    void ReadRedo(int op) override;
+
+    bool DependsOn(int id) const override;
+    void Recompute() override;
+    void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
+
+    // The operation the marks add: bounding box from the mark's corners.
+    virtual void UpdateBounds();
+
+    double GetSize() const { return m_dSize; }
+    CPoint GetLegEnd() const { return m_ptLegEnd; }
+    CPoint GetCorner() const { return m_ptCorner; }
+    CPoint GetBaseEnd() const { return m_ptBaseEnd; }
+    // 1: the base leg points from the vertex toward base end 1; 0: toward end 2.
+    int GetBaseSide() const { return m_nBaseSide; }
+    int GetMode() const { return m_nMode; }
+    CPgLine* GetLegLine() const { return m_pLegLine; }
+    CPgLine* GetBaseLine() const { return m_pBaseLine; }
+    CPgPoint* GetBasePoint(int i) const { return m_pBasePoint[std::size_t(i & 1)]; }
+
+private:
+    enum class Medium { File, Clipboard, Journal };
+
+    // Q (leg line's end 1) and the base ends L1, L2; false while any is missing.
+    struct Frame {
+        CPoint q, l1, l2;
+    };
+    bool GetFrame(Frame& f) const;
+    // A, B and the corner for the current size and side around the vertex f. Each
+    // is kept as it was when a distance it divides by is 0 or the result overflows.
+    bool Place(const Frame& fr, CPoint foot);
+    void Construct();
+    void Translate(int x, int y);
+
+    void WriteFields(CArchive& ar) const;
+    void ReadFields(CArchive& ar, Medium m);
+    void WriteGeometry(CArchive& ar) const;
+    void ReadGeometry(CArchive& ar);
+    CPgObject* ResolveParent(CArchive& ar, int id, int family, Medium m) const;
+    void WriteJournal(bool bUndo, int op);
+    void ReadJournal(bool bUndo, int op);
+
+    double m_dSize = 0;
+    CPoint m_ptLegEnd;
+    CPoint m_ptCorner;
+    CPoint m_ptBaseEnd;
+    std::int32_t m_nBaseSide = 0;
+    std::int32_t m_nLegLineId = 0;
+    CPgLine* m_pLegLine = nullptr;
+    std::int32_t m_nMode = 0;
+    std::array<std::int32_t, 2> m_nBasePointId{};
+    std::array<CPgPoint*, 2> m_pBasePoint{};
+    std::int32_t m_nBaseLineId = 0;
+    CPgLine* m_pBaseLine = nullptr;
+};

@@ -1,0 +1,1546 @@
+#include "plane/Lines.h"
+
+#include "attributes/StyledStroke.h"
+#include "core/Geometry.h"
+#include "document/SlateDoc.h"
+#include "plane/PgFigure.h"
+#include "plane/Points.h"
+#include "platform/ActiveView.h"
+#include "platform/Archive.h"
+#include "platform/DC.h"
+#include "platform/MemFile.h"
+#include "platform/Units.h"
+
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr int NO_ID = -1;
+
+std::optional<int> Fit(std::int64_t v)
+{
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(v);
+}
+
+// p + (dx, dy), or nullopt when the sum leaves int32.
+std::optional<CPoint> Shifted(CPoint p, std::int64_t dx, std::int64_t dy)
+{
+    const auto x = Fit(std::int64_t(p.x) + dx);
+    const auto y = Fit(std::int64_t(p.y) + dy);
+    if (!x || !y)
+        return std::nullopt;
+    return CPoint(*x, *y);
+}
+
+// The mouse delta from `from` to (x, y), kept within document range.
+std::pair<int, int> Delta(CPoint from, int x, int y)
+{
+    return {ClampUnits(std::int64_t(x) - from.x), ClampUnits(std::int64_t(y) - from.y)};
+}
+
+CPoint Midpoint(CPoint a, CPoint b)
+{
+    return CPoint(int((std::int64_t(a.x) + b.x) / 2), int((std::int64_t(a.y) + b.y) / 2));
+}
+
+bool RotateDisplayOn()
+{
+    const CSlateDoc* doc = CSlateDoc::GetActive();
+    return doc && doc->m_bRotateMode;
+}
+
+// Document point to the XOR layer; far-away points from damaged files stay in range.
+CPoint Client(CPoint p) { return DocToClient(CPoint(ClampUnits(p.x), ClampUnits(p.y))); }
+
+int DrawnWidthUnits(const LineAttr& attr) { return HundredthsMmToUnits(attr.nWidth); }
+
+CPgObject* PlaneOwnerOf(const CSlateBase* obj)
+{
+    CSlateBase* o = obj->GetOwner();
+    if (!o || o == obj || o->GetTypeCode() == TC_FIGURE || !IsPlaneObjectCode(o->GetTypeCode()))
+        return nullptr;
+    return static_cast<CPgObject*>(o);
+}
+
+// One factor for both axes: the figure keeps its aspect ratio while stretching.
+std::optional<double> StretchFactor(int oldL, int oldR, int newL, int newR)
+{
+    const std::int64_t w0 = std::int64_t(oldR) - oldL;
+    if (w0 == 0)
+        return std::nullopt;
+    return double(std::int64_t(newR) - newL) / double(w0);
+}
+
+std::optional<CPoint> StretchPoint(CPoint snap, int oldL, int oldT, int newL, int newT, double k)
+{
+    const auto dx = RoundR(k * double(std::int64_t(snap.x) - oldL));
+    const auto dy = RoundR(k * double(std::int64_t(snap.y) - oldT));
+    if (!dx || !dy)
+        return std::nullopt;
+    return Shifted(CPoint(newL, newT), *dx, *dy);
+}
+
+void WritePointXY(CArchive& ar, CPoint p)
+{
+    ar.WriteInt32(p.x);
+    ar.WriteInt32(p.y);
+}
+
+CPoint ReadPointXY(CArchive& ar)
+{
+    const int x = ar.ReadInt32();
+    const int y = ar.ReadInt32();
+    return CPoint(x, y);
+}
+
+void Nudge(CPoint& p, int dx, int dy)
+{
+    p = CPoint(ClampUnits(std::int64_t(p.x) + dx), ClampUnits(std::int64_t(p.y) + dy));
+}
+
+// XOR drawing on the active view with the grey mark pen and no fill.
+class XorScope {
+public:
+    XorScope()
+    {
+        m_oldRop = m_dc->SetROP2(R2_XORPEN);
+        m_oldPen = m_dc->SelectPen(XorMarkPen());
+        m_oldBrush = m_dc->SelectBrush(CBrush{BS_NULL});
+    }
+    ~XorScope()
+    {
+        m_dc->SelectBrush(m_oldBrush);
+        m_dc->SelectPen(m_oldPen);
+        m_dc->SetROP2(m_oldRop);
+    }
+    XorScope(const XorScope&) = delete;
+    XorScope& operator=(const XorScope&) = delete;
+
+    CDC& dc() { return *m_dc; }
+    void Square(CPoint doc)
+    {
+        const CPoint c = Client(doc);
+        m_dc->Rectangle(c.x - 4, c.y - 4, c.x + 4, c.y + 4);
+    }
+
+private:
+    CClientDC m_dc;
+    int m_oldRop = R2_COPYPEN;
+    CPen m_oldPen;
+    CBrush m_oldBrush;
+};
+
+} // namespace
+
+// ==== CPgLine ====================================================================
+
+CPgLine::CPgLine() = default;
+
+CPgLine::CPgLine(bool bAssignId, int x, int y) : CPgObject(bAssignId, x, y) {}
+
+CPgLine::~CPgLine()
+{
+    if (m_pEnd2 == m_pEnd1)
+        SetEnd2(nullptr, false);
+    DropPoint(m_pEnd1);
+    DropPoint(m_pEnd2);
+}
+
+bool CPgLine::Owns(const CPgObject* p) const
+{
+    // Ends are told apart by flag: a shared end may already be gone while this
+    // line is being destroyed (the figure deletes parents first).
+    if (!p)
+        return false;
+    if (p == m_pEnd1)
+        return m_bOwnsEnd1;
+    if (p == m_pEnd2)
+        return m_bOwnsEnd2;
+    return p->GetOwner() == this;
+}
+
+void CPgLine::SetEnd1(CPgPoint* p, bool bOwned)
+{
+    m_pEnd1 = p;
+    m_bOwnsEnd1 = p && bOwned;
+}
+
+void CPgLine::SetEnd2(CPgPoint* p, bool bOwned)
+{
+    m_pEnd2 = p;
+    m_bOwnsEnd2 = p && bOwned;
+}
+
+void CPgLine::DropPoint(CPgPoint*& p)
+{
+    if (Owns(p))
+        delete p;
+    if (&p == &m_pEnd1)
+        m_bOwnsEnd1 = false;
+    if (&p == &m_pEnd2)
+        m_bOwnsEnd2 = false;
+    p = nullptr;
+}
+
+void CPgLine::SetPointPos(CPgPoint* p, std::optional<CPoint> pos)
+{
+    // No result (beyond int32): the point keeps where it was.
+    if (p && pos)
+        p->SetPos(*pos);
+}
+
+void CPgLine::ShiftPoint(CPgPoint* p, int dx, int dy)
+{
+    if (p)
+        p->MoveBy(dx, dy);
+}
+
+void CPgLine::UpdateBoundsFromEnds()
+{
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    const CPoint a = m_pEnd1->GetPos();
+    const CPoint b = m_pEnd2->GetPos();
+    SetBoundRect(a.x, a.y, b.x, b.y);
+}
+
+void CPgLine::SetBoundRect(int left, int top, int right, int bottom)
+{
+    CSlateBase::SetBoundRect(left, top, right, bottom);
+    if (m_pEnd1)
+        m_pEnd1->UpdateBounds();
+    if (m_pEnd2)
+        m_pEnd2->UpdateBounds();
+}
+
+// ---- Drawing ------------------------------------------------------------------------
+
+void CPgLine::Draw(CDC* pDC)
+{
+    if (!pDC || !m_pEnd1 || !m_pEnd2)
+        return;
+    const int res = pDC->GetResolution();
+    const CPoint a = m_pEnd1->GetPos();
+    const CPoint b = m_pEnd2->GetPos();
+    StrokeStyledLine(*pDC, DeviceSize(a.x, res), DeviceSize(a.y, res), DeviceSize(b.x, res), DeviceSize(b.y, res),
+                     m_lineAttr.nStyle, DeviceSize(m_lineAttr.nWidth, res), m_lineAttr.crColor,
+                     m_lineAttr.bRoundEnds);
+    // Owned ends of no size are invisible; shared ends are drawn over the line.
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        if (!Owns(end) || end->GetDisplayRadius() > 0)
+            end->Draw(pDC);
+}
+
+void CPgLine::DrawOutline()
+{
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    XorScope xor_;
+    const CPoint a = Client(m_pEnd1->GetPos());
+    const CPoint b = Client(m_pEnd2->GetPos());
+    xor_.dc().MoveTo(a.x, a.y);
+    xor_.dc().LineTo(b.x, b.y);
+}
+
+void CPgLine::DrawTracker()
+{
+    XorScope xor_;
+    if (m_pEnd1)
+        xor_.Square(m_pEnd1->GetPos());
+    if (m_pEnd2)
+        xor_.Square(m_pEnd2->GetPos());
+    const CRect rc = GetBoundRect();
+    xor_.Square(Midpoint(CPoint(rc.left, rc.top), CPoint(rc.right, rc.bottom)));
+}
+
+// ---- Hit testing ----------------------------------------------------------------------
+
+int CPgLine::LineHitTest(int x, int y)
+{
+    if (GetTypeCode() == TC_FREE_LINE && RotateDisplayOn()) {
+        UpdateHandle(); // the handle as it is shown in rotate mode
+        const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
+        if (IsNearPoint(grip.x, grip.y, x, y, 0, 15)) {
+            m_nHitCode = HIT_ROTATE;
+            return HIT_ROTATE;
+        }
+        if (IsNearPoint(m_ptPivot.x, m_ptPivot.y, x, y, 0, 6)) {
+            m_nHitCode = HIT_PIVOT;
+            return HIT_ROTATE;
+        }
+    }
+    if (m_pEnd1 && m_pEnd2 && GetInvalidRect().Contains(x, y)) {
+        const CPoint q(x, y);
+        if (IsNearPoint(m_pEnd1->GetPos(), q, m_pEnd1->GetDisplayRadiusUnits(), 0)) {
+            m_nHitCode = HIT_END1;
+            return HIT_HANDLE;
+        }
+        if (IsNearPoint(m_pEnd2->GetPos(), q, m_pEnd2->GetDisplayRadiusUnits(), 0)) {
+            m_nHitCode = HIT_END2;
+            return HIT_HANDLE;
+        }
+        if (IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), q, DrawnWidthUnits(m_lineAttr), 0)) {
+            m_nHitCode = HIT_EDGE;
+            return HIT_EDGE;
+        }
+    }
+    m_nHitCode = HIT_NONE;
+    return HIT_NONE;
+}
+
+int CPgLine::HitTest(int x, int y) { return LineHitTest(x, y); }
+
+CPgObject* CPgLine::HitPart(int x, int y)
+{
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        if (end && IsNearPoint(end->GetPos(), CPoint(x, y), end->GetDisplayRadiusUnits(), 0))
+            return end;
+    return this;
+}
+
+CPgObject* CPgLine::FindPart(int id)
+{
+    if (m_pEnd1 && m_pEnd1->GetId() == id)
+        return m_pEnd1;
+    if (m_pEnd2 && m_pEnd2->GetId() == id)
+        return m_pEnd2;
+    return this;
+}
+
+void CPgLine::ForEachPart(const std::function<void(CPgObject*)>& fn) const
+{
+    if (Owns(m_pEnd1))
+        fn(m_pEnd1);
+    if (Owns(m_pEnd2))
+        fn(m_pEnd2);
+}
+
+// ---- Dragging ----------------------------------------------------------------------------
+
+void CPgLine::BeginHandleDrag(int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }
+
+void CPgLine::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }
+
+void CPgLine::TranslateTo(int x, int y)
+{
+    // Only what the line owns moves: shared ends are children of their own and move
+    // themselves when the whole figure moves.
+    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+    if (Owns(m_pEnd1))
+        ShiftPoint(m_pEnd1, dx, dy);
+    if (Owns(m_pEnd2))
+        ShiftPoint(m_pEnd2, dx, dy);
+    ShiftRemembered(dx, dy);
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgLine::MoveDrag(int, int x, int y)
+{
+    if (CPoint(x, y) == m_ptDragLast)
+        return;
+    TranslateTo(x, y);
+    UpdateBoundsFromEnds();
+}
+
+void CPgLine::EndMove(int, int x, int y)
+{
+    TranslateTo(x, y);
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+void CPgLine::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
+
+// ---- Pivot and rotation ----------------------------------------------------------------
+
+void CPgLine::UpdatePivot()
+{
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    m_ptPivot = Midpoint(m_pEnd1->GetPos(), m_pEnd2->GetPos());
+    m_nAngle = NormalizeAngle(m_nAngle); // a damaged angle must not reach the negation
+    UpdateRotationHandle();
+}
+
+void CPgLine::BeginRotate(int, int x, int y)
+{
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    m_ptSnap1 = m_pEnd1 ? m_pEnd1->GetPos() : CPoint();
+    m_ptSnap2 = m_pEnd2 ? m_pEnd2->GetPos() : CPoint();
+    m_nAngle = NormalizeAngle(m_nAngle);
+    if (m_nHitCode == HIT_PIVOT) {
+        // The grey handle shows that the pivot, not the line, is being dragged.
+        DrawRotationHandle(true);
+        DrawRotationHandle(false);
+    }
+}
+
+void CPgLine::RotateDrag(int x, int y)
+{
+    const CPoint cur(x, y);
+    if (m_nHitCode == HIT_PIVOT) {
+        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+        DrawRotationHandle(false);
+        Nudge(m_ptPivot, dx, dy);
+        DrawRotationHandle(false);
+        m_ptDragLast = cur;
+        return;
+    }
+    if (Owns(m_pEnd1))
+        SetPointPos(m_pEnd1, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap1));
+    if (Owns(m_pEnd2))
+        SetPointPos(m_pEnd2, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap2));
+    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    UpdateHandle();
+    m_ptDragLast = cur;
+}
+
+void CPgLine::EndRotate()
+{
+    if (m_nHitCode == HIT_PIVOT) {
+        DrawRotationHandle(false);
+        DrawRotationHandle(true);
+    }
+    UpdateBoundsFromEnds();
+}
+
+int CPgLine::RotateTo(int angle)
+{
+    const int target = NormalizeAngle(angle);
+    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        if (Owns(end))
+            SetPointPos(end, RotatePoint(m_ptPivot, end->GetPos(), delta));
+    m_nAngle = target;
+    UpdateBoundsFromEnds();
+    UpdateHandle();
+    return 0;
+}
+
+// ---- Dependencies ---------------------------------------------------------------------------
+
+bool CPgLine::OwnerDependsOn(int id) const
+{
+    const CPgObject* owner = PlaneOwnerOf(this);
+    return owner && (owner->GetId() == id || owner->DependsOn(id));
+}
+
+bool CPgLine::DependsOn(int id) const { return OwnerDependsOn(id); }
+
+void CPgLine::Recompute()
+{
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+// ---- Records ----------------------------------------------------------------------------------
+
+void CPgLine::Serialize(CArchive& ar)
+{
+    CPgObject::Serialize(ar);
+    if (ar.IsStoring())
+        WriteFields(ar, Medium::File);
+    else
+        ReadFields(ar, Medium::File);
+}
+
+void CPgLine::SaveTo(CMemFile& file)
+{
+    CPgObject::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WriteFields(ar, Medium::Clipboard);
+}
+
+void CPgLine::LoadFrom(CMemFile& file)
+{
+    CPgObject::LoadFrom(file);
+    CArchive ar(file, CArchive::load);
+    ReadFields(ar, Medium::Clipboard);
+}
+
+void CPgLine::WritePoint(CArchive& ar, CPgPoint* p, Medium m)
+{
+    if (!p)
+        return;
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
+    case Medium::Undo: p->WriteUndo(JOP_STATE); break;
+    case Medium::Redo: p->WriteRedo(JOP_CREATE); break;
+    }
+}
+
+void CPgLine::ReadPoint(CArchive& ar, CPgPoint* p, Medium m)
+{
+    // Owner first: the point resolves its own parents through this line.
+    p->SetOwner(this);
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
+    case Medium::Undo: p->ReadUndo(JOP_STATE); break;
+    case Medium::Redo: p->ReadRedo(JOP_CREATE); break;
+    }
+}
+
+CPgObject* CPgLine::ResolveParent(CArchive& ar, int id, int family, Medium m) const
+{
+    CPgObject* owner = PlaneOwnerOf(this);
+    // A sibling inside an owner being read is not known to the figure yet.
+    if (owner && m != Medium::Clipboard) {
+        CPgObject* part = owner->FindPart(id);
+        if (part && part != owner && part != this && part->GetId() == id && IsOfFamily(part, family))
+            return part;
+    }
+    switch (m) {
+    case Medium::File: {
+        // Parents come before the top-level object that holds this line.
+        const CPgObject* top = this;
+        for (int depth = 0; depth < 16; ++depth) {
+            CPgObject* up = PlaneOwnerOf(top);
+            if (!up)
+                break;
+            top = up;
+        }
+        return top->ResolveStored(ar, id, family);
+    }
+    case Medium::Clipboard: return ResolvePasted(ar, id, family);
+    case Medium::Undo:
+    case Medium::Redo: break;
+    }
+    CPgObject* found = ResolveInDocument(id);
+    return found && found != this && IsOfFamily(found, family) ? found : nullptr;
+}
+
+void CPgLine::RegisterIfPasting(Medium m)
+{
+    if (m == Medium::Clipboard)
+        RegisterPasted(m_nId);
+}
+
+// ---- Journal ------------------------------------------------------------------------------------
+
+void CPgLine::WriteUndo(int op) { WriteJournal(true, op); }
+void CPgLine::WriteRedo(int op) { WriteJournal(false, op); }
+void CPgLine::ReadUndo(int op) { ReadJournal(true, op); }
+void CPgLine::ReadRedo(int op) { ReadJournal(false, op); }
+
+void CPgLine::WriteJournal(bool bUndo, int op)
+{
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    const auto planePart = [&] {
+        if (bUndo)
+            CPgObject::WriteUndo(op);
+        else
+            CPgObject::WriteRedo(op);
+    };
+    if (op == (bUndo ? JOP_STATE : JOP_CREATE)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteFields(ar, bUndo ? Medium::Undo : Medium::Redo);
+        }
+    } else if (op == JOP_GEOMETRY) {
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteDragState(ar, bUndo);
+        }
+    } else if (op == JOP_ROTATION || op == JOP_ATTRIBUTES) {
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WritePointXY(ar, m_pEnd1 ? m_pEnd1->GetPos() : CPoint());
+            WritePointXY(ar, m_pEnd2 ? m_pEnd2->GetPos() : CPoint());
+        }
+        planePart();
+    }
+}
+
+void CPgLine::ReadJournal(bool bUndo, int op)
+{
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    const auto planePart = [&] {
+        if (bUndo)
+            CPgObject::ReadUndo(op);
+        else
+            CPgObject::ReadRedo(op);
+    };
+    if (op == (bUndo ? JOP_STATE : JOP_CREATE)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
+        }
+        Recompute();
+    } else if (op == JOP_GEOMETRY) {
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadDragState(ar, bUndo);
+        }
+        Recompute();
+    } else if (op == JOP_ROTATION || op == JOP_ATTRIBUTES) {
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            const CPoint p1 = ReadPointXY(ar);
+            const CPoint p2 = ReadPointXY(ar);
+            if (!ar.Failed()) {
+                // Only owned ends are this line's to put back.
+                const std::pair<CPgPoint*, CPoint> ends[2] = {{m_pEnd1, p1}, {m_pEnd2, p2}};
+                for (const auto& [end, pos] : ends) {
+                    if (Owns(end)) {
+                        end->SetPos(pos);
+                        end->UpdateParameter();
+                    }
+                }
+            }
+        }
+        // The restored pivot stays: a pivot the user moved is part of the state.
+        planePart();
+        UpdateBoundsFromEnds();
+    }
+}
+
+// ==== CPgFreeLine =================================================================================
+
+CPgFreeLine::CPgFreeLine() { m_nLevel = 0; }
+
+CPgFreeLine::CPgFreeLine(bool bAssignId, int x, int y) : CPgLine(bAssignId, x, y)
+{
+    for (const bool first : {true, false}) {
+        auto* p = new CPgFreePoint(true, x, y);
+        p->SetOwner(this);
+        p->SetRadii(0, 0);
+        first ? SetEnd1(p, true) : SetEnd2(p, true);
+    }
+    m_nLevel = 0;
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+void CPgFreeLine::DrawTracker()
+{
+    CPgLine::DrawTracker();
+    if (RotateDisplayOn())
+        DrawRotationHandle(true);
+}
+
+void CPgFreeLine::HandleDrag(int x, int y)
+{
+    if (CPoint(x, y) == m_ptDragLast)
+        return;
+    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+    if (m_nHitCode == HIT_END1)
+        ShiftPoint(m_pEnd1, dx, dy);
+    else if (m_nHitCode == HIT_END2)
+        ShiftPoint(m_pEnd2, dx, dy);
+    UpdateBoundsFromEnds();
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgFreeLine::EndHandleDrag(int x, int y)
+{
+    HandleDrag(x, y); // a release away from the last move point still counts
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+void CPgFreeLine::BeginStretch()
+{
+    m_ptSnap1 = m_pEnd1 ? m_pEnd1->GetPos() : CPoint();
+    m_ptSnap2 = m_pEnd2 ? m_pEnd2->GetPos() : CPoint();
+}
+
+void CPgFreeLine::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
+{
+    const auto k = StretchFactor(oldL, oldR, newL, newR);
+    if (!k)
+        return;
+    SetPointPos(m_pEnd1, StretchPoint(m_ptSnap1, oldL, oldT, newL, newT, *k));
+    SetPointPos(m_pEnd2, StretchPoint(m_ptSnap2, oldL, oldT, newL, newT, *k));
+    UpdateBoundsFromEnds();
+}
+
+void CPgFreeLine::EndStretch() { UpdatePivot(); }
+
+CPoint CPgFreeLine::Snapped(int flags, int x, int y) const
+{
+    if (!(flags & MK_CONTROL) || !m_pEnd1)
+        return CPoint(x, y);
+    const CPoint a = m_pEnd1->GetPos();
+    const std::int64_t dx = std::llabs(std::int64_t(x) - a.x);
+    const std::int64_t dy = std::llabs(std::int64_t(y) - a.y);
+    if (dy < dx)
+        return CPoint(x, a.y);
+    if (dx < dy)
+        return CPoint(a.x, y);
+    return CPoint(x, y);
+}
+
+int CPgFreeLine::CreateButtonDown(int, int x, int y)
+{
+    SetPointPos(m_pEnd1, CPoint(x, y));
+    SetPointPos(m_pEnd2, CPoint(x, y));
+    UpdateBoundsFromEnds();
+    DrawOutline();
+    return 0;
+}
+
+int CPgFreeLine::CreateMouseMove(int flags, int x, int y)
+{
+    DrawOutline();
+    SetPointPos(m_pEnd2, Snapped(flags, x, y));
+    UpdateBoundsFromEnds();
+    DrawOutline();
+    return 0;
+}
+
+int CPgFreeLine::CreateButtonUp(int flags, int x, int y)
+{
+    DrawOutline();
+    SetPointPos(m_pEnd2, Snapped(flags, x, y));
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+    Select();
+    return 0;
+}
+
+bool CPgFreeLine::DependsOn(int id) const
+{
+    if ((m_pEnd1 && m_pEnd1->GetId() == id) || (m_pEnd2 && m_pEnd2->GetId() == id))
+        return true;
+    return OwnerDependsOn(id);
+}
+
+void CPgFreeLine::WriteFields(CArchive& ar, Medium m)
+{
+    WritePoint(ar, m_pEnd1, m);
+    WritePoint(ar, m_pEnd2, m);
+}
+
+void CPgFreeLine::ReadFields(CArchive& ar, Medium m)
+{
+    RegisterIfPasting(m);
+    DropPoint(m_pEnd1);
+    DropPoint(m_pEnd2);
+    for (const bool first : {true, false}) {
+        auto* p = new CPgFreePoint();
+        first ? SetEnd1(p, true) : SetEnd2(p, true);
+        ReadPoint(ar, p, m);
+    }
+    UpdateBoundsFromEnds();
+}
+
+void CPgFreeLine::WriteDragState(CArchive&, bool bUndo)
+{
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
+        if (!end)
+            continue;
+        if (bUndo)
+            end->WriteUndo(JOP_GEOMETRY);
+        else
+            end->WriteRedo(JOP_GEOMETRY);
+    }
+}
+
+void CPgFreeLine::ReadDragState(CArchive&, bool bUndo)
+{
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
+        if (!end)
+            continue;
+        if (bUndo)
+            end->ReadUndo(JOP_GEOMETRY);
+        else
+            end->ReadRedo(JOP_GEOMETRY);
+    }
+}
+
+// ==== CPgSegment ==================================================================================
+
+CPgSegment::CPgSegment() { m_nLevel = 2; }
+
+CPgSegment::CPgSegment(bool bAssignId, CPgPoint* p1, CPgPoint* p2)
+    : CPgLine(bAssignId, p1 ? p1->GetPos().x : 0, p1 ? p1->GetPos().y : 0),
+      m_nEnd1Id(p1 ? p1->GetId() : NO_ID),
+      m_nEnd2Id(p2 ? p2->GetId() : NO_ID)
+{
+    SetEnd1(p1, false);
+    SetEnd2(p2, false);
+    m_nLevel = 2;
+    Recompute();
+}
+
+int CPgSegment::HitTest(int x, int y)
+{
+    const bool hit = m_pEnd1 && m_pEnd2 &&
+                     IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
+    m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
+    return m_nHitCode;
+}
+
+bool CPgSegment::DependsOn(int id) const
+{
+    if (id == m_nEnd1Id || id == m_nEnd2Id)
+        return true;
+    if ((m_pEnd1 && m_pEnd1->DependsOn(id)) || (m_pEnd2 && m_pEnd2->DependsOn(id)))
+        return true;
+    return OwnerDependsOn(id);
+}
+
+void CPgSegment::ForEachParent(const std::function<void(CPgObject*)>& fn) const
+{
+    if (m_pEnd1)
+        fn(m_pEnd1);
+    if (m_pEnd2)
+        fn(m_pEnd2);
+}
+
+void CPgSegment::WriteFields(CArchive& ar, Medium)
+{
+    ar.WriteInt32(m_nEnd1Id);
+    ar.WriteInt32(m_nEnd2Id);
+}
+
+void CPgSegment::ReadFields(CArchive& ar, Medium m)
+{
+    const int id1 = ar.ReadInt32();
+    const int id2 = ar.ReadInt32();
+    if (ar.Failed())
+        return;
+    CPgPoint* ends[2] = {};
+    const int ids[2] = {id1, id2};
+    for (int i = 0; i < 2; ++i) {
+        CPgObject* found = ResolveParent(ar, ids[i], FAMILY_POINT, m);
+        ends[i] = dynamic_cast<CPgPoint*>(found);
+        if (found && !ends[i])
+            ar.SetError();
+    }
+    SetEnd1(ends[0], false);
+    SetEnd2(ends[1], false);
+    m_nEnd1Id = ends[0] ? ends[0]->GetId() : id1;
+    m_nEnd2Id = ends[1] ? ends[1]->GetId() : id2;
+    RegisterIfPasting(m);
+}
+
+// ==== CPgExtension ==================================================================================
+
+CPgExtension::CPgExtension() { m_nLevel = 1; }
+
+CPgExtension::CPgExtension(bool bAssignId, CPgLine* parent, int nEnd, int x, int y)
+    : CPgLine(bAssignId, x, y), m_nEnd(nEnd == 1 ? 1 : 0), m_nParentId(parent ? parent->GetId() : NO_ID),
+      m_pParent(parent)
+{
+    m_nLevel = 1;
+    m_lineAttr.nStyle = LS_DASH;
+    SetEnd1(FixedEnd(), false);
+    auto* free = new CPgPointOnLine(true, parent, x, y, false);
+    free->SetOwner(this);
+    SetEnd2(free, true);
+    // A new extension reaches 30 % of the parent's length beyond the fixed end.
+    if (parent && parent->GetEnd1() && parent->GetEnd2()) {
+        SetPointPos(free, PointAtFraction(parent->GetEnd1()->GetPos(), parent->GetEnd2()->GetPos(),
+                                          m_nEnd == 0 ? 1.3 : -0.3));
+        free->UpdateParameter();
+    }
+    UpdateBoundsFromEnds();
+    m_ptLast = End2Pos();
+}
+
+CPgPoint* CPgExtension::FixedEnd() const
+{
+    if (!m_pParent)
+        return nullptr;
+    return m_nEnd == 1 ? m_pParent->GetEnd1() : m_pParent->GetEnd2();
+}
+
+CPoint CPgExtension::End2Pos() const { return m_pEnd2 ? m_pEnd2->GetPos() : CPoint(); }
+
+void CPgExtension::ProjectFreeEnd(int x, int y)
+{
+    if (!m_pParent || !m_pParent->GetEnd1() || !m_pParent->GetEnd2())
+        return;
+    SetPointPos(m_pEnd2, PointOnLineAt(m_pParent->GetEnd1()->GetPos(), m_pParent->GetEnd2()->GetPos(), CPoint(x, y)));
+}
+
+void CPgExtension::PushOutOfParent()
+{
+    if (!m_pEnd2 || !m_pParent || !m_pParent->GetEnd1() || !m_pParent->GetEnd2())
+        return;
+    const CPoint p1 = m_pParent->GetEnd1()->GetPos();
+    const CPoint p2 = m_pParent->GetEnd2()->GetPos();
+    // Half-open: a horizontal or vertical parent spans no area and never pushes.
+    if (CRect(p1.x, p1.y, p2.x, p2.y).Normalized().Contains(m_pEnd2->GetPos())) {
+        SetPointPos(m_pEnd2, PointAtFraction(p1, p2, ResetParameter()));
+        m_pEnd2->UpdateParameter();
+    }
+}
+
+int CPgExtension::HitTest(int x, int y)
+{
+    const int hit = LineHitTest(x, y);
+    if (hit == HIT_NONE || (hit == HIT_HANDLE && m_nHitCode == HIT_END2))
+        return hit;
+    m_nHitCode = HIT_INSIDE;
+    return HIT_INSIDE;
+}
+
+void CPgExtension::HandleDrag(int x, int y)
+{
+    if (m_nHitCode != HIT_END2 || !m_pEnd2 || CPoint(x, y) == m_ptDragLast)
+        return;
+    ProjectFreeEnd(x, y);
+    UpdateBoundsFromEnds();
+    m_pEnd2->UpdateParameter();
+    m_ptLast = End2Pos();
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgExtension::EndHandleDrag(int x, int y)
+{
+    if (m_nHitCode != HIT_END2 || !m_pEnd2)
+        return;
+    ProjectFreeEnd(x, y);
+    m_pEnd2->UpdateParameter();
+    PushOutOfParent();
+    m_ptLast = End2Pos();
+    UpdateBoundsFromEnds();
+}
+
+void CPgExtension::Recompute()
+{
+    SetEnd1(FixedEnd(), false);
+    if (m_pEnd2 && m_pParent && m_pParent->GetEnd1() && m_pParent->GetEnd2()) {
+        if (End2Pos() == m_ptLast) {
+            m_pEnd2->Recompute(); // keeps its parameter along the moved parent
+        } else {
+            // End 2 was dragged as a point of its own.
+            PushOutOfParent();
+            m_pEnd2->UpdateParameter();
+        }
+        m_ptLast = End2Pos();
+    }
+    UpdateBoundsFromEnds();
+}
+
+void CPgExtension::BeginStretch() { m_ptLast = End2Pos(); }
+
+void CPgExtension::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
+{
+    const auto k = StretchFactor(oldL, oldR, newL, newR);
+    if (!k)
+        return;
+    SetPointPos(m_pEnd2, StretchPoint(m_ptLast, oldL, oldT, newL, newT, *k));
+    SetEnd1(FixedEnd(), false);
+    UpdateBoundsFromEnds();
+}
+
+void CPgExtension::EndStretch()
+{
+    // The stretched free end becomes the new resting place on the stretched parent,
+    // so the next parent move carries it along instead of leaving it behind.
+    if (!m_pEnd2)
+        return;
+    m_pEnd2->UpdateParameter();
+    m_ptLast = End2Pos();
+}
+
+bool CPgExtension::DependsOn(int id) const
+{
+    if (id == m_nParentId || (m_pEnd2 && id == m_pEnd2->GetId()) || (m_pEnd1 && id == m_pEnd1->GetId()))
+        return true;
+    if ((m_pEnd1 && m_pEnd1->DependsOn(id)) || (m_pParent && m_pParent->DependsOn(id)))
+        return true;
+    return OwnerDependsOn(id);
+}
+
+void CPgExtension::ForEachParent(const std::function<void(CPgObject*)>& fn) const
+{
+    if (m_pParent)
+        fn(m_pParent);
+    if (m_pEnd1 && !Owns(m_pEnd1))
+        fn(m_pEnd1);
+}
+
+void CPgExtension::ShiftRemembered(int dx, int dy) { Nudge(m_ptLast, dx, dy); }
+
+void CPgExtension::WriteFields(CArchive& ar, Medium m)
+{
+    ar.WriteInt32(m_nEnd);
+    ar.WriteInt32(0); // 8 reserved bytes
+    ar.WriteInt32(0);
+    WritePointXY(ar, m_ptLast);
+    ar.WriteInt32(m_nParentId);
+    WritePoint(ar, m_pEnd2, m);
+}
+
+void CPgExtension::ReadFields(CArchive& ar, Medium m)
+{
+    m_nEnd = ar.ReadInt32();
+    if (m_nEnd != 0 && m_nEnd != 1) {
+        ar.SetError();
+        m_nEnd = 0;
+    }
+    ar.ReadInt32();
+    ar.ReadInt32();
+    m_ptLast = ReadPointXY(ar);
+    const int parentId = ar.ReadInt32();
+    m_pParent = nullptr;
+    if (!ar.Failed()) {
+        CPgObject* found = ResolveParent(ar, parentId, FAMILY_LINE, m);
+        m_pParent = dynamic_cast<CPgLine*>(found);
+        if (found && !m_pParent)
+            ar.SetError();
+    }
+    m_nParentId = m_pParent ? m_pParent->GetId() : parentId;
+    RegisterIfPasting(m);
+    DropPoint(m_pEnd2);
+    auto* free = new CPgPointOnLine();
+    SetEnd2(free, true);
+    ReadPoint(ar, free, m);
+    SetEnd1(FixedEnd(), false);
+}
+
+void CPgExtension::WriteDragState(CArchive& ar, bool bUndo)
+{
+    WritePointXY(ar, m_ptLast);
+    if (!m_pEnd2)
+        return;
+    if (bUndo)
+        m_pEnd2->WriteUndo(JOP_GEOMETRY);
+    else
+        m_pEnd2->WriteRedo(JOP_GEOMETRY);
+}
+
+void CPgExtension::ReadDragState(CArchive& ar, bool bUndo)
+{
+    m_ptLast = ReadPointXY(ar);
+    if (!m_pEnd2)
+        return;
+    if (bUndo)
+        m_pEnd2->ReadUndo(JOP_GEOMETRY);
+    else
+        m_pEnd2->ReadRedo(JOP_GEOMETRY);
+}
+
+// ==== CPgGuidedLine ==================================================================================
+
+CPgGuidedLine::CPgGuidedLine() { m_nLevel = 1; }
+
+CPgGuidedLine::CPgGuidedLine(bool bAssignId, CPgPoint* point, CPgLine* line, int x, int y)
+    : CPgLine(bAssignId, x, y), m_nLineId(line ? line->GetId() : NO_ID), m_pLine(line),
+      m_nPointId(point ? point->GetId() : NO_ID), m_pPoint(point)
+{
+    m_nLevel = 1;
+}
+
+CPgGuidedLine::~CPgGuidedLine()
+{
+    if (Owns(m_pGuide1))
+        delete m_pGuide1;
+    if (Owns(m_pGuide2))
+        delete m_pGuide2;
+}
+
+CPgFreePoint* CPgGuidedLine::NewGuide()
+{
+    auto* g = new CPgFreePoint(true, 0, 0);
+    g->SetOwner(this);
+    g->SetLevel(2); // never drawn: the line draws its ends only
+    return g;
+}
+
+CPgPointOnLine* CPgGuidedLine::NewEndOnGuides()
+{
+    auto* e = new CPgPointOnLine(true, m_pGuide1, m_pGuide2, 0, 0, false);
+    e->SetOwner(this);
+    e->SetLevel(1);
+    return e;
+}
+
+void CPgGuidedLine::AttachEndsToGuides()
+{
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        if (Owns(end))
+            if (auto* onLine = dynamic_cast<CPgPointOnLine*>(end))
+                onLine->SetDefiningPoints(m_pGuide1, m_pGuide2);
+}
+
+CPoint CPgGuidedLine::GuidePos(const CPgFreePoint* g) const { return g ? g->GetPos() : CPoint(); }
+
+bool CPgGuidedLine::ParentLineEnds(CPoint& l1, CPoint& l2) const
+{
+    if (!m_pLine || !m_pLine->GetEnd1() || !m_pLine->GetEnd2())
+        return false;
+    l1 = m_pLine->GetEnd1()->GetPos();
+    l2 = m_pLine->GetEnd2()->GetPos();
+    return true;
+}
+
+bool CPgGuidedLine::ParentsDependOn(int id) const
+{
+    return (m_pPoint && m_pPoint->DependsOn(id)) || (m_pLine && m_pLine->DependsOn(id));
+}
+
+void CPgGuidedLine::ProjectOnGuides(CPgPoint* end, int x, int y)
+{
+    if (!Owns(end) || !m_pGuide1 || !m_pGuide2)
+        return;
+    SetPointPos(end, PointOnLineAt(m_pGuide1->GetPos(), m_pGuide2->GetPos(), CPoint(x, y)));
+}
+
+void CPgGuidedLine::ForEachParent(const std::function<void(CPgObject*)>& fn) const
+{
+    if (m_pPoint)
+        fn(m_pPoint);
+    if (m_pLine)
+        fn(m_pLine);
+}
+
+void CPgGuidedLine::ForEachPart(const std::function<void(CPgObject*)>& fn) const
+{
+    if (Owns(m_pGuide1))
+        fn(m_pGuide1);
+    if (Owns(m_pGuide2))
+        fn(m_pGuide2);
+    CPgLine::ForEachPart(fn);
+}
+
+void CPgGuidedLine::ShiftRemembered(int dx, int dy)
+{
+    ShiftPoint(m_pGuide1, dx, dy);
+    ShiftPoint(m_pGuide2, dx, dy);
+}
+
+void CPgGuidedLine::ReadParents(CArchive& ar, Medium m)
+{
+    const int lineId = ar.ReadInt32();
+    const int pointId = ar.ReadInt32();
+    m_pLine = nullptr;
+    m_pPoint = nullptr;
+    if (!ar.Failed()) {
+        CPgObject* line = ResolveParent(ar, lineId, FAMILY_LINE, m);
+        m_pLine = dynamic_cast<CPgLine*>(line);
+        CPgObject* point = ResolveParent(ar, pointId, FAMILY_POINT, m);
+        m_pPoint = dynamic_cast<CPgPoint*>(point);
+        if ((line && !m_pLine) || (point && !m_pPoint))
+            ar.SetError();
+    }
+    m_nLineId = m_pLine ? m_pLine->GetId() : lineId;
+    m_nPointId = m_pPoint ? m_pPoint->GetId() : pointId;
+}
+
+void CPgGuidedLine::ReadGuides(CArchive& ar, Medium m)
+{
+    for (CPgFreePoint** guide : {&m_pGuide1, &m_pGuide2}) {
+        if (Owns(*guide))
+            delete *guide;
+        auto* g = new CPgFreePoint();
+        *guide = g;
+        ReadPoint(ar, g, m);
+    }
+}
+
+// ==== CPgParallel ======================================================================================
+
+CPgParallel::CPgParallel() = default;
+
+CPgParallel::CPgParallel(bool bAssignId, CPgPoint* point, CPgLine* line, int x, int y)
+    : CPgGuidedLine(bAssignId, point, line, x, y)
+{
+    m_pGuide1 = NewGuide();
+    m_pGuide2 = NewGuide();
+    CPgPointOnLine* e1 = NewEndOnGuides();
+    CPgPointOnLine* e2 = NewEndOnGuides();
+    SetEnd1(e1, true);
+    SetEnd2(e2, true);
+    if (const auto copy = CentredCopy()) {
+        SetPointPos(e1, copy->first);
+        SetPointPos(e2, copy->second);
+        // Guides far beyond both ends, so the ends stay between them when dragged.
+        SetPointPos(m_pGuide1, PointAtFraction(e1->GetPos(), e2->GetPos(), 3));
+        SetPointPos(m_pGuide2, PointAtFraction(e1->GetPos(), e2->GetPos(), -3));
+    }
+    e1->UpdateParameter();
+    e2->UpdateParameter();
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+    m_nLevel = 1;
+    m_ptLastPoint = m_pPoint ? m_pPoint->GetPos() : CPoint();
+    RememberEnds();
+}
+
+std::optional<std::pair<CPoint, CPoint>> CPgParallel::CentredCopy() const
+{
+    CPoint l1, l2;
+    if (!m_pPoint || !ParentLineEnds(l1, l2))
+        return std::nullopt;
+    const auto n1 = OffsetAtStart(l1, l2, 100);
+    if (!n1)
+        return std::nullopt;
+    const auto n2 = Shifted(l2, std::int64_t(n1->x) - l1.x, std::int64_t(n1->y) - l1.y);
+    if (!n2)
+        return std::nullopt;
+    const auto mid = PointAtFraction(*n1, *n2, 0.5);
+    if (!mid)
+        return std::nullopt;
+    const CPoint p = m_pPoint->GetPos();
+    const std::int64_t sx = std::int64_t(p.x) - mid->x;
+    const std::int64_t sy = std::int64_t(p.y) - mid->y;
+    const auto a = Shifted(*n1, sx, sy);
+    const auto b = Shifted(*n2, sx, sy);
+    if (!a || !b)
+        return std::nullopt;
+    return std::make_pair(*a, *b);
+}
+
+void CPgParallel::RememberEnds()
+{
+    m_ptLast1 = m_pEnd1 ? m_pEnd1->GetPos() : CPoint();
+    m_ptLast2 = m_pEnd2 ? m_pEnd2->GetPos() : CPoint();
+}
+
+int CPgParallel::HitTest(int x, int y)
+{
+    const int hit = LineHitTest(x, y);
+    if (hit == HIT_NONE || (hit == HIT_HANDLE && (m_nHitCode == HIT_END1 || m_nHitCode == HIT_END2)))
+        return hit;
+    m_nHitCode = HIT_INSIDE;
+    return HIT_INSIDE;
+}
+
+void CPgParallel::HandleDrag(int x, int y)
+{
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    if (m_nHitCode == HIT_END1)
+        ProjectOnGuides(m_pEnd1, x, y);
+    else if (m_nHitCode == HIT_END2)
+        ProjectOnGuides(m_pEnd2, x, y);
+    else
+        return;
+    UpdateBoundsFromEnds();
+    m_pEnd1->UpdateParameter();
+    m_pEnd2->UpdateParameter();
+    if (m_nHitCode == HIT_END1)
+        m_ptLast1 = m_pEnd1->GetPos();
+    else
+        m_ptLast2 = m_pEnd2->GetPos();
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgParallel::EndHandleDrag(int, int)
+{
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+void CPgParallel::Recompute()
+{
+    if (m_pEnd1 && m_pEnd2) {
+        if (m_pEnd1->GetPos() != m_ptLast1) {
+            // End 1 was dragged as a point of its own.
+            m_ptLast1 = m_pEnd1->GetPos();
+            m_pEnd1->UpdateParameter();
+        } else if (m_pEnd2->GetPos() != m_ptLast2) {
+            m_ptLast2 = m_pEnd2->GetPos();
+            m_pEnd2->UpdateParameter();
+        } else if (const auto copy = CentredCopy()) {
+            SetPointPos(m_pGuide1, PointAtFraction(copy->first, copy->second, 3));
+            SetPointPos(m_pGuide2, PointAtFraction(copy->first, copy->second, -3));
+            m_pEnd1->Recompute();
+            m_pEnd2->Recompute();
+            RememberEnds();
+            m_ptLastPoint = m_pPoint->GetPos();
+        }
+    }
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+bool CPgParallel::DependsOn(int id) const
+{
+    if (id == m_nLineId || id == m_nPointId || (m_pEnd1 && id == m_pEnd1->GetId()) ||
+        (m_pEnd2 && id == m_pEnd2->GetId()))
+        return true;
+    return ParentsDependOn(id) || OwnerDependsOn(id);
+}
+
+void CPgParallel::ShiftRemembered(int dx, int dy)
+{
+    CPgGuidedLine::ShiftRemembered(dx, dy);
+    Nudge(m_ptLastPoint, dx, dy);
+    Nudge(m_ptLast1, dx, dy);
+    Nudge(m_ptLast2, dx, dy);
+}
+
+void CPgParallel::WriteFields(CArchive& ar, Medium m)
+{
+    ar.WriteInt32(m_nLineId);
+    ar.WriteInt32(m_nPointId);
+    ar.WriteInt32(0); // 8 reserved bytes
+    ar.WriteInt32(0);
+    WritePointXY(ar, m_ptLastPoint);
+    WritePointXY(ar, m_ptLast1);
+    WritePointXY(ar, m_ptLast2);
+    WritePoint(ar, m_pGuide1, m);
+    WritePoint(ar, m_pGuide2, m);
+    WritePoint(ar, m_pEnd1, m);
+    WritePoint(ar, m_pEnd2, m);
+}
+
+void CPgParallel::ReadFields(CArchive& ar, Medium m)
+{
+    ReadParents(ar, m);
+    ar.ReadInt32();
+    ar.ReadInt32();
+    m_ptLastPoint = ReadPointXY(ar);
+    m_ptLast1 = ReadPointXY(ar);
+    m_ptLast2 = ReadPointXY(ar);
+    RegisterIfPasting(m);
+    ReadGuides(ar, m);
+    DropPoint(m_pEnd1);
+    DropPoint(m_pEnd2);
+    for (const bool first : {true, false}) {
+        auto* p = new CPgPointOnLine();
+        first ? SetEnd1(p, true) : SetEnd2(p, true);
+        ReadPoint(ar, p, m);
+    }
+    AttachEndsToGuides();
+}
+
+void CPgParallel::WriteDragState(CArchive& ar, bool bUndo)
+{
+    WritePointXY(ar, m_ptLastPoint);
+    WritePointXY(ar, m_ptLast1);
+    WritePointXY(ar, m_ptLast2);
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
+        if (!end)
+            continue;
+        if (bUndo)
+            end->WriteUndo(JOP_GEOMETRY);
+        else
+            end->WriteRedo(JOP_GEOMETRY);
+    }
+}
+
+void CPgParallel::ReadDragState(CArchive& ar, bool bUndo)
+{
+    m_ptLastPoint = ReadPointXY(ar);
+    m_ptLast1 = ReadPointXY(ar);
+    m_ptLast2 = ReadPointXY(ar);
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
+        if (!end)
+            continue;
+        if (bUndo)
+            end->ReadUndo(JOP_GEOMETRY);
+        else
+            end->ReadRedo(JOP_GEOMETRY);
+    }
+}
+
+// ==== CPgPerpendicular ===================================================================================
+
+CPgPerpendicular::CPgPerpendicular() = default;
+
+CPgPerpendicular::CPgPerpendicular(bool bAssignId, CPgPoint* point, CPgLine* line, int x, int y)
+    : CPgGuidedLine(bAssignId, point, line, x, y)
+{
+    m_pGuide1 = NewGuide();
+    m_pGuide2 = NewGuide();
+    const auto foot = Foot();
+    if (foot)
+        PlaceGuides(*foot, 100);
+    CPgPointOnLine* e2 = NewEndOnGuides();
+    SetEnd2(e2, true);
+    CPoint l1, l2;
+    const bool onLine = point && ParentLineEnds(l1, l2) && IsNearSegment(l1, l2, point->GetPos(), 0, 4);
+    if (onLine) {
+        m_bFromPoint = 0;
+        SetPointPos(e2, m_pGuide2->GetPos());
+        CPgPointOnLine* e1 = NewEndOnGuides();
+        SetEnd1(e1, true);
+        SetPointPos(e1, m_pGuide1->GetPos());
+        e1->UpdateParameter();
+    } else {
+        m_bFromPoint = 1;
+        SetPointPos(e2, foot);
+        SetEnd1(point, false);
+    }
+    e2->UpdateParameter();
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+    m_nLevel = 1;
+}
+
+std::optional<CPoint> CPgPerpendicular::Foot() const
+{
+    CPoint l1, l2;
+    if (!m_pPoint || !ParentLineEnds(l1, l2))
+        return std::nullopt;
+    return FootOfPerpendicular(m_pPoint->GetPos(), l1, l2);
+}
+
+void CPgPerpendicular::PlaceGuides(CPoint foot, int halfLength)
+{
+    CPoint l1, l2;
+    if (!ParentLineEnds(l1, l2))
+        return;
+    // The normal is taken toward the farther end, so guide 1 stays on the same
+    // side of the base whichever end that is.
+    if (Distance(l2, foot) >= Distance(l1, foot)) {
+        SetPointPos(m_pGuide1, OffsetAtStart(foot, l2, -halfLength));
+        SetPointPos(m_pGuide2, OffsetAtStart(foot, l2, halfLength));
+    } else {
+        SetPointPos(m_pGuide1, OffsetAtStart(foot, l1, halfLength));
+        SetPointPos(m_pGuide2, OffsetAtStart(foot, l1, -halfLength));
+    }
+}
+
+void CPgPerpendicular::RecomputeEnds()
+{
+    if (Owns(m_pEnd2))
+        m_pEnd2->Recompute();
+    if (Owns(m_pEnd1))
+        m_pEnd1->Recompute();
+    if (m_bFromPoint)
+        SetEnd1(m_pPoint, false);
+}
+
+int CPgPerpendicular::HitTest(int x, int y)
+{
+    const int hit = LineHitTest(x, y);
+    if (hit == HIT_NONE)
+        return hit;
+    if (hit == HIT_HANDLE && (m_nHitCode == HIT_END2 || (m_nHitCode == HIT_END1 && !m_bFromPoint)))
+        return hit;
+    m_nHitCode = HIT_INSIDE;
+    return HIT_INSIDE;
+}
+
+void CPgPerpendicular::HandleDrag(int x, int y)
+{
+    if (m_nHitCode == HIT_END1 && !m_bFromPoint)
+        ProjectOnGuides(m_pEnd1, x, y);
+    else if (m_nHitCode == HIT_END2)
+        ProjectOnGuides(m_pEnd2, x, y);
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgPerpendicular::EndHandleDrag(int, int)
+{
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
+        if (Owns(end)) {
+            end->UpdateParameter();
+            end->UpdateBounds();
+        }
+    }
+    UpdateBoundsFromEnds();
+}
+
+void CPgPerpendicular::Recompute()
+{
+    if (const auto foot = Foot())
+        PlaceGuides(*foot, 100);
+    RecomputeEnds();
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+void CPgPerpendicular::BeginStretch()
+{
+    m_ptGuideSnap1 = GuidePos(m_pGuide1);
+    m_ptGuideSnap2 = GuidePos(m_pGuide2);
+}
+
+void CPgPerpendicular::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
+{
+    const auto k = StretchFactor(oldL, oldR, newL, newR);
+    if (!k)
+        return;
+    SetPointPos(m_pGuide1, StretchPoint(m_ptGuideSnap1, oldL, oldT, newL, newT, *k));
+    SetPointPos(m_pGuide2, StretchPoint(m_ptGuideSnap2, oldL, oldT, newL, newT, *k));
+    // The guides keep their stretched half-length until a parent moves.
+    if (const auto foot = Foot()) {
+        if (const auto s = RoundedDistance(*foot, GuidePos(m_pGuide1)))
+            PlaceGuides(*foot, *s);
+    }
+    RecomputeEnds();
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+bool CPgPerpendicular::DependsOn(int id) const
+{
+    if (id == m_nLineId || id == m_nPointId || (m_pEnd2 && id == m_pEnd2->GetId()) ||
+        (!m_bFromPoint && m_pEnd1 && id == m_pEnd1->GetId()))
+        return true;
+    return ParentsDependOn(id) || OwnerDependsOn(id);
+}
+
+void CPgPerpendicular::ShiftRemembered(int dx, int dy) { CPgGuidedLine::ShiftRemembered(dx, dy); }
+
+void CPgPerpendicular::WriteFields(CArchive& ar, Medium m)
+{
+    ar.WriteInt32(m_nLineId);
+    ar.WriteInt32(m_nPointId);
+    WritePointXY(ar, m_ptGuideSnap1);
+    WritePointXY(ar, m_ptGuideSnap2);
+    ar.WriteInt32(m_bFromPoint);
+    WritePoint(ar, m_pGuide1, m);
+    WritePoint(ar, m_pGuide2, m);
+    if (!m_bFromPoint)
+        WritePoint(ar, m_pEnd1, m);
+    WritePoint(ar, m_pEnd2, m);
+}
+
+void CPgPerpendicular::ReadFields(CArchive& ar, Medium m)
+{
+    ReadParents(ar, m);
+    m_ptGuideSnap1 = ReadPointXY(ar);
+    m_ptGuideSnap2 = ReadPointXY(ar);
+    m_bFromPoint = ar.ReadInt32();
+    if (m_bFromPoint != 0 && m_bFromPoint != 1) {
+        ar.SetError();
+        m_bFromPoint = 1;
+    }
+    RegisterIfPasting(m);
+    ReadGuides(ar, m);
+    DropPoint(m_pEnd1);
+    DropPoint(m_pEnd2);
+    if (!m_bFromPoint) {
+        auto* e1 = new CPgPointOnLine();
+        SetEnd1(e1, true);
+        ReadPoint(ar, e1, m);
+    }
+    auto* e2 = new CPgPointOnLine();
+    SetEnd2(e2, true);
+    ReadPoint(ar, e2, m);
+    if (m_bFromPoint)
+        SetEnd1(m_pPoint, false);
+    AttachEndsToGuides();
+}
+
+void CPgPerpendicular::WriteDragState(CArchive&, bool bUndo)
+{
+    for (CPgPoint* end : {m_pEnd2, m_pEnd1}) {
+        if (!Owns(end))
+            continue;
+        if (bUndo)
+            end->WriteUndo(JOP_GEOMETRY);
+        else
+            end->WriteRedo(JOP_GEOMETRY);
+    }
+}
+
+void CPgPerpendicular::ReadDragState(CArchive&, bool bUndo)
+{
+    for (CPgPoint* end : {m_pEnd2, m_pEnd1}) {
+        if (!Owns(end))
+            continue;
+        if (bUndo)
+            end->ReadUndo(JOP_GEOMETRY);
+        else
+            end->ReadRedo(JOP_GEOMETRY);
+    }
+}

@@ -1,0 +1,155 @@
+#pragma once
+// CPgFigure: the top-level container of plane geometry. It owns its children in
+// creation order, keeps their selection, routes gestures to them, recomputes what
+// depends on a moved object in ascending identifier order, creates children for the
+// drawing tools, merges with other figures and writes its children to files, the
+// clipboard and the journal.
+
+#include "document/ChildContainer.h"
+#include "plane/PgObject.h"
+
+#include <unordered_map>
+#include <vector>
+
+class CArchive;
+
+// Mode of a drag inside the figure.
+enum FigureMode { FM_SELECTED = 1, FM_IDLE = 2, FM_MOVE = 3, FM_RESHAPE = 4, FM_ROTATE = 5 };
+
+// Hit codes the plane objects add.
+enum PlaneHitCode { HIT_ROTATE = 1015, HIT_PIVOT = 1016, HIT_END1 = 1017, HIT_END2 = 1018 };
+
+class CPgFigure : public CChildContainer {
+public:
+    CPgFigure();                         // factory: no identifier
+    explicit CPgFigure(bool bAssignId);  // a tool: the next identifier
+    ~CPgFigure() override;
+
+    // Operations replaced from the base.
+    void Serialize(CArchive& ar) override;
+    int GetTypeCode() const override { return TC_FIGURE; }
+    void Draw(CDC* pDC) override;
+    void DrawOutline() override;
+    void DrawTracker() override;
+    CRect GetInvalidRect() const override;
+    void Deselect() override;
+    int HitTest(int x, int y) override;
+    void BeginHandleDrag(int x, int y) override;
+    void HandleDrag(int x, int y) override;
+    void EndHandleDrag(int x, int y) override;
+    void BeginMove(int flags, int x, int y) override;
+    void MoveDrag(int flags, int x, int y) override;
+    void EndMove(int flags, int x, int y) override;
+    void BeginStretch() override;
+    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
+    void EndStretch() override;
+    int BeginPartDrag(int flags, int x, int y) override;
+    int EndPartDrag(int flags, int x, int y) override;
+    int EditProperties(int flags, int x, int y) override;
+    int PartDrag(int flags, int x, int y) override;
+    bool OnArrowKey(int vk, int unused, int step) override;
+    int CreateButtonDown(int flags, int x, int y) override;
+    int CreateButtonUp(int flags, int x, int y) override;
+    int CreateMouseMove(int flags, int x, int y) override;
+    void SaveTo(CMemFile& file) override;
+    void LoadFrom(CMemFile& file) override;
+
+    // The container operations the document uses.
+    CSlateBase* GetHitChild() const override { return m_pHitChild; }
+    bool IsChildSelected(const CSlateBase* child) const override;
+    void SelectChild(CSlateBase* child) override;
+    void DeselectChild(CSlateBase* child) override;
+    const std::vector<CSlateBase*>& GetSelectedChildren() const override { return m_selected; }
+    CSlateBase* FindById(int id) const override { return FindChildOrPart(id); }
+    int GetChildCount() const override { return int(m_children.size()); }
+    bool RemoveWithDependents(CSlateBase* child) override;
+    void SetMode(int mode) override { m_nMode = mode; }
+
+    // Operations the figure adds, in this order.
+    virtual void MergeFigure(CPgFigure* other);
+    virtual bool RemoveChild(CSlateBase* child);
+    virtual void AddChild(CPgObject* child);
+    virtual void DeselectAllChildren();
+    virtual void CollectDependents(CPgObject* obj);
+    virtual void ClearDependents() { m_dependents.clear(); }
+    virtual void RecomputeDependents(bool bDraw);
+    virtual void DrawDependentsOutline(bool bDraw);
+    virtual void DrawDependentsAndTrackers(bool bDraw);
+    virtual void ClickChild(int flags, int x, int y);
+    virtual CPgObject* FindPointAt(int x, int y);
+    virtual void BeginChildMove(int flags, int x, int y);
+    virtual void ChildMove(int flags, int x, int y);
+    virtual void EndChildMove(int flags, int x, int y);
+    virtual void BeginChildHandleDrag(int flags, int x, int y);
+    virtual void ChildHandleDrag(int flags, int x, int y);
+    virtual void EndChildHandleDrag(int flags, int x, int y);
+    virtual void BeginChildRotate(int flags, int x, int y);
+    virtual void ChildRotate(int flags, int x, int y);
+    virtual void EndChildRotate(int flags, int x, int y);
+    virtual void RecomputeBounds();
+
+    // Further operations.
+    // The plane factory: an empty object of that code owned by this figure, or null.
+    CPgObject* CreateChild(int typeCode);
+    // A child or an owned part of a child with that identifier (constant time).
+    CPgObject* FindChildOrPart(int id) const;
+    // Recursive definition, kept for checking the linear pass.
+    void CollectClosure(std::vector<CPgObject*>& list) const;
+    bool DeleteSelectedChildren();
+    // Creates the children of a construction tool from the document's inputs.
+    CPgObject* AddByTool(int tool);
+    int HitTestSelectedChildren(int flags, int x, int y);
+
+    const std::vector<CPgObject*>& GetChildren() const { return m_children; }
+    const std::vector<CPgObject*>& GetDependents() const { return m_dependents; }
+    int GetMode() const { return m_nMode; }
+    CPgObject* GetNewChild() const { return m_pNewChild; }
+    CPgObject* GetNewChild2() const { return m_pNewChild2; }
+
+    // Paste map: the identifier a child had in the clipboard -> the new child.
+    bool IsPasting() const { return m_bPasting; }
+    void MapPasted(int oldId, CPgObject* obj) { m_idMap[oldId] = obj; }
+    CPgObject* LookupPasted(int oldId) const;
+
+    // Whether the last paste (LoadFrom) met damaged data; the block is then refused.
+    bool LoadFailed() const { return m_bLoadFailed; }
+    // Point attributes from the page shared by several selected points.
+    static void ApplyPointAttributes(CPgObject* point, int displayRadius, int printRadius, int color);
+
+    // Enters a child and its parts in the identifier index (after its record was read).
+    void IndexChild(CPgObject* child);
+
+private:
+    bool ReadChildren(CArchive& ar, bool bPaste);
+    void UnindexChild(CPgObject* child);
+    std::vector<CPgObject*> ChildrenInIdOrder() const;
+    std::vector<CPgObject*> ChildrenPointsFirst() const;
+    void AddInvalidToDocument() const;
+    CRect ChildrenInvalidRect() const;
+    // Dependents of any object of `roots`, each once, in ascending identifier order.
+    std::vector<CPgObject*> DependentsOf(const std::vector<CPgObject*>& roots) const;
+    void InsertById(CPgObject* child);
+    void StretchChildren(const CRect& from, const CRect& to);
+    bool JournalRecording() const;
+    void OpenDragRecord(int subOp);
+
+    int m_nMode = FM_IDLE;
+    CPgObject* m_pNewChild = nullptr;
+    CPgObject* m_pNewChild2 = nullptr;
+    CPgObject* m_pNewChild3 = nullptr;
+    std::vector<CPgObject*> m_dependents;
+    CRect m_rcStretch;
+    double m_dAspect = 1.0;
+    CSlateBase* m_pHitChild = nullptr;
+    bool m_bPasting = false;
+    std::vector<CSlateBase*> m_selected;
+    std::vector<CPgObject*> m_children;
+    CPoint m_ptDragStart;
+    CPoint m_ptDragLast;
+    std::unordered_map<int, CPgObject*> m_idMap;
+    // Identifier -> the child that is it or owns it, and what each child entered.
+    std::unordered_map<int, CPgObject*> m_index;
+    std::unordered_map<const CPgObject*, std::vector<int>> m_indexed;
+    bool m_bDragRecordOpen = false;
+    bool m_bLoadFailed = false;
+};

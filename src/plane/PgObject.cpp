@@ -1,0 +1,328 @@
+#include "plane/PgObject.h"
+
+#include "attributes/AttrPages.h"
+#include "core/Geometry.h"
+#include "document/SlateDoc.h"
+#include "plane/PgFigure.h"
+#include "platform/ActiveView.h"
+#include "platform/Archive.h"
+#include "platform/DialogHost.h"
+#include "platform/MemFile.h"
+#include "resources/Strings.h"
+
+CPgObject::CPgObject() : m_lineAttr{1, 20, 0, 1} {}
+
+CPgObject::CPgObject(bool bAssignId, int x, int y) : CSlateBase(bAssignId, x, y), m_lineAttr(g_defaultLineAttr) {}
+
+void CPgObject::WritePlaneRecord(CArchive& ar) const
+{
+    ar.WriteDouble(m_dDragRatio);
+    ar.WriteInt32(m_rcDragStart.left);
+    ar.WriteInt32(m_rcDragStart.top);
+    ar.WriteInt32(m_rcDragStart.right);
+    ar.WriteInt32(m_rcDragStart.bottom);
+    ar.WriteInt32(m_ptPivot.x);
+    ar.WriteInt32(m_ptPivot.y);
+    ar.WriteInt32(m_ptHandle.x);
+    ar.WriteInt32(m_ptHandle.y);
+    ar.WriteInt32(m_ptArrow.x);
+    ar.WriteInt32(m_ptArrow.y);
+    ar.WriteInt32(m_nAngle);
+    ar.WriteInt32(m_nFillColor);
+    ar.WriteInt32(m_nLevel);
+    m_lineAttr.Write(ar);
+}
+
+void CPgObject::ReadPlaneRecord(CArchive& ar)
+{
+    if (ar.Remaining() < PLANE_RECORD_SIZE) {
+        ar.SetError();
+        return;
+    }
+    m_dDragRatio = ar.ReadDouble();
+    m_rcDragStart.left = ar.ReadInt32();
+    m_rcDragStart.top = ar.ReadInt32();
+    m_rcDragStart.right = ar.ReadInt32();
+    m_rcDragStart.bottom = ar.ReadInt32();
+    m_ptPivot.x = ar.ReadInt32();
+    m_ptPivot.y = ar.ReadInt32();
+    m_ptHandle.x = ar.ReadInt32();
+    m_ptHandle.y = ar.ReadInt32();
+    m_ptArrow.x = ar.ReadInt32();
+    m_ptArrow.y = ar.ReadInt32();
+    m_nAngle = ar.ReadInt32();
+    m_nFillColor = ar.ReadInt32();
+    m_nLevel = ar.ReadInt32();
+    m_lineAttr.Read(ar);
+}
+
+void CPgObject::Serialize(CArchive& ar)
+{
+    CSlateBase::Serialize(ar);
+    if (ar.IsStoring())
+        WritePlaneRecord(ar);
+    else
+        ReadPlaneRecord(ar);
+}
+
+void CPgObject::SaveTo(CMemFile& file)
+{
+    CSlateBase::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WritePlaneRecord(ar);
+}
+
+void CPgObject::LoadFrom(CMemFile& file)
+{
+    CSlateBase::LoadFrom(file);
+    CArchive ar(file, CArchive::load);
+    ReadPlaneRecord(ar);
+}
+
+bool CPgObject::WriteJournalPart(CArchive& ar, int op) const
+{
+    switch (op) {
+    case JOP_CREATE:
+    case JOP_STATE:
+        ar.WriteInt32(m_nLevel);
+        m_lineAttr.Write(ar);
+        ar.WriteInt32(m_nFillColor);
+        break;
+    case 70:
+        break;
+    case 80:
+        m_lineAttr.Write(ar);
+        ar.WriteInt32(m_nFillColor);
+        break;
+    default:
+        return false;
+    }
+    ar.WriteInt32(m_nAngle);
+    ar.WriteInt32(m_ptPivot.x);
+    ar.WriteInt32(m_ptPivot.y);
+    ar.WriteInt32(m_ptHandle.x);
+    ar.WriteInt32(m_ptHandle.y);
+    ar.WriteInt32(m_ptArrow.x);
+    ar.WriteInt32(m_ptArrow.y);
+    return true;
+}
+
+bool CPgObject::ReadJournalPart(CArchive& ar, int op)
+{
+    switch (op) {
+    case JOP_CREATE:
+    case JOP_STATE:
+        m_nLevel = ar.ReadInt32();
+        m_lineAttr.Read(ar);
+        m_nFillColor = ar.ReadInt32();
+        break;
+    case 70:
+        break;
+    case 80:
+        m_lineAttr.Read(ar);
+        m_nFillColor = ar.ReadInt32();
+        break;
+    default:
+        return false;
+    }
+    m_nAngle = ar.ReadInt32();
+    m_ptPivot.x = ar.ReadInt32();
+    m_ptPivot.y = ar.ReadInt32();
+    m_ptHandle.x = ar.ReadInt32();
+    m_ptHandle.y = ar.ReadInt32();
+    m_ptArrow.x = ar.ReadInt32();
+    m_ptArrow.y = ar.ReadInt32();
+    if (op == 80)
+        SpreadAttributes(0);
+    return true;
+}
+
+void CPgObject::WriteUndo(int op)
+{
+    CSlateBase::WriteUndo(op);
+    if (op == JOP_CREATE)
+        return; // the full state goes to the undo stream under 10 only
+    if (CMemFile* f = ActiveUndoStream()) {
+        CArchive ar(*f, CArchive::store);
+        WriteJournalPart(ar, op);
+    }
+}
+
+void CPgObject::WriteRedo(int op)
+{
+    CSlateBase::WriteRedo(op);
+    if (op == JOP_STATE)
+        return;
+    if (CMemFile* f = ActiveRedoStream()) {
+        CArchive ar(*f, CArchive::store);
+        WriteJournalPart(ar, op);
+    }
+}
+
+void CPgObject::ReadUndo(int op)
+{
+    CSlateBase::ReadUndo(op);
+    if (op == JOP_CREATE)
+        return;
+    if (CMemFile* f = ActiveUndoStream()) {
+        CArchive ar(*f, CArchive::load);
+        ReadJournalPart(ar, op);
+    }
+}
+
+void CPgObject::ReadRedo(int op)
+{
+    CSlateBase::ReadRedo(op);
+    if (op == JOP_STATE)
+        return;
+    if (CMemFile* f = ActiveRedoStream()) {
+        CArchive ar(*f, CArchive::load);
+        ReadJournalPart(ar, op);
+    }
+}
+
+void CPgObject::UpdateRotationHandle()
+{
+    if (const auto h = PolarPoint(m_ptPivot, 100, -NormalizeAngle(m_nAngle)))
+        m_ptHandle = *h;
+}
+
+void CPgObject::UpdateHandle()
+{
+    UpdateRotationHandle();
+    if (const auto a = PointAtFraction(m_ptHandle, m_ptPivot, 0.25))
+        m_ptArrow = *a;
+}
+
+CRect CPgObject::GetInvalidRect() const
+{
+    const CRect rc = GetBoundRect().Inflated(16);
+    const CSlateDoc* doc = CSlateDoc::GetActive();
+    if (!doc || !doc->m_bRotateMode)
+        return rc;
+    CPoint handle = m_ptHandle;
+    if (const auto h = PolarPoint(m_ptPivot, 100, -NormalizeAngle(m_nAngle)))
+        handle = *h;
+    return rc.United(CRect(m_ptPivot.x, m_ptPivot.y, handle.x, handle.y).Normalized());
+}
+
+void CPgObject::DrawRotationHandle(bool bActive)
+{
+    UpdateHandle();
+    CClientDC dc;
+    const COLORREF color = bActive ? RGB(255, 128, 255) : XOR_MARK_COLOR;
+    const int oldRop = dc->SetROP2(R2_XORPEN);
+    const CPen oldPen = dc->SelectPen(CPen{PS_INSIDEFRAME, 1, color, true});
+    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    const CPoint pivot = DocToClient(m_ptPivot);
+    const CPoint handle = DocToClient(m_ptHandle);
+    const CPoint arrow = DocToClient(m_ptArrow);
+    dc->Ellipse(pivot.x - 4, pivot.y - 4, pivot.x + 4, pivot.y + 4);
+    dc->MoveTo(pivot.x, pivot.y);
+    dc->LineTo(arrow.x, arrow.y);
+    dc->SelectBrush(CBrush{BS_SOLID, color});
+    const auto left = RotatePoint(handle, arrow, 1200);
+    const auto right = RotatePoint(handle, arrow, -1200);
+    if (left && right) {
+        const CPoint tri[3] = {handle, *left, *right};
+        dc->Polygon(tri, 3);
+    }
+    dc->SelectBrush(oldBrush);
+    dc->SelectPen(oldPen);
+    dc->SetROP2(oldRop);
+}
+
+int CPgObject::EditProperties(int, int, int)
+{
+    const int base = GetBaseTypeCode();
+    const bool hasFill = base != TC_LINE && base != TC_POINT;
+    CLineAttrPage linePage(&m_lineAttr, 0, hasFill, hasFill ? &m_nFillColor : nullptr);
+    CSheetData sheet{LoadString(IDS_SET_ATTRIBUTE), {&linePage}, 0};
+    const int code = GetTypeCode();
+    const bool rotation = IsRotatable() || code == TC_DIAMETER || code == TC_RADIUS;
+    CRotatePage rotatePage(NormalizeAngle(m_nAngle));
+    if (rotation) {
+        rotatePage.m_nAngle = InitialRotationAngle();
+        sheet.pages.push_back(&rotatePage);
+    }
+    if (GetDialogHost().RunSheet(sheet) != IDOK)
+        return 0; // the caller's journal entry stays open and is reused
+    linePage.Apply();
+    SpreadAttributes(0);
+    CSlateDoc* doc = CSlateDoc::GetActive();
+    if (rotation) {
+        if (CPgFigure* figure = GetFigure()) {
+            figure->ClearDependents();
+            figure->CollectDependents(this);
+            RotateTo(rotatePage.m_nAngle);
+            figure->RecomputeDependents(true);
+            figure->ClearDependents();
+        }
+    }
+    if (doc && doc->m_journal.IsEnabled())
+        doc->m_journal.EndUndoRecord();
+    return 0;
+}
+
+int CPgObject::InitialRotationAngle() const { return NormalizeAngle(m_nAngle); }
+
+CPgFigure* CPgObject::GetFigure() const
+{
+    // Owned parts hang below their owner; a chain deeper than a few levels is damage.
+    const CSlateBase* o = GetOwner();
+    for (int depth = 0; o && depth < 16; ++depth) {
+        if (o->GetTypeCode() == TC_FIGURE)
+            return static_cast<CPgFigure*>(const_cast<CSlateBase*>(o));
+        o = o->GetOwner();
+    }
+    return nullptr;
+}
+
+bool CPgObject::IsOfFamily(const CSlateBase* obj, int family)
+{
+    if (!obj || !IsPlaneObjectCode(obj->GetTypeCode()))
+        return false;
+    const int base = obj->GetBaseTypeCode();
+    switch (family) {
+    case FAMILY_ANY: return true;
+    case FAMILY_LINE: return base == TC_LINE || base == TC_SEGMENT;
+    default: return base == family;
+    }
+}
+
+CPgObject* CPgObject::ResolveStored(CArchive& ar, int id, int family) const
+{
+    CPgFigure* figure = GetFigure();
+    CPgObject* found = figure && id < m_nId ? figure->FindChildOrPart(id) : nullptr;
+    if (!found || found == this || !IsOfFamily(found, family)) {
+        ar.SetError();
+        return nullptr;
+    }
+    return found;
+}
+
+CPgObject* CPgObject::ResolvePasted(CArchive& ar, int oldId, int family) const
+{
+    CPgFigure* figure = GetFigure();
+    CPgObject* found = figure ? figure->LookupPasted(oldId) : nullptr;
+    if (!found || found == this || !IsOfFamily(found, family)) {
+        ar.SetError();
+        return nullptr;
+    }
+    return found;
+}
+
+void CPgObject::RegisterPasted(int oldId)
+{
+    if (CPgFigure* figure = GetFigure())
+        figure->MapPasted(oldId, this);
+    if (CSlateDoc* doc = CSlateDoc::GetActive())
+        m_nId = doc->TakeNextId();
+}
+
+CPgObject* CPgObject::ResolveInDocument(int id)
+{
+    CSlateDoc* doc = CSlateDoc::GetActive();
+    CSlateBase* found = doc ? doc->FindById(id) : nullptr;
+    return found && IsPlaneObjectCode(found->GetTypeCode()) ? static_cast<CPgObject*>(found) : nullptr;
+}

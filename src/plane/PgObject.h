@@ -1,0 +1,114 @@
+#pragma once
+// CPgObject: what every object inside a plane figure shares: the dependency level,
+// line attributes and fill, the rotation state, parents by pointer and identifier,
+// and the common part of its file, clipboard and journal records.
+
+#include "attributes/LineAttr.h"
+#include "core/SlateBase.h"
+
+#include <functional>
+
+class CArchive;
+class CPgFigure;
+
+// The families a stored parent reference may name.
+enum ParentFamily {
+    FAMILY_ANY = 0,        // any plane object
+    FAMILY_POINT = 1010,   // base type code 1010
+    FAMILY_LINE = 1020,    // straight objects (base 1020, and the side extension's 1023)
+    FAMILY_CIRCLE = 1040,
+    FAMILY_TRIANGLE = 1050,
+};
+
+class CPgObject : public CSlateBase {
+public:
+    CPgObject(); // for the factories: attributes {1, 20, 0, 1}, the rest from the record
+    CPgObject(bool bAssignId, int x, int y);
+
+    // Operations replaced from the base.
+    void Serialize(CArchive& ar) override;
+    int GetTypeCode() const override { return TC_PLANE_OBJECT; }
+    CRect GetInvalidRect() const override;
+    int EditProperties(int flags, int x, int y) override;
+    void SaveTo(CMemFile& file) override;
+    void LoadFrom(CMemFile& file) override;
+    void WriteUndo(int op) override;
+    void WriteRedo(int op) override;
+    void ReadUndo(int op) override;
+    void ReadRedo(int op) override;
+
+    // Operations the plane objects add, in this order.
+    virtual void MoveCursorTo(CPoint client) {}
+    virtual void DrawRotationHandle(bool bActive);
+    virtual void UpdatePivot() {}
+    virtual int GetLevel() const { return m_nLevel; }
+    virtual void SetLevel(int level) { m_nLevel = level; }
+    virtual bool DependsOn(int id) const { return false; }
+    virtual void Recompute() {}
+    virtual CPgObject* HitPart(int x, int y) { return this; }
+    virtual CPgObject* FindPart(int id) { return this; }
+    virtual void BeginRotate(int flags, int x, int y) {}
+    virtual void RotateDrag(int x, int y) {}
+    virtual void EndRotate() {}
+    virtual int RotateTo(int angle) { return 0; }
+
+    // Not in the table: the figure walks these for its identifier index and for
+    // dependency propagation. Parents are the objects this one is built from
+    // (possibly parts of other children); parts are what it owns (end points,
+    // guide points, vertices), each of which also reports its own parts.
+    virtual void ForEachParent(const std::function<void(CPgObject*)>& fn) const {}
+    virtual void ForEachPart(const std::function<void(CPgObject*)>& fn) const {}
+    // The angle the rotation page starts from (diameters and radii use their
+    // direction instead of the stored angle).
+    virtual int InitialRotationAngle() const;
+
+    // The plane figure this object lives in (owner chain), or null.
+    CPgFigure* GetFigure() const;
+
+    // Resolving a stored parent identifier while a file record is read: only an
+    // object already read, with a smaller identifier than this one, of the family
+    // given. Anything else marks the archive damaged and returns null.
+    CPgObject* ResolveStored(CArchive& ar, int id, int family) const;
+    // The same while pasting: the old identifier is translated through the figure's
+    // paste map. Then RegisterPasted enters this object under its old identifier
+    // and gives it a new one from the document counter.
+    CPgObject* ResolvePasted(CArchive& ar, int oldId, int family) const;
+    void RegisterPasted(int oldId);
+    // Journal replay: any object of the active document with that identifier.
+    static CPgObject* ResolveInDocument(int id);
+    static bool IsOfFamily(const CSlateBase* obj, int family);
+
+    const LineAttr& GetLineAttr() const { return m_lineAttr; }
+    void SetLineAttr(const LineAttr& attr) { m_lineAttr = attr; }
+    int GetFillColor() const { return m_nFillColor; }
+    void SetFillColor(int color) { m_nFillColor = color; }
+    int GetAngle() const { return m_nAngle; }
+    CPoint GetPivot() const { return m_ptPivot; }
+
+    // The 76 bytes after the base record, shared by file and clipboard records.
+    static constexpr int PLANE_RECORD_SIZE = 76;
+
+protected:
+    void WritePlaneRecord(CArchive& ar) const;
+    void ReadPlaneRecord(CArchive& ar);
+    // Journal parts after the base record (10 and 1: full state; 70: rotation;
+    // 80: attributes). Returns false for op codes this part does not carry.
+    bool WriteJournalPart(CArchive& ar, int op) const;
+    bool ReadJournalPart(CArchive& ar, int op);
+    // Recomputes m_ptHandle and m_ptArrow from the pivot and angle.
+    void UpdateHandle();
+    // The handle alone, as placing the pivot does; the arrow follows when drawn.
+    void UpdateRotationHandle();
+
+    std::int32_t m_nLevel = 0;
+    LineAttr m_lineAttr;
+    std::int32_t m_nFillColor = -1;
+    CPoint m_ptDragStart;
+    CPoint m_ptDragLast;
+    CRect m_rcDragStart;
+    double m_dDragRatio = 0;
+    CPoint m_ptPivot;
+    CPoint m_ptHandle;
+    CPoint m_ptArrow;
+    std::int32_t m_nAngle = 0;
+};
