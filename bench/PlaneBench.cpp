@@ -53,11 +53,9 @@ void BM_DragStepRecomputesAll(benchmark::State& state)
     Chain chain(5000);
     chain.figure->ClearDependents();
     chain.figure->CollectDependents(chain.root);
-    int x = 0;
     for (auto _ : state) {
         chain.root->MoveBy(1, 0);
         chain.figure->RecomputeDependents(true);
-        ++x;
     }
 }
 BENCHMARK(BM_DragStepRecomputesAll)->Unit(benchmark::kMicrosecond);
@@ -78,13 +76,12 @@ void BM_DragOnePointAmongMany(benchmark::State& state)
     }
     figure->DeselectAllChildren();
     figure->SelectChild(first);
+    doc.m_journal.Enable(false);
+    figure->BeginChildMove(0, 0, 0);
     int x = 0;
-    for (auto _ : state) {
-        figure->BeginChildMove(0, x, 0);
-        figure->ChildMove(0, x + 1, 0);
-        figure->EndChildMove(0, x + 1, 0);
-        ++x;
-    }
+    for (auto _ : state)
+        figure->ChildMove(0, ++x, 0);
+    figure->EndChildMove(0, x, 0);
 }
 BENCHMARK(BM_DragOnePointAmongMany)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

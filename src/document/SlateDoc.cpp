@@ -2,6 +2,7 @@
 
 #include "core/SlateBase.h"
 #include "document/ChildContainer.h"
+#include "plane/PgFigure.h"
 
 #include <algorithm>
 
@@ -397,4 +398,52 @@ void CSlateDoc::RecordSelectionUndo(int op, int withSelection)
         if (obj->IsContainer())
             obj->WriteUndo(op);
     }
+}
+
+void CSlateDoc::CollectDependents(std::vector<CSlateBase*>& list)
+{
+    if (list.empty() || !IsPlaneObjectCode(list.front()->GetTypeCode()))
+        return;
+    auto* obj = static_cast<CPgObject*>(list.front());
+    CPgFigure* figure = obj->GetFigure();
+    if (!figure)
+        return;
+    figure->ClearDependents();
+    figure->CollectDependents(obj);
+    list.assign(1, obj);
+    list.insert(list.end(), figure->GetDependents().begin(), figure->GetDependents().end());
+    figure->ClearDependents();
+}
+
+void CSlateDoc::MergeSelectedFigures()
+{
+    if (m_selection.size() < 2)
+        return;
+    for (CSlateBase* obj : m_selection)
+        if (obj->GetTypeCode() != TC_FIGURE)
+            return;
+    if (m_journal.IsEnabled()) {
+        // The count, then per absorbed figure its identifier, the first figure's
+        // and its state; then the first figure's identifier twice and its state.
+        CSlateBase* first = m_selection.front();
+        m_journal.WriteUndoInt(std::int32_t(m_selection.size()));
+        for (std::size_t i = 1; i < m_selection.size(); ++i) {
+            m_journal.WriteUndoInt(m_selection[i]->GetId());
+            m_journal.WriteUndoInt(first->GetId());
+            m_selection[i]->WriteUndo(100);
+        }
+        m_journal.WriteUndoInt(first->GetId());
+        m_journal.WriteUndoInt(first->GetId());
+        first->WriteUndo(100);
+    }
+    auto* first = static_cast<CPgFigure*>(m_selection.front());
+    while (m_selection.size() > 1) {
+        const std::size_t before = m_selection.size();
+        first->MergeFigure(static_cast<CPgFigure*>(m_selection[1]));
+        if (m_selection.size() >= before)
+            break; // the absorbed figure could not leave the drawing
+    }
+    AddDirtyRect(first->GetInvalidRect());
+    UpdateToolInputs();
+    SetModifiedFlag();
 }

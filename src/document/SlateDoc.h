@@ -102,6 +102,10 @@ public:
     bool DeleteObject(CSlateBase* obj);
     bool DeleteFigure(CSlateBase* figure);
     bool DeletePlaneObject(CSlateBase* obj);
+    // The first element's figure refills the list with it and its dependents.
+    void CollectDependents(std::vector<CSlateBase*>& list);
+    // "Group Object", and tools whose inputs lie in several figures.
+    void MergeSelectedFigures();
 
     std::uint8_t m_header[5] = {'F', 'I', 0, 2, 0};
     CSlateBase* m_pCreating = nullptr;

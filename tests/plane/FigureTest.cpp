@@ -293,3 +293,149 @@ TEST_F(FigureTest, DamagedClipboardBlockIsRefused)
     copy.LoadFrom(bad);
     EXPECT_TRUE(copy.LoadFailed());
 }
+
+namespace {
+
+// Tool inputs picked the way the user picks them: figure by figure, child by child.
+void Pick(CSlateDoc& doc, std::initializer_list<CPgObject*> children)
+{
+    doc.DeselectAll();
+    for (CPgObject* child : children) {
+        CPgFigure* f = child->GetFigure();
+        doc.AddToSelection(f);
+        f->SelectChild(child);
+    }
+    doc.UpdateToolInputs();
+}
+
+} // namespace
+
+TEST_F(FigureTest, ConstructionToolsMakeTheirObjectsFromTheInputs)
+{
+    CPgFigure* f = NewFigure();
+    auto* a = new CPgFreePoint(true, 0, 0);
+    f->AddChild(a);
+    auto* b = new CPgFreePoint(true, 200, 0);
+    f->AddChild(b);
+    auto* c = new CPgFreePoint(true, 100, -100);
+    f->AddChild(c);
+    f->DeselectAllChildren();
+
+    struct Case {
+        int tool;
+        std::vector<CPgObject*> inputs;
+        std::vector<int> madeTypes; // children added, in order
+    };
+    Pick(doc, {a, b});
+    CPgObject* seg = f->AddByTool(32785);
+    ASSERT_NE(seg, nullptr);
+    EXPECT_EQ(seg->GetTypeCode(), TC_SEGMENT);
+    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+
+    const Case cases[] = {
+        {32787, {seg}, {TC_EXTENSION, TC_EXTENSION}},
+        {32807, {seg, c}, {TC_PERPENDICULAR, TC_RIGHT_ANGLE_MARK}}, // the point is taken first
+        {32824, {c, seg}, {TC_PARALLEL}},
+        {32879, {seg}, {TC_MIDPOINT}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.tool);
+        f->DeselectAllChildren();
+        doc.DeselectAll();
+        doc.AddToSelection(f);
+        for (CPgObject* in : k.inputs)
+            f->SelectChild(in);
+        doc.UpdateToolInputs();
+        const std::size_t before = f->GetChildren().size();
+        doc.m_cmd.m_nTool = k.tool;
+        CPgObject* made = f->AddByTool(k.tool);
+        ASSERT_NE(made, nullptr);
+        std::vector<int> types;
+        for (std::size_t i = before; i < f->GetChildren().size(); ++i)
+            types.push_back(f->GetChildren()[i]->GetTypeCode());
+        EXPECT_EQ(types, k.madeTypes);
+        EXPECT_EQ(f->GetSelectedChildren().front(), made);
+        EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    }
+    // Two straight objects meet in an intersection point.
+    auto* perpendicular = f->GetChildren()[6];
+    Pick(doc, {seg, perpendicular});
+    auto* x = static_cast<CPgPoint*>(f->AddByTool(32880));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->GetPos(), CPoint(100, 0));
+}
+
+TEST_F(FigureTest, DrawingToolsCreateByMouseAndPointOnLineByClick)
+{
+    // A point drawn with the point tool in a new figure.
+    auto* f = new CPgFigure(true);
+    doc.AddCreatingFigure(f);
+    doc.m_pCreating = f;
+    doc.m_cmd.m_nTool = 32774;
+    f->CreateButtonDown(0, 40, 50);
+    f->CreateMouseMove(0, 60, 70);
+    f->CreateButtonUp(0, 60, 70);
+    doc.CommitNewObject();
+    ASSERT_EQ(f->GetChildCount(), 1);
+    auto* p = static_cast<CPgPoint*>(f->GetChildren()[0]);
+    EXPECT_EQ(p->GetPos(), CPoint(60, 70));
+    EXPECT_EQ(p->GetBoundRect(), CRect(58, 68, 62, 72));
+    EXPECT_TRUE(f->IsSelected());
+
+    // A line drawn by press, drag and release.
+    auto* g = new CPgFigure(true);
+    doc.AddCreatingFigure(g);
+    doc.m_pCreating = g;
+    doc.m_cmd.m_nTool = 32775;
+    g->CreateButtonDown(0, 100, 100);
+    g->CreateMouseMove(0, 200, 150);
+    g->CreateButtonUp(0, 300, 100);
+    doc.CommitNewObject();
+    auto* line = static_cast<CPgLine*>(g->GetChildren().at(0));
+    EXPECT_EQ(line->GetEnd1()->GetPos(), CPoint(100, 100));
+    EXPECT_EQ(line->GetEnd2()->GetPos(), CPoint(300, 100));
+
+    // Point on line: a click that misses the line cancels the tool.
+    Pick(doc, {line});
+    doc.m_cmd.m_nTool = 32789;
+    g->CreateButtonDown(0, 200, 160);
+    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(g->GetChildCount(), 1);
+    // A click on it makes the point there.
+    doc.m_cmd.m_nTool = 32789;
+    g->CreateButtonDown(0, 250, 102);
+    ASSERT_EQ(g->GetChildCount(), 2);
+    auto* on = static_cast<CPgPoint*>(g->GetChildren()[1]);
+    EXPECT_EQ(on->GetTypeCode(), TC_POINT_ON_LINE);
+    EXPECT_EQ(on->GetPos(), CPoint(250, 100));
+    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+}
+
+TEST_F(FigureTest, GroupingMergesTheSelectedFiguresIntoTheFirst)
+{
+    CPgFigure* figs[3];
+    CPgFreePoint* pts[3];
+    for (int i = 0; i < 3; ++i) {
+        figs[i] = NewFigure();
+        pts[i] = new CPgFreePoint(true, 100 * i, 0);
+        figs[i]->AddChild(pts[i]);
+        figs[i]->DeselectAllChildren();
+    }
+    Pick(doc, {pts[2], pts[0]});
+    doc.AddToSelection(figs[1]);
+    doc.m_journal.BeginUndoRecord(100);
+    doc.MergeSelectedFigures();
+    doc.m_journal.EndUndoRecord();
+    ASSERT_EQ(doc.GetObjects().size(), 1u);
+    EXPECT_EQ(doc.GetObjects().front(), figs[2]);
+    EXPECT_EQ(doc.GetSelection(), std::vector<CSlateBase*>{figs[2]});
+    EXPECT_EQ(Ids(figs[2]->GetChildren()), (std::vector<int>{pts[0]->GetId(), pts[1]->GetId(), pts[2]->GetId()}));
+    EXPECT_EQ(figs[2]->GetSelectedChildren(), (std::vector<CSlateBase*>{pts[2], pts[0]}));
+
+    // The journal's dependents of a point: the point and what rests on it.
+    auto* s = new CPgSegment(true, pts[0], pts[1]);
+    figs[2]->AddChild(s);
+    std::vector<CSlateBase*> list{pts[1]};
+    doc.CollectDependents(list);
+    EXPECT_EQ(list, (std::vector<CSlateBase*>{pts[1], s}));
+}
