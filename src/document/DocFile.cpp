@@ -132,9 +132,11 @@ bool CSlateDoc::LoadFile(const QString& path, QString* error)
     const QByteArray bytes = file.readAll();
     CMemFile mem(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     CArchive ar(mem, CArchive::load);
+    const bool foreign = bytes.size() < 5 || bytes[0] != 'F' || bytes[1] != 'I' || bytes[2] != 0 || bytes[3] != 2;
     if (!Serialize(ar)) {
+        // A foreign header has been reported already, with the program's message.
         if (error)
-            *error = QStringLiteral("the file is damaged or not a drawing");
+            *error = foreign ? QString() : QStringLiteral("the drawing is damaged and cannot be opened.");
         return false;
     }
     SetModifiedFlag(false);

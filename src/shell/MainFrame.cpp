@@ -4,7 +4,11 @@
 #include "resources/Strings.h"
 #include "view/SlateView.h"
 
+#include "platform/DialogHost.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -60,12 +64,28 @@ CChildFrame* CMainFrame::ActiveChild() const
     return qobject_cast<CChildFrame*>(m_pMdi->activeSubWindow());
 }
 
-CChildFrame* CMainFrame::OnFileNew()
+CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSlateDoc> doc, const QString& title)
 {
-    auto doc = std::make_shared<CSlateDoc>();
-    auto* child = new CChildFrame(doc, QStringLiteral("Figura%1").arg(++m_nUntitled));
+    auto* child = new CChildFrame(doc, title);
     m_pMdi->addSubWindow(child);
     child->showMaximized();
     CSlateDoc::SetActive(doc.get());
     return child;
+}
+
+CChildFrame* CMainFrame::OnFileNew()
+{
+    return AddChild(std::make_shared<CSlateDoc>(), QStringLiteral("Figura%1").arg(++m_nUntitled));
+}
+
+CChildFrame* CMainFrame::OpenFile(const QString& path)
+{
+    auto doc = std::make_shared<CSlateDoc>();
+    QString error;
+    if (!doc->LoadFile(path, &error)) {
+        if (!error.isEmpty())
+            ShowMessage(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), error));
+        return nullptr;
+    }
+    return AddChild(doc, QFileInfo(path).fileName());
 }

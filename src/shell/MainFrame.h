@@ -31,11 +31,16 @@ public:
     QMdiArea* MdiArea() const { return m_pMdi; }
     CChildFrame* ActiveChild() const;
 
+    // Opens a drawing in a new window; a file that cannot be read is reported and
+    // nothing else changes.
+    CChildFrame* OpenFile(const QString& path);
+
 public slots:
     CChildFrame* OnFileNew();
 
 private:
     void CreateMenus();
+    CChildFrame* AddChild(std::shared_ptr<CSlateDoc> doc, const QString& title);
 
     QMdiArea* m_pMdi;
     int m_nUntitled = 0;

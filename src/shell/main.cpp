@@ -24,6 +24,9 @@ int main(int argc, char* argv[])
     ReadScreenResolution(screen ? int(screen->logicalDotsPerInchX()) : 96);
 
     frame.showMaximized();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        frame.OpenFile(args.at(1));
     const int rc = app.exec();
     SetDialogHost(nullptr);
     return rc;

@@ -1,4 +1,5 @@
 #include "document/SlateDoc.h"
+#include "platform/DialogHost.h"
 #include "platform/Resolution.h"
 #include "shell/MainFrame.h"
 #include "view/SlateView.h"
@@ -7,6 +8,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,4 +56,30 @@ TEST(MainFrame, NewDrawingShowsTheWhitePageInAScrollingView)
     child->close();
     QTest::qWait(10);
     EXPECT_EQ(frame.ActiveChild(), nullptr);
+}
+
+TEST(MainFrame, AFileThatCannotBeReadOpensNothingAndSaysWhy)
+{
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath("damaged.FIR");
+    const QString foreign = dir.filePath("foreign.FIR");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("FI\0\2\0\1\0\0\0\0\0\0\0\xE8\3", 15));
+        QFile g(foreign);
+        ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+        g.write("FI\0\3\0\0\0\0\0\0\0\0\0", 13);
+    }
+    CMainFrame frame;
+    EXPECT_EQ(frame.OpenFile(damaged), nullptr);
+    EXPECT_EQ(frame.OpenFile(foreign), nullptr);
+    EXPECT_EQ(frame.OpenFile(dir.filePath("missing.FIR")), nullptr);
+    EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+    ASSERT_EQ(host.Messages().size(), 3u);
+    EXPECT_TRUE(host.Messages()[0].contains("damaged"));
+    EXPECT_EQ(host.Messages()[1], "This File is not Figura Format!");
+    EXPECT_TRUE(host.Messages()[2].startsWith("Cannot open"));
 }
