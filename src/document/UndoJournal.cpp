@@ -51,3 +51,11 @@ void CUndoJournal::FillPatch()
     WriteUndoInt(std::int32_t(here));
     m_undo.Seek(here);
 }
+
+void CUndoJournal::AbandonUndoRecord()
+{
+    if (m_bClosed)
+        return;
+    --m_nUndoIndex;
+    m_bClosed = true;
+}

@@ -24,6 +24,9 @@ public:
     // goes (only now, so a cancelled dialog keeps Redo).
     void EndUndoRecord();
     bool IsOpen() const { return !m_bClosed; }
+    // Drops the open record (a dialog was cancelled): nothing becomes undoable and
+    // the redo history stays.
+    void AbandonUndoRecord();
     void WriteUndoInt(std::int32_t v);
     // A word filled in later in the same record with the position reached then.
     void WritePlaceholder();

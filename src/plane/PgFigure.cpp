@@ -1107,8 +1107,9 @@ int CPgFigure::EditProperties(int flags, int x, int y)
         m_selected.front()->EditProperties(flags, x, y);
         RecomputeBounds();
         AddInvalidToDocument();
-        if (record)
-            doc->m_journal.EndUndoRecord();
+        // The child closes the step on OK; one still open was cancelled.
+        if (record && doc->m_journal.IsOpen())
+            doc->m_journal.AbandonUndoRecord();
         return 0;
     }
     bool allPoints = true;
