@@ -777,10 +777,8 @@ void CPgFigure::EndChildMove(int flags, int x, int y)
     RecomputeBounds();
 }
 
-void CPgFigure::BeginChildHandleDrag(int flags, int x, int y)
+CPgObject* CPgFigure::KeepFirstSelectedHit(int x, int y)
 {
-    ClearDependents();
-    m_bDragRecordOpen = false;
     CPgObject* keep = nullptr;
     for (CSlateBase* s : m_selected) {
         if (s->HitTest(x, y) != HIT_NONE) {
@@ -791,6 +789,14 @@ void CPgFigure::BeginChildHandleDrag(int flags, int x, int y)
     for (CSlateBase* s : std::vector<CSlateBase*>(m_selected))
         if (s != keep)
             DeselectChild(s);
+    return keep;
+}
+
+void CPgFigure::BeginChildHandleDrag(int flags, int x, int y)
+{
+    ClearDependents();
+    m_bDragRecordOpen = false;
+    CPgObject* keep = KeepFirstSelectedHit(x, y);
     if (!keep || (keep->GetLevel() != 0 && keep->GetLevel() != 1))
         return;
     keep->BeginHandleDrag(x, y);
@@ -840,16 +846,7 @@ void CPgFigure::BeginChildRotate(int flags, int x, int y)
 {
     ClearDependents();
     m_bDragRecordOpen = false;
-    CPgObject* keep = nullptr;
-    for (CSlateBase* s : m_selected) {
-        if (s->HitTest(x, y) != HIT_NONE) {
-            keep = static_cast<CPgObject*>(s);
-            break;
-        }
-    }
-    for (CSlateBase* s : std::vector<CSlateBase*>(m_selected))
-        if (s != keep)
-            DeselectChild(s);
+    CPgObject* keep = KeepFirstSelectedHit(x, y);
     const CSlateDoc* doc = Doc();
     if (!keep || !doc || !doc->m_bRotateMode || !keep->IsRotatable())
         return;

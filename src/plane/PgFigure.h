@@ -131,6 +131,10 @@ private:
     void InsertById(CPgObject* child);
     void StretchChildren(const CRect& from, const CRect& to);
     bool JournalRecording() const;
+    // The first selected child under the cursor stays selected, the others not.
+    CPgObject* KeepFirstSelectedHit(int x, int y);
+    // Completes the creation step the document opened: figure and new objects.
+    void FinishCreationRecord(std::initializer_list<const CPgObject*> made);
     void OpenDragRecord(int subOp);
 
     int m_nMode = FM_IDLE;

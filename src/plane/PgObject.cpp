@@ -137,48 +137,44 @@ bool CPgObject::ReadJournalPart(CArchive& ar, int op)
     return true;
 }
 
+void CPgObject::TransferJournalPart(CMemFile* file, bool bStore, int op)
+{
+    if (!file)
+        return;
+    CArchive ar(*file, bStore ? CArchive::store : CArchive::load);
+    if (bStore)
+        WriteJournalPart(ar, op);
+    else
+        ReadJournalPart(ar, op);
+}
+
+// The full state goes to the undo stream under 10 and to the redo stream under 1.
 void CPgObject::WriteUndo(int op)
 {
     CSlateBase::WriteUndo(op);
-    if (op == JOP_CREATE)
-        return; // the full state goes to the undo stream under 10 only
-    if (CMemFile* f = ActiveUndoStream()) {
-        CArchive ar(*f, CArchive::store);
-        WriteJournalPart(ar, op);
-    }
+    if (op != JOP_CREATE)
+        TransferJournalPart(ActiveUndoStream(), true, op);
 }
 
 void CPgObject::WriteRedo(int op)
 {
     CSlateBase::WriteRedo(op);
-    if (op == JOP_STATE)
-        return;
-    if (CMemFile* f = ActiveRedoStream()) {
-        CArchive ar(*f, CArchive::store);
-        WriteJournalPart(ar, op);
-    }
+    if (op != JOP_STATE)
+        TransferJournalPart(ActiveRedoStream(), true, op);
 }
 
 void CPgObject::ReadUndo(int op)
 {
     CSlateBase::ReadUndo(op);
-    if (op == JOP_CREATE)
-        return;
-    if (CMemFile* f = ActiveUndoStream()) {
-        CArchive ar(*f, CArchive::load);
-        ReadJournalPart(ar, op);
-    }
+    if (op != JOP_CREATE)
+        TransferJournalPart(ActiveUndoStream(), false, op);
 }
 
 void CPgObject::ReadRedo(int op)
 {
     CSlateBase::ReadRedo(op);
-    if (op == JOP_STATE)
-        return;
-    if (CMemFile* f = ActiveRedoStream()) {
-        CArchive ar(*f, CArchive::load);
-        ReadJournalPart(ar, op);
-    }
+    if (op != JOP_STATE)
+        TransferJournalPart(ActiveRedoStream(), false, op);
 }
 
 void CPgObject::UpdateRotationHandle()

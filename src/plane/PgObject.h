@@ -95,6 +95,7 @@ protected:
     // 80: attributes). Returns false for op codes this part does not carry.
     bool WriteJournalPart(CArchive& ar, int op) const;
     bool ReadJournalPart(CArchive& ar, int op);
+    void TransferJournalPart(CMemFile* file, bool bStore, int op);
     // Recomputes m_ptHandle and m_ptArrow from the pivot and angle.
     void UpdateHandle();
     // The handle alone, as placing the pivot does; the arrow follows when drawn.

@@ -58,6 +58,23 @@ void CPgFigure::ApplyPointAttributes(CPgObject* point, int displayRadius, int pr
     p->UpdateBounds();
 }
 
+void CPgFigure::FinishCreationRecord(std::initializer_list<const CPgObject*> made)
+{
+    CSlateDoc* doc = Doc();
+    if (!doc)
+        return;
+    CUndoJournal& journal = doc->m_journal;
+    if (!journal.IsEnabled() || !journal.IsOpen())
+        return;
+    if (!journal.m_bSingleFigure)
+        journal.FillPatch();
+    journal.WriteUndoInt(m_nId);
+    for (const CPgObject* obj : made)
+        if (obj)
+            journal.WriteUndoInt(obj->GetId());
+    journal.EndUndoRecord();
+}
+
 CPgObject* CPgFigure::AddByTool(int tool)
 {
     CSlateDoc* doc = Doc();
@@ -126,16 +143,7 @@ CPgObject* CPgFigure::AddByTool(int tool)
     RecomputeBounds();
     AddInvalidToDocument();
 
-    CUndoJournal& journal = doc->m_journal;
-    if (journal.IsEnabled() && journal.IsOpen()) {
-        if (!journal.m_bSingleFigure)
-            journal.FillPatch();
-        journal.WriteUndoInt(m_nId);
-        journal.WriteUndoInt(first->GetId());
-        if (second)
-            journal.WriteUndoInt(second->GetId());
-        journal.EndUndoRecord();
-    }
+    FinishCreationRecord({first, second});
     doc->m_cmd.Disarm();
     doc->SetModifiedFlag();
     return first;
@@ -173,14 +181,7 @@ int CPgFigure::CreateButtonDown(int flags, int x, int y)
         m_nMode = FM_SELECTED;
         RecomputeBounds();
         AddInvalidToDocument();
-        CUndoJournal& journal = doc->m_journal;
-        if (journal.IsEnabled() && journal.IsOpen()) {
-            if (!journal.m_bSingleFigure)
-                journal.FillPatch();
-            journal.WriteUndoInt(m_nId);
-            journal.WriteUndoInt(p->GetId());
-            journal.EndUndoRecord();
-        }
+        FinishCreationRecord({p});
         doc->m_cmd.Disarm();
         doc->m_nState = 1;
         doc->SetModifiedFlag();
