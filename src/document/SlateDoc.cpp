@@ -10,7 +10,7 @@ namespace {
 CSlateDoc* g_pActiveDoc = nullptr;
 }
 
-CSlateDoc::CSlateDoc() : m_cmd(this) {}
+CSlateDoc::CSlateDoc() : m_cmd(this) { m_journal.AttachCounter(&m_nNextId); }
 
 CSlateDoc::~CSlateDoc()
 {
@@ -446,4 +446,10 @@ void CSlateDoc::MergeSelectedFigures()
     AddDirtyRect(first->GetInvalidRect());
     UpdateToolInputs();
     SetModifiedFlag();
+}
+
+void CSlateDoc::MoveLastSelectedToFront()
+{
+    if (m_selection.size() > 1)
+        std::rotate(m_selection.begin(), m_selection.end() - 1, m_selection.end());
 }

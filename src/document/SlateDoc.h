@@ -77,6 +77,8 @@ public:
     void RemoveFromSelection(CSlateBase* obj);
     void AddToSelection(CSlateBase* obj);
     void ClickSelect(int flags, int x, int y);
+    // Reorders the selection only; nobody is deselected.
+    void MoveLastSelectedToFront();
     int HitTestSelection(int x, int y);
 
     // Construction support.
@@ -96,6 +98,13 @@ public:
 
     // Journal helpers: the selection of top-level objects in a record.
     void RecordSelectionUndo(int op, int withSelection);
+    void RestoreSelectionUndo(int op);
+    void RecordSelectionRedo(int op);
+    void RestoreSelectionRedo(int op);
+    // Replays n journal records backwards or forwards; false when the history ran
+    // out first. Recording is off while a record replays.
+    bool Undo(int n = 1);
+    bool Redo(int n = 1);
 
     // Lookup and deletion.
     CSlateBase* FindById(int id) const;
@@ -128,6 +137,8 @@ private:
     static CChildContainer* AsContainer(CSlateBase* obj);
     void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
     bool LoadObjects(CArchive& ar);
+    void ReplayUndo(int op);
+    void ReplayRedo(int op);
     void DeleteAllObjects();
     CSlateBase* FirstSelectedHit(int x, int y, int code);
     // Keeps only `keep` selected.

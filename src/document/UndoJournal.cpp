@@ -16,6 +16,9 @@ void CUndoJournal::BeginUndoRecord(int op)
         --m_nUndoIndex; // the record left open is reused
     ++m_nUndoIndex;
     m_bClosed = false;
+    m_counters.resize(std::size_t(m_nUndoIndex) + 1);
+    const int now = m_pNextId ? *m_pNextId : 0;
+    m_counters[std::size_t(m_nUndoIndex)] = {now, now};
     const std::size_t start = m_nUndoIndex > 0 && std::size_t(m_nUndoIndex) <= m_undoEnds.size()
         ? m_undoEnds[std::size_t(m_nUndoIndex - 1)] : 0;
     m_undo.Seek(start);
@@ -29,6 +32,8 @@ void CUndoJournal::EndUndoRecord()
     DiscardRedo();
     m_undoEnds.resize(std::size_t(m_nUndoIndex));
     m_undoEnds.push_back(std::uint32_t(m_undo.GetPosition()));
+    if (m_pNextId && std::size_t(m_nUndoIndex) < m_counters.size())
+        m_counters[std::size_t(m_nUndoIndex)].second = *m_pNextId;
     m_bClosed = true;
 }
 
@@ -58,4 +63,67 @@ void CUndoJournal::AbandonUndoRecord()
         return;
     --m_nUndoIndex;
     m_bClosed = true;
+}
+
+std::size_t CUndoJournal::UndoRecordStart(int index) const
+{
+    return index > 0 && std::size_t(index) <= m_undoEnds.size() ? m_undoEnds[std::size_t(index - 1)] : 0;
+}
+
+std::size_t CUndoJournal::UndoRecordEnd(int index) const
+{
+    return index >= 0 && std::size_t(index) < m_undoEnds.size() ? m_undoEnds[std::size_t(index)] : m_undo.GetLength();
+}
+
+std::size_t CUndoJournal::RedoRecordStart(int index) const
+{
+    return index > 0 && std::size_t(index) <= m_redoEnds.size() ? m_redoEnds[std::size_t(index - 1)] : 0;
+}
+
+std::size_t CUndoJournal::RedoRecordEnd(int index) const
+{
+    return index >= 0 && std::size_t(index) < m_redoEnds.size() ? m_redoEnds[std::size_t(index)] : m_redo.GetLength();
+}
+
+void CUndoJournal::BeginRedoRecord(int op)
+{
+    ++m_nRedoIndex;
+    m_redo.Seek(RedoRecordStart(m_nRedoIndex));
+    WriteRedoInt(op);
+}
+
+void CUndoJournal::EndRedoRecord()
+{
+    m_redoEnds.resize(std::size_t(m_nRedoIndex));
+    m_redoEnds.push_back(std::uint32_t(m_redo.GetPosition()));
+}
+
+std::int32_t CUndoJournal::ReadUndoInt()
+{
+    CArchive ar(m_undo, CArchive::load);
+    return ar.ReadInt32();
+}
+
+std::int32_t CUndoJournal::ReadRedoInt()
+{
+    CArchive ar(m_redo, CArchive::load);
+    return ar.ReadInt32();
+}
+
+void CUndoJournal::WriteRedoInt(std::int32_t v)
+{
+    CArchive ar(m_redo, CArchive::store);
+    ar.WriteInt32(v);
+}
+
+void CUndoJournal::RestoreCounterBefore(int index)
+{
+    if (m_pNextId && index >= 0 && std::size_t(index) < m_counters.size())
+        *m_pNextId = m_counters[std::size_t(index)].first;
+}
+
+void CUndoJournal::RestoreCounterAfter(int index)
+{
+    if (m_pNextId && index >= 0 && std::size_t(index) < m_counters.size())
+        *m_pNextId = m_counters[std::size_t(index)].second;
 }

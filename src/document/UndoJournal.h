@@ -5,7 +5,9 @@
 
 #include "platform/MemFile.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CUndoJournal {
@@ -32,9 +34,31 @@ public:
     void WritePlaceholder();
     void FillPatch();
 
+    // Replay support: record bounds, the redo side, and word access at the
+    // streams' current positions.
+    std::size_t UndoRecordStart(int index) const;
+    std::size_t UndoRecordEnd(int index) const;
+    std::size_t RedoRecordStart(int index) const;
+    std::size_t RedoRecordEnd(int index) const;
+    void BeginRedoRecord(int op);
+    void EndRedoRecord();
+    // After a record was replayed: one step further back or forward.
+    void StepBack() { --m_nUndoIndex; }
+    void StepForward() { --m_nRedoIndex; ++m_nUndoIndex; }
+    std::int32_t ReadUndoInt();
+    std::int32_t ReadRedoInt();
+    void WriteRedoInt(std::int32_t v);
+    int RedoIndex() const { return m_nRedoIndex; }
+
     bool CanUndo() const { return m_nUndoIndex >= 0; }
     bool CanRedo() const { return m_nRedoIndex >= 0; }
     int UndoIndex() const { return m_nUndoIndex; }
+
+    // The document's identifier counter: each record remembers it before and after,
+    // so undoing everything gives back the counter too.
+    void AttachCounter(int* nextId) { m_pNextId = nextId; }
+    void RestoreCounterBefore(int index);
+    void RestoreCounterAfter(int index);
 
     // Filled in later within the same record (creation with merge).
     bool m_bSingleFigure = true;
@@ -51,4 +75,6 @@ private:
     CMemFile m_redo;
     int m_nRedoIndex = -1;
     std::vector<std::uint32_t> m_redoEnds;
+    int* m_pNextId = nullptr;
+    std::vector<std::pair<int, int>> m_counters; // per undo record: before, after
 };

@@ -740,7 +740,7 @@ void CPgFigure::BeginChildMove(int flags, int x, int y)
 void CPgFigure::ChildMove(int flags, int x, int y)
 {
     CSlateDoc* doc = Doc();
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount <= 1) {
+    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount == 1) {
         OpenDragRecord(0);
         doc->m_journal.WriteUndoInt(m_ptDragStart.x);
         doc->m_journal.WriteUndoInt(m_ptDragStart.y);
@@ -813,7 +813,7 @@ void CPgFigure::ChildHandleDrag(int flags, int x, int y)
     if (child->GetLevel() != 0 && child->GetLevel() != 1)
         return;
     CSlateDoc* doc = Doc();
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount <= 1) {
+    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount == 1) {
         OpenDragRecord(1);
         child->WriteUndo(60);
     }
@@ -866,7 +866,7 @@ void CPgFigure::ChildRotate(int flags, int x, int y)
     auto* child = static_cast<CPgObject*>(m_selected.front());
     if (!child->IsRotatable())
         return;
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount <= 1) {
+    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount == 1) {
         OpenDragRecord(2);
         child->WriteUndo(70);
     }
@@ -1142,4 +1142,305 @@ int CPgFigure::EditProperties(int flags, int x, int y)
     if (record)
         doc->m_journal.EndUndoRecord();
     return 0;
+}
+
+// ---- Journal payloads ---------------------------------------------------------------------
+
+namespace {
+
+CUndoJournal* Journal()
+{
+    CSlateDoc* doc = Doc();
+    return doc ? &doc->m_journal : nullptr;
+}
+
+std::int32_t ReadWord(bool bRedo)
+{
+    CUndoJournal* j = Journal();
+    return j ? (bRedo ? j->ReadRedoInt() : j->ReadUndoInt()) : 0;
+}
+
+void WriteWord(bool bRedo, std::int32_t v)
+{
+    if (CUndoJournal* j = Journal())
+        bRedo ? j->WriteRedoInt(v) : j->WriteUndoInt(v);
+}
+
+} // namespace
+
+void CPgFigure::AppendChild(CPgObject* child)
+{
+    child->SetOwner(this);
+    m_children.push_back(child);
+    IndexChild(child);
+}
+
+void CPgFigure::WriteSelectedIds(bool bRedo)
+{
+    WriteWord(bRedo, std::int32_t(m_selected.size()));
+    for (CSlateBase* s : m_selected)
+        WriteWord(bRedo, s->GetId());
+}
+
+void CPgFigure::ReadSelectedIds(bool bRedo)
+{
+    DeselectAllChildren();
+    const int n = ReadWord(bRedo);
+    for (int i = 0; i < n && i < 1000000; ++i)
+        if (CPgObject* child = FindChildOrPart(ReadWord(bRedo)))
+            SelectChild(child);
+}
+
+void CPgFigure::ReadJournalChildren(bool bRedo, int op)
+{
+    const int n = ReadWord(bRedo);
+    for (int i = 0; i < n && i < 1000000; ++i) {
+        CPgObject* child = CreateChild(ReadWord(bRedo));
+        if (!child)
+            return;
+        // In the list before it reads, so its parents resolve through this figure.
+        m_children.push_back(child);
+        bRedo ? child->ReadRedo(op) : child->ReadUndo(op);
+        IndexChild(child);
+    }
+}
+
+void CPgFigure::WriteUndo(int op)
+{
+    switch (op) {
+    case JOP_CREATE:
+        WriteWord(false, m_nMode);
+        WriteSelectedIds(false);
+        break;
+    case JOP_STATE: {
+        CSlateBase::WriteUndo(op);
+        // The selected children with what rests on them, or every child.
+        std::vector<CPgObject*> roots;
+        for (CSlateBase* s : m_selected)
+            if (IsPlaneObjectCode(s->GetTypeCode()) && s->GetOwner() == this)
+                roots.push_back(static_cast<CPgObject*>(s));
+        std::vector<CPgObject*> written = roots.empty() ? ChildrenInIdOrder() : DependentsOf(roots);
+        if (!roots.empty()) {
+            written.insert(written.end(), roots.begin(), roots.end());
+            std::sort(written.begin(), written.end(),
+                      [](const CPgObject* a, const CPgObject* b) { return a->GetId() < b->GetId(); });
+        }
+        WriteWord(false, std::int32_t(written.size()));
+        for (CPgObject* child : written) {
+            WriteWord(false, child->GetTypeCode());
+            child->WriteUndo(JOP_STATE);
+        }
+        WriteSelectedIds(false);
+        WriteWord(false, m_nMode);
+        break;
+    }
+    case 20:
+        WriteSelectedIds(false);
+        break;
+    case 100:
+        WriteWord(false, m_nMode);
+        WriteWord(false, std::int32_t(m_children.size()));
+        for (CPgObject* child : m_children)
+            WriteWord(false, child->GetId());
+        WriteSelectedIds(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPgFigure::ReadUndo(int op)
+{
+    CSlateDoc* doc = Doc();
+    switch (op) {
+    case JOP_CREATE: {
+        DeselectAllChildren();
+        m_nMode = ReadWord(false);
+        ReadSelectedIds(false);
+        break;
+    }
+    case JOP_STATE: {
+        DeselectAllChildren();
+        CSlateBase::ReadUndo(op);
+        ReadJournalChildren(false, JOP_STATE);
+        ReadSelectedIds(false);
+        m_nMode = ReadWord(false);
+        RecomputeBounds();
+        break;
+    }
+    case 20:
+        ReadSelectedIds(false);
+        break;
+    case 50: {
+        CUndoJournal* j = Journal();
+        const int sub = ReadWord(false);
+        WriteWord(true, sub);
+        if (sub == 0) {
+            const CPoint press{ReadWord(false), ReadWord(false)}; // braces: read x before y
+            const CPoint release{ReadWord(false), ReadWord(false)}; // braces: read x before y
+            for (int v : {press.x, press.y, release.x, release.y})
+                WriteWord(true, v);
+            BeginChildMove(0, release.x, release.y);
+            ChildMove(0, press.x, press.y);
+            EndChildMove(0, press.x, press.y);
+        } else if (!m_selected.empty() && j) {
+            auto* child = static_cast<CPgObject*>(m_selected.front());
+            const int childOp = sub == 1 ? 60 : 70;
+            child->WriteRedo(childOp);
+            ClearDependents();
+            CollectDependents(child);
+            child->ReadUndo(childOp);
+            RecomputeDependents(true);
+            ClearDependents();
+            RecomputeBounds();
+        }
+        break;
+    }
+    case 80: {
+        const int n = ReadWord(false);
+        WriteWord(true, n);
+        for (int i = 0; i < n && i < 1000000; ++i) {
+            const int id = ReadWord(false);
+            WriteWord(true, id);
+            if (CPgObject* obj = FindChildOrPart(id)) {
+                obj->WriteRedo(80);
+                obj->ReadUndo(80);
+            }
+        }
+        RecomputeBounds();
+        break;
+    }
+    case 100: {
+        const int ownerId = ReadWord(false);
+        m_nMode = ReadWord(false);
+        const int n = ReadWord(false);
+        std::vector<int> ids;
+        for (int i = 0; i < n && i < 1000000; ++i)
+            ids.push_back(ReadWord(false));
+        if (ownerId == m_nId) {
+            // Back to exactly the children listed, in their old order.
+            std::vector<CPgObject*> kept;
+            for (int id : ids)
+                if (CPgObject* c = FindChildOrPart(id); c && c->GetOwner() == this)
+                    kept.push_back(c);
+            m_children = kept;
+        } else if (doc) {
+            // An absorbed figure takes its former children back from the merged one.
+            CSlateBase* merged = doc->FindById(ownerId);
+            auto* from = merged && merged->GetTypeCode() == TC_FIGURE ? static_cast<CPgFigure*>(merged) : nullptr;
+            for (int id : ids) {
+                CPgObject* c = from ? from->FindChildOrPart(id) : nullptr;
+                if (!c || c->GetOwner() != from)
+                    continue;
+                from->DeselectChild(c);
+                std::erase(from->m_children, c);
+                from->UnindexChild(c);
+                AppendChild(c);
+            }
+        }
+        ReadSelectedIds(false);
+        RecomputeBounds();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPgFigure::WriteRedo(int op)
+{
+    switch (op) {
+    case JOP_CREATE:
+        WriteWord(true, m_nId);
+        WriteWord(true, m_nMode);
+        if (!m_children.empty()) {
+            CPgObject* first = m_children.front();
+            WriteWord(true, first->GetTypeCode());
+            first->WriteRedo(JOP_CREATE);
+        } else {
+            WriteWord(true, 0);
+        }
+        break;
+    case 20:
+        WriteSelectedIds(true);
+        break;
+    case 90:
+        TransferBaseRecord(ActiveRedoStream(), true);
+        WriteWord(true, std::int32_t(m_children.size()));
+        for (CPgObject* child : m_children) {
+            WriteWord(true, child->GetTypeCode());
+            child->WriteRedo(JOP_CREATE);
+        }
+        WriteWord(true, m_nMode);
+        break;
+    case 100:
+        WriteWord(true, m_nMode);
+        WriteSelectedIds(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPgFigure::ReadRedo(int op)
+{
+    switch (op) {
+    case JOP_CREATE: {
+        m_nId = ReadWord(true);
+        m_nMode = ReadWord(true);
+        const int code = ReadWord(true);
+        if (CPgObject* child = code != 0 ? CreateChild(code) : nullptr) {
+            m_children.push_back(child);
+            child->ReadRedo(JOP_CREATE);
+            IndexChild(child);
+            SelectChild(child);
+        }
+        RecomputeBounds();
+        break;
+    }
+    case 20:
+        ReadSelectedIds(true);
+        break;
+    case 50: {
+        const int sub = ReadWord(true);
+        if (sub == 0) {
+            const CPoint press{ReadWord(true), ReadWord(true)}; // braces: read x before y
+            const CPoint release{ReadWord(true), ReadWord(true)}; // braces: read x before y
+            BeginChildMove(0, press.x, press.y);
+            ChildMove(0, release.x, release.y);
+            EndChildMove(0, release.x, release.y);
+        } else if (!m_selected.empty()) {
+            auto* child = static_cast<CPgObject*>(m_selected.front());
+            ClearDependents();
+            CollectDependents(child);
+            child->ReadRedo(sub == 1 ? 60 : 70);
+            RecomputeDependents(true);
+            ClearDependents();
+            RecomputeBounds();
+        }
+        break;
+    }
+    case 80: {
+        const int n = ReadWord(true);
+        for (int i = 0; i < n && i < 1000000; ++i)
+            if (CPgObject* obj = FindChildOrPart(ReadWord(true)))
+                obj->ReadRedo(80);
+        RecomputeBounds();
+        break;
+    }
+    case 90:
+        TransferBaseRecord(ActiveRedoStream(), false);
+        ReadJournalChildren(true, JOP_CREATE);
+        DeselectAllChildren();
+        m_nMode = FM_IDLE;
+        m_nMode = ReadWord(true);
+        RecomputeBounds();
+        break;
+    case 100:
+        m_nMode = ReadWord(true);
+        ReadSelectedIds(true);
+        break;
+    default:
+        break;
+    }
 }

@@ -53,6 +53,10 @@ public:
     int CreateMouseMove(int flags, int x, int y) override;
     void SaveTo(CMemFile& file) override;
     void LoadFrom(CMemFile& file) override;
+    void WriteUndo(int op) override;
+    void WriteRedo(int op) override;
+    void ReadUndo(int op) override;
+    void ReadRedo(int op) override;
 
     // The container operations the document uses.
     CSlateBase* GetHitChild() const override { return m_pHitChild; }
@@ -116,11 +120,28 @@ public:
     // Point attributes from the page shared by several selected points.
     static void ApplyPointAttributes(CPgObject* point, int displayRadius, int printRadius, int color);
 
+    // Appends a child restored by the journal: in the list while it reads (its
+    // parents resolve through this figure), indexed afterwards.
+    template <class Read>
+    void AppendRestored(CPgObject* child, Read read)
+    {
+        child->SetOwner(this);
+        m_children.push_back(child);
+        read();
+        IndexChild(child);
+    }
+
     // Enters a child and its parts in the identifier index (after its record was read).
     void IndexChild(CPgObject* child);
 
 private:
     bool ReadChildren(CArchive& ar, bool bPaste);
+    // Journal helpers on the active document's streams.
+    void WriteSelectedIds(bool bRedo);
+    void ReadSelectedIds(bool bRedo);
+    // Creates, appends and reads back count children (type code + their record).
+    void ReadJournalChildren(bool bRedo, int op);
+    void AppendChild(CPgObject* child);
     void UnindexChild(CPgObject* child);
     std::vector<CPgObject*> ChildrenInIdOrder() const;
     std::vector<CPgObject*> ChildrenPointsFirst() const;

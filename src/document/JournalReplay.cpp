@@ -1,0 +1,551 @@
+// Undo and redo: each record is replayed through the ordinary editing operations
+// with recording switched off, and the replay writes the record of the way back.
+#include "document/SlateDoc.h"
+
+#include "document/ChildContainer.h"
+#include "plane/PgFigure.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxCount = 1000000; // a record never names more objects than this
+
+bool IsPairType(int type) { return type == TC_POINT_TANGENT || type == TC_EXTENSION || type == TC_COMMON_TANGENT; }
+
+// Recording off for the scope of a replay.
+class CRecordingOff {
+public:
+    explicit CRecordingOff(CUndoJournal& j) : m_journal(j), m_bWas(j.IsEnabled()) { j.Enable(false); }
+    ~CRecordingOff() { m_journal.Enable(m_bWas); }
+
+private:
+    CUndoJournal& m_journal;
+    bool m_bWas;
+};
+
+} // namespace
+
+// ---- Selection in records ----------------------------------------------------------------
+
+void CSlateDoc::RestoreSelectionUndo(int op)
+{
+    const int withSelection = m_journal.ReadUndoInt();
+    if (!withSelection || (op != 1 && op != 20))
+        return;
+    DeselectAll();
+    const int n = m_journal.ReadUndoInt();
+    for (int i = 0; i < n && i < kMaxCount; ++i) {
+        CSlateBase* obj = FindById(m_journal.ReadUndoInt());
+        if (!obj)
+            continue;
+        AddToSelection(obj);
+        if (obj->IsContainer())
+            obj->ReadUndo(op);
+        AddDirtyRect(obj->GetInvalidRect());
+    }
+}
+
+void CSlateDoc::RecordSelectionRedo(int op)
+{
+    if (op != 20)
+        return;
+    m_journal.WriteRedoInt(std::int32_t(m_selection.size()));
+    for (CSlateBase* obj : m_selection) {
+        m_journal.WriteRedoInt(obj->GetId());
+        if (obj->IsContainer())
+            obj->WriteRedo(20);
+    }
+}
+
+void CSlateDoc::RestoreSelectionRedo(int op)
+{
+    if (op != 20)
+        return;
+    DeselectAll();
+    const int n = m_journal.ReadRedoInt();
+    for (int i = 0; i < n && i < kMaxCount; ++i) {
+        CSlateBase* obj = FindById(m_journal.ReadRedoInt());
+        if (!obj)
+            continue;
+        AddToSelection(obj);
+        if (obj->IsContainer())
+            obj->ReadRedo(20);
+        AddDirtyRect(obj->GetInvalidRect());
+    }
+}
+
+// ---- Merges -------------------------------------------------------------------------------
+
+
+// Reads a merge payload from the undo stream and splits the figures again, writing
+// the redo payload (count, then each figure's identifier and state).
+static void UndoMerge(CSlateDoc& doc)
+{
+    CUndoJournal& j = doc.m_journal;
+    const int n = j.ReadUndoInt();
+    j.WriteRedoInt(n);
+    for (int i = 0; i + 1 < n && i < kMaxCount; ++i) {
+        const int id = j.ReadUndoInt();
+        auto* figure = new CPgFigure();
+        figure->SetId(id);
+        figure->ReadUndo(100);
+        figure->RecomputeBounds();
+        j.WriteRedoInt(id);
+        if (figure->GetChildCount() > 0) {
+            doc.AddObject(figure);
+            doc.AddToSelection(figure);
+            figure->WriteRedo(100);
+            doc.AddDirtyRect(figure->GetInvalidRect());
+        } else {
+            figure->WriteRedo(100);
+            delete figure;
+        }
+    }
+    const int firstId = j.ReadUndoInt();
+    CSlateBase* first = doc.FindById(firstId);
+    if (first && first->GetTypeCode() == TC_FIGURE) {
+        first->ReadUndo(100);
+        static_cast<CPgFigure*>(first)->RecomputeBounds();
+        j.WriteRedoInt(firstId);
+        first->WriteRedo(100);
+        doc.AddToSelection(first);
+        doc.AddDirtyRect(first->GetInvalidRect());
+    }
+    doc.MoveLastSelectedToFront();
+}
+
+// Reads a redo merge payload and merges the figures it names.
+static void RedoMerge(CSlateDoc& doc)
+{
+    CUndoJournal& j = doc.m_journal;
+    doc.DeselectAll();
+    const int n = j.ReadRedoInt();
+    for (int i = 0; i < n && i < kMaxCount; ++i) {
+        CSlateBase* figure = doc.FindById(j.ReadRedoInt());
+        if (!figure)
+            continue;
+        figure->ReadRedo(100);
+        doc.AddToSelection(figure);
+    }
+    doc.MoveLastSelectedToFront();
+    doc.MergeSelectedFigures();
+}
+
+// ---- Creation -----------------------------------------------------------------------------
+
+// Writes the object and everything that rests on it to the redo stream, then
+// deletes them.
+static void UndoOneCreation(CSlateDoc& doc, int id)
+{
+    CUndoJournal& j = doc.m_journal;
+    CSlateBase* obj = doc.FindById(id);
+    std::vector<CSlateBase*> list;
+    if (obj)
+        list.push_back(obj);
+    doc.CollectDependents(list);
+    j.WriteRedoInt(std::int32_t(list.size()));
+    for (CSlateBase* o : list) {
+        j.WriteRedoInt(o->GetTypeCode());
+        o->WriteRedo(JOP_CREATE);
+    }
+    if (obj)
+        doc.DeleteObject(obj);
+}
+
+static void RedoOneCreation(CSlateDoc& doc, CPgFigure* figure)
+{
+    CUndoJournal& j = doc.m_journal;
+    const int n = j.ReadRedoInt();
+    for (int i = 0; i < n && i < kMaxCount; ++i) {
+        CPgObject* child = figure->CreateChild(j.ReadRedoInt());
+        if (!child)
+            return;
+        figure->AppendRestored(child, [&] { child->ReadRedo(JOP_CREATE); });
+        if (child->GetTypeCode() != TC_RIGHT_ANGLE_MARK && child->GetTypeCode() != TC_SIDE_EXTENSION)
+            figure->SelectChild(child);
+    }
+    figure->RecomputeBounds();
+}
+
+static void UndoCreation(CSlateDoc& doc)
+{
+    CUndoJournal& j = doc.m_journal;
+    doc.RestoreSelectionUndo(1);
+    const int type = j.ReadUndoInt();
+    j.WriteRedoInt(type);
+    if (IsCurveCode(type))
+        return; // curves record their own creation with their coordinate system
+    if (!IsPlaneObjectCode(type)) {
+        // A new container.
+        CSlateBase* container = doc.FindById(j.ReadUndoInt());
+        if (container) {
+            container->WriteRedo(JOP_CREATE);
+            doc.AddDirtyRect(container->GetInvalidRect());
+            doc.DeleteObject(container);
+        } else {
+            j.WriteRedoInt(-1);
+        }
+        return;
+    }
+    const int n = j.ReadUndoInt();
+    j.WriteRedoInt(n);
+    std::size_t mergeAt = 0;
+    std::size_t redoPatch = 0;
+    if (n > 1) {
+        redoPatch = j.RedoStream().GetPosition();
+        j.WriteRedoInt(0);
+        const std::size_t after = std::size_t(std::uint32_t(j.ReadUndoInt()));
+        mergeAt = j.UndoStream().GetPosition();
+        j.UndoStream().Seek(after);
+    }
+    const int figureId = j.ReadUndoInt();
+    j.WriteRedoInt(figureId);
+    const int firstId = j.ReadUndoInt();
+    const int secondId = IsPairType(type) ? j.ReadUndoInt() : -1;
+    UndoOneCreation(doc, firstId);
+    if (IsPairType(type))
+        UndoOneCreation(doc, secondId);
+    if (n > 1) {
+        const std::size_t end = j.UndoStream().GetPosition();
+        j.UndoStream().Seek(mergeAt);
+        const std::size_t here = j.RedoStream().GetPosition();
+        j.RedoStream().Seek(redoPatch);
+        j.WriteRedoInt(std::int32_t(here));
+        j.RedoStream().Seek(here);
+        UndoMerge(doc);
+        j.UndoStream().Seek(end);
+    }
+    doc.UpdateToolInputs();
+}
+
+static void RedoCreation(CSlateDoc& doc)
+{
+    CUndoJournal& j = doc.m_journal;
+    const int type = j.ReadRedoInt();
+    if (IsCurveCode(type))
+        return;
+    if (!IsPlaneObjectCode(type)) {
+        doc.DeselectAll();
+        CSlateBase* container = CSlateDoc::CreateTopLevel(type);
+        if (!container)
+            return;
+        container->ReadRedo(JOP_CREATE);
+        doc.AddObject(container);
+        doc.AddToSelection(container);
+        doc.AddDirtyRect(container->GetInvalidRect());
+        doc.UpdateToolInputs();
+        return;
+    }
+    const int n = j.ReadRedoInt();
+    std::size_t resume = 0;
+    if (n > 1) {
+        const std::size_t mergeAt = std::size_t(std::uint32_t(j.ReadRedoInt()));
+        const std::size_t back = j.RedoStream().GetPosition();
+        j.RedoStream().Seek(mergeAt);
+        RedoMerge(doc);
+        resume = j.RedoStream().GetPosition();
+        j.RedoStream().Seek(back);
+    }
+    CSlateBase* f = doc.FindById(j.ReadRedoInt());
+    if (n > 1 && !doc.GetSelection().empty())
+        f = doc.GetSelection().front();
+    if (!f || f->GetTypeCode() != TC_FIGURE)
+        return;
+    auto* figure = static_cast<CPgFigure*>(f);
+    figure->DeselectAllChildren();
+    RedoOneCreation(doc, figure);
+    if (IsPairType(type))
+        RedoOneCreation(doc, figure);
+    doc.AddToSelection(figure);
+    doc.AddDirtyRect(figure->GetInvalidRect());
+    if (n > 1)
+        j.RedoStream().Seek(resume);
+    doc.UpdateToolInputs();
+}
+
+// ---- Replay -------------------------------------------------------------------------------
+
+void CSlateDoc::ReplayUndo(int op)
+{
+    CUndoJournal& j = m_journal;
+    switch (op) {
+    case 1:
+        UndoCreation(*this);
+        break;
+    case 10: {
+        const int n = j.ReadUndoInt();
+        for (int i = 0; i < n && i < kMaxCount; ++i) {
+            const int id = j.ReadUndoInt();
+            const int type = j.ReadUndoInt();
+            CSlateBase* obj = FindById(id);
+            if (!obj) {
+                obj = CreateTopLevel(type);
+                if (!obj)
+                    return;
+                AddObject(obj);
+            }
+            obj->ReadUndo(10);
+            AddToSelection(obj);
+            AddDirtyRect(obj->GetInvalidRect());
+        }
+        UpdateToolInputs();
+        RecordSelectionRedo(20);
+        break;
+    }
+    case 30: {
+        RestoreSelectionUndo(20);
+        RecordSelectionRedo(20);
+        const int key = j.ReadUndoInt();
+        const int step = j.ReadUndoInt();
+        j.WriteRedoInt(key);
+        j.WriteRedoInt(step);
+        for (CSlateBase* obj : std::vector<CSlateBase*>(m_selection)) {
+            AddDirtyRect(obj->GetInvalidRect());
+            obj->OnArrowKey(key, 0, -step);
+            AddDirtyRect(obj->GetInvalidRect());
+        }
+        break;
+    }
+    case 40: {
+        RestoreSelectionUndo(20);
+        RecordSelectionRedo(20);
+        const CPoint press{j.ReadUndoInt(), j.ReadUndoInt()}; // braces: read x before y
+        const CPoint release{j.ReadUndoInt(), j.ReadUndoInt()}; // braces: read x before y
+        for (int v : {press.x, press.y, release.x, release.y})
+            j.WriteRedoInt(v);
+        StartMove(0, release.x, release.y);
+        ContinueMove(0, press.x, press.y);
+        FinishMove(0, press.x, press.y);
+        break;
+    }
+    case 50:
+    case 80: {
+        RestoreSelectionUndo(20);
+        RecordSelectionRedo(20);
+        if (!m_selection.empty() && m_selection.front()->IsContainer()) {
+            CSlateBase* c = m_selection.front();
+            AddDirtyRect(c->GetInvalidRect());
+            c->ReadUndo(op);
+            AddDirtyRect(c->GetInvalidRect());
+        }
+        break;
+    }
+    case 60: {
+        RestoreSelectionUndo(20);
+        RecordSelectionRedo(20);
+        int r[8];
+        for (int& v : r) {
+            v = j.ReadUndoInt();
+            j.WriteRedoInt(v);
+        }
+        // Stored as left, right, top, bottom: before, then after.
+        const CRect before(r[0], r[2], r[1], r[3]);
+        const CRect after(r[4], r[6], r[5], r[7]);
+        if (!m_selection.empty()) {
+            CSlateBase* obj = m_selection.front();
+            AddDirtyRect(obj->GetInvalidRect());
+            if (obj->GetTypeCode() == TC_FIGURE) {
+                obj->BeginStretch();
+                obj->Stretch(after.left, after.top, after.right, after.bottom, before.left, before.top, before.right,
+                             before.bottom);
+                obj->EndStretch();
+            } else {
+                obj->SetBoundRect(before.left, before.top, before.right, before.bottom);
+            }
+            AddDirtyRect(obj->GetInvalidRect());
+        }
+        break;
+    }
+    case 90: {
+        RestoreSelectionUndo(20);
+        const int n = j.ReadUndoInt();
+        j.WriteRedoInt(n);
+        for (int i = 0; i < n && i < kMaxCount; ++i) {
+            CSlateBase* obj = FindById(j.ReadUndoInt());
+            if (!obj)
+                continue;
+            if (CChildContainer* c = obj->IsContainer() ? dynamic_cast<CChildContainer*>(obj) : nullptr)
+                for (CSlateBase* child : std::vector<CSlateBase*>(c->GetSelectedChildren()))
+                    c->DeselectChild(child);
+            AddDirtyRect(obj->GetInvalidRect());
+            j.WriteRedoInt(obj->GetTypeCode());
+            obj->WriteRedo(90);
+            DeleteObject(obj);
+        }
+        UpdateToolInputs();
+        break;
+    }
+    case 100:
+        UndoMerge(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSlateDoc::ReplayRedo(int op)
+{
+    CUndoJournal& j = m_journal;
+    switch (op) {
+    case 1:
+        RedoCreation(*this);
+        break;
+    case 10: {
+        RestoreSelectionRedo(20);
+        for (CSlateBase* obj : std::vector<CSlateBase*>(m_selection)) {
+            AddDirtyRect(obj->GetInvalidRect());
+            if (obj->GetTypeCode() == TC_COORD_SYSTEM) {
+                auto* c = dynamic_cast<CChildContainer*>(obj);
+                if (c && c->GetSelectedChildren().empty())
+                    DeleteObject(obj);
+                continue;
+            }
+            obj->OnArrowKey(VK_DELETE, 0, 0);
+            if (obj->GetTypeCode() == TC_FIGURE && static_cast<CPgFigure*>(obj)->GetChildCount() == 0)
+                DeleteFigure(obj);
+        }
+        UpdateToolInputs();
+        break;
+    }
+    case 30: {
+        RestoreSelectionRedo(20);
+        const int key = j.ReadRedoInt();
+        const int step = j.ReadRedoInt();
+        for (CSlateBase* obj : std::vector<CSlateBase*>(m_selection)) {
+            AddDirtyRect(obj->GetInvalidRect());
+            obj->OnArrowKey(key, 0, step);
+            AddDirtyRect(obj->GetInvalidRect());
+        }
+        break;
+    }
+    case 40: {
+        RestoreSelectionRedo(20);
+        const CPoint press{j.ReadRedoInt(), j.ReadRedoInt()}; // braces: read x before y
+        const CPoint release{j.ReadRedoInt(), j.ReadRedoInt()}; // braces: read x before y
+        StartMove(0, press.x, press.y);
+        ContinueMove(0, release.x, release.y);
+        FinishMove(0, release.x, release.y);
+        break;
+    }
+    case 50:
+    case 80: {
+        RestoreSelectionRedo(20);
+        if (!m_selection.empty() && m_selection.front()->IsContainer()) {
+            CSlateBase* c = m_selection.front();
+            AddDirtyRect(c->GetInvalidRect());
+            c->ReadRedo(op);
+            AddDirtyRect(c->GetInvalidRect());
+        }
+        break;
+    }
+    case 60: {
+        RestoreSelectionRedo(20);
+        int r[8];
+        for (int& v : r)
+            v = j.ReadRedoInt();
+        const CRect before(r[0], r[2], r[1], r[3]);
+        const CRect after(r[4], r[6], r[5], r[7]);
+        if (!m_selection.empty()) {
+            CSlateBase* obj = m_selection.front();
+            AddDirtyRect(obj->GetInvalidRect());
+            if (obj->GetTypeCode() == TC_FIGURE) {
+                obj->BeginStretch();
+                obj->Stretch(before.left, before.top, before.right, before.bottom, after.left, after.top, after.right,
+                             after.bottom);
+                obj->EndStretch();
+            } else {
+                obj->SetBoundRect(after.left, after.top, after.right, after.bottom);
+            }
+            AddDirtyRect(obj->GetInvalidRect());
+        }
+        break;
+    }
+    case 90: {
+        DeselectAll();
+        const int n = j.ReadRedoInt();
+        for (int i = 0; i < n && i < kMaxCount; ++i) {
+            CSlateBase* obj = CreateTopLevel(j.ReadRedoInt());
+            if (!obj)
+                return;
+            obj->ReadRedo(90);
+            AddObject(obj);
+            AddToSelection(obj);
+            AddDirtyRect(obj->GetInvalidRect());
+        }
+        UpdateToolInputs();
+        break;
+    }
+    case 100:
+        RedoMerge(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CSlateDoc::Undo(int n)
+{
+    CUndoJournal& j = m_journal;
+    if (j.IsOpen())
+        j.AbandonUndoRecord();
+    CActiveDocScope active(this);
+    for (int k = 0; k < n; ++k) {
+        if (!j.CanUndo())
+            return false;
+        SetModifiedFlag();
+        DeselectAll();
+        const int index = j.UndoIndex();
+        const std::size_t end = j.UndoRecordEnd(index);
+        j.UndoStream().Seek(j.UndoRecordStart(index));
+        const int op = j.ReadUndoInt();
+        j.BeginRedoRecord(op);
+        {
+            CRecordingOff off(j);
+            while (j.UndoStream().GetPosition() < end) {
+                const std::size_t before = j.UndoStream().GetPosition();
+                ReplayUndo(op);
+                if (j.UndoStream().GetPosition() <= before)
+                    break; // a handler that reads nothing would loop for ever
+            }
+        }
+        j.EndRedoRecord();
+        j.RestoreCounterBefore(index);
+        j.StepBack();
+    }
+    m_cmd.Disarm();
+    UpdateToolInputs();
+    m_nState = 1;
+    UpdateAllViews();
+    ClearDirtyRect();
+    return true;
+}
+
+bool CSlateDoc::Redo(int n)
+{
+    CUndoJournal& j = m_journal;
+    CActiveDocScope active(this);
+    for (int k = 0; k < n; ++k) {
+        if (!j.CanRedo())
+            return false;
+        SetModifiedFlag();
+        const int index = j.RedoIndex();
+        const std::size_t end = j.RedoRecordEnd(index);
+        j.RedoStream().Seek(j.RedoRecordStart(index));
+        {
+            CRecordingOff off(j);
+            while (j.RedoStream().GetPosition() < end) {
+                const std::size_t before = j.RedoStream().GetPosition();
+                ReplayRedo(j.ReadRedoInt());
+                if (j.RedoStream().GetPosition() <= before)
+                    break;
+            }
+        }
+        j.StepForward();
+        j.RestoreCounterAfter(j.UndoIndex());
+    }
+    m_nState = 1;
+    UpdateAllViews();
+    ClearDirtyRect();
+    return true;
+}
