@@ -121,7 +121,7 @@ public:
     int m_nPolygonSides = 0;
     int m_nPolygonAngle = 0;
     CMarkDefaults m_markDefaults;
-    int m_nDragCount = 0;
+    int m_nDragCount = -1; // no button down
     CPoint m_ptDragStart;
     CPoint m_ptDragLast;
     bool m_bSerialMode = false;

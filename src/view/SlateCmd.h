@@ -1,6 +1,9 @@
 #pragma once
-// The command target of the drawing tools. Its first field is the armed tool.
+// The command target of the drawing tools, embedded in the document so every window
+// on a drawing sees the same armed tool. It arms tools, runs constructions from the
+// selection, and answers whether each command is enabled or checked.
 
+class CSlateBase;
 class CSlateDoc;
 
 class CSlateCmd {
@@ -13,6 +16,43 @@ public:
     void Disarm() { m_nTool = -1; }
     CSlateDoc* GetDocument() const { return m_pDoc; }
 
+    // Command routing: whether the id is one of this target's commands, whether it
+    // is enabled and checked now, and running it (false when not ours or disabled).
+    bool HasCommand(int id) const;
+    bool IsEnabled(int id) const;
+    bool IsChecked(int id) const;
+    bool OnCommand(int id);
+
+    // Drawing and click tools: arm, or disarm when chosen again.
+    void ArmTool(int id);
+    // Immediate and waiting constructions: disarm when chosen again, else run.
+    void RunConstruction(int id);
+    // Makes what the tool makes (a new container for drawing tools) and returns the
+    // top-level object concerned, or null.
+    CSlateBase* RunTool(int id, int x = 0, int y = 0);
+
 private:
+    struct Command; // one row of the command table
+    static const Command* Find(int id);
+    // The enable rule of the table, whether or not the command's objects exist yet.
+    bool RuleHolds(const Command& c) const;
+    bool RuleHolds(int id) const;
+    // A press-drag-release is under way: commands that change the document wait.
+    bool GestureInProgress() const;
+    // Only closed records count: a construction record left open is not a step.
+    bool HasUndoStep() const;
+    // A construction that waited for its click and was superseded leaves nothing.
+    void DropPendingRecord();
+    // A container whose creation ended is no longer being created.
+    void ForgetFinishedCreation();
+    void DisarmToIdle();
+    CSlateBase* NewTopLevel(int typeCode);
+    CSlateBase* RunConstructionTool(const Command& c);
+    void Rotate();
+    void Group();
+
+    // Tests read the rules of commands whose objects are not built yet.
+    friend class SlateCmdTest;
+
     CSlateDoc* m_pDoc;
 };

@@ -1,0 +1,476 @@
+#include "view/SlateCmd.h"
+
+#include "document/SlateDoc.h"
+#include "plane/PgFigure.h"
+#include "resources/CommandIds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// How a command acts when chosen.
+enum class Kind {
+    Draw,      // arms; the object is drawn with press-drag-release in a new container
+    Click,     // arms; the next press runs it and places the object
+    Immediate, // acts at once from the tool inputs
+    Waiting,   // acts at once, then waits for a click on one of its inputs
+    Sheet,     // a dialog first, then armed like a drawing tool
+    Mark,      // a dialog first, then immediate
+    Curve,     // forwarded to the selected coordinate system
+    Rotate,
+    Group,
+    Undo,
+    Redo,
+    NoHandler, // listed in the menus, never enabled
+};
+
+enum class Rule {
+    Always,
+    Never,
+    OnePoint,
+    OneLine,
+    OneCircle,
+    OneTriangle,
+    OneRegularPolygon,
+    TwoPoints,
+    TwoLines,
+    PointAndLine,
+    PointOutsideCircle,
+    OuterTangent,
+    InnerTangent,
+    TriangleOrThreePoints,
+    ThreePointsOneFigure,
+    Markable,
+    OneCoordSystem,
+    SeveralFigures,
+    CanUndo,
+    CanRedo,
+};
+
+bool IsPoint(const CSlateBase* o) { return CPgObject::IsOfFamily(o, FAMILY_POINT); }
+bool IsLine(const CSlateBase* o) { return CPgObject::IsOfFamily(o, FAMILY_LINE); }
+bool IsCircle(const CSlateBase* o) { return CPgObject::IsOfFamily(o, FAMILY_CIRCLE); }
+bool IsTriangle(const CSlateBase* o) { return CPgObject::IsOfFamily(o, FAMILY_TRIANGLE); }
+bool IsFigure(const CSlateBase* o) { return o && o->GetTypeCode() == TC_FIGURE; }
+
+CPgFigure* AsFigure(CSlateBase* o) { return IsFigure(o) ? dynamic_cast<CPgFigure*>(o) : nullptr; }
+
+CPgFigure* FigureOf(CSlateBase* o)
+{
+    return o && IsPlaneObjectCode(o->GetTypeCode()) ? static_cast<CPgObject*>(o)->GetFigure() : nullptr;
+}
+
+CPoint Centre(const CRect& rc) { return CPoint((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2); }
+
+// A tangent from the point exists only when it lies outside the circle. The
+// distance is truncated first, so a point less than one unit outside does not count.
+bool PointOutside(const CRect& point, const CRect& circle)
+{
+    const CPoint p = Centre(point);
+    const CPoint c = Centre(circle);
+    const double dx = double(p.x) - c.x;
+    const double dy = double(p.y) - c.y;
+    const int radius = (circle.right - circle.left) / 2;
+    return static_cast<long long>(std::sqrt(dx * dx + dy * dy) - radius) > 0;
+}
+
+} // namespace
+
+struct CSlateCmd::Command {
+    int id;
+    Kind kind;
+    Rule rule;
+    bool tick;  // checked while it is the armed tool and its rule holds
+    int made;   // type code of the (first) object it makes; 0 for none
+    bool built; // its objects exist in this program; otherwise always disabled
+};
+
+const CSlateCmd::Command* CSlateCmd::Find(int id)
+{
+    using K = Kind;
+    using R = Rule;
+    // Commands whose objects are not built yet carry built = false.
+    // clang-format off
+    static const Command kCommands[] = {
+        {ID_DRAW_CIRCLE,           K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_POINT,            K::Draw,      R::Always,                true,  TC_FIGURE,               true},
+        {ID_DRAW_LINE,             K::Draw,      R::Always,                true,  TC_FIGURE,               true},
+        {ID_DRAW_TRIANGLE,         K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_RECTANGLE,        K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_REGULAR_POLYGON,  K::Sheet,     R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_ELLIPSE,          K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_EQUILATERAL,      K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_RIGHT_TRIANGLE,   K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_ISOSCELES,        K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_ISOSCELES_RIGHT,  K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_QUADRANGLE,       K::Draw,      R::Always,                true,  TC_FIGURE,               false},
+        {ID_DRAW_COORD_SYSTEM,     K::Draw,      R::Always,                true,  TC_COORD_SYSTEM,         false},
+        {ID_CENTRED_CIRCLE,        K::Click,     R::OnePoint,              true,  TC_CENTRED_CIRCLE,       false},
+        {ID_POINT_ON_LINE,         K::Click,     R::OneLine,               true,  TC_POINT_ON_LINE,        true},
+        {ID_POINT_ON_CIRCLE,       K::Click,     R::OneCircle,             true,  TC_POINT_ON_CIRCLE,      false},
+        {ID_DIAMETER,              K::Click,     R::OneCircle,             true,  TC_DIAMETER,             false},
+        {ID_RADIUS,                K::Click,     R::OneCircle,             true,  TC_RADIUS,               false},
+        {ID_ARC_THREE_POINTS,      K::Click,     R::ThreePointsOneFigure,  true,  TC_ARC,                  false},
+        {ID_POINT_TANGENT,         K::Immediate, R::PointOutsideCircle,    true,  TC_POINT_TANGENT,        false},
+        {ID_SEGMENT,               K::Immediate, R::TwoPoints,             false, TC_SEGMENT,              true},
+        {ID_EXTENSION,             K::Immediate, R::OneLine,               false, TC_EXTENSION,            true},
+        {ID_TRIANGLE_CIRCUMCIRCLE, K::Immediate, R::TriangleOrThreePoints, true,  TC_TRIANGLE_CIRCLE,      false},
+        {ID_TRIANGLE_INCIRCLE,     K::Immediate, R::TriangleOrThreePoints, true,  TC_TRIANGLE_CIRCLE,      false},
+        {ID_PERPENDICULAR,         K::Immediate, R::PointAndLine,          true,  TC_PERPENDICULAR,        true},
+        {ID_OUTER_TANGENT,         K::Immediate, R::OuterTangent,          true,  TC_COMMON_TANGENT,       false},
+        {ID_INNER_TANGENT,         K::Immediate, R::InnerTangent,          true,  TC_COMMON_TANGENT,       false},
+        {ID_SIMILAR_TRIANGLE,      K::Immediate, R::OneTriangle,           true,  TC_SIMILAR_TRIANGLE,     false},
+        {ID_CONGRUENT_TRIANGLE,    K::Immediate, R::OneTriangle,           true,  TC_SIMILAR_TRIANGLE,     false},
+        {ID_CHORD,                 K::Immediate, R::OneCircle,             true,  TC_CHORD,                false},
+        {ID_OBJECT_CIRCUMCIRCLE,   K::Immediate, R::OneCircle,             true,  TC_OBJECT_CIRCLE,        false},
+        {ID_OBJECT_INCIRCLE,       K::Immediate, R::OneCircle,             true,  TC_OBJECT_CIRCLE,        false},
+        {ID_PARALLEL,              K::Immediate, R::PointAndLine,          true,  TC_PARALLEL,             true},
+        {ID_POLYGON_CIRCUMCIRCLE,  K::Immediate, R::OneRegularPolygon,     false, TC_POLYGON_CIRCLE,       false},
+        {ID_POLYGON_INCIRCLE,      K::Immediate, R::OneRegularPolygon,     false, TC_POLYGON_CIRCLE,       false},
+        {ID_MIDPOINT,              K::Immediate, R::OneLine,               true,  TC_MIDPOINT,             true},
+        {ID_INTERSECTION,          K::Immediate, R::TwoLines,              true,  TC_INTERSECTION_POINT,   true},
+        {ID_MEDIAN,                K::Waiting,   R::TriangleOrThreePoints, true,  TC_CEVIAN,               false},
+        {ID_BISECTOR,              K::Waiting,   R::TriangleOrThreePoints, true,  TC_CEVIAN,               false},
+        {ID_MIDLINE,               K::Waiting,   R::TriangleOrThreePoints, true,  TC_MIDLINE,              false},
+        {ID_ALTITUDE,              K::Waiting,   R::TriangleOrThreePoints, true,  TC_ALTITUDE,             false},
+        {ID_ANGLE_MARK,            K::Waiting,   R::ThreePointsOneFigure,  true,  TC_ANGLE_MARK,           false},
+        {ID_MARK,                  K::Mark,      R::Markable,              false, TC_TEXT_MARK,            false},
+        {ID_CURVE_LINEAR,          K::Curve,     R::OneCoordSystem,        true,  0,                       false},
+        {ID_CURVE_TRIGONOMETRIC,   K::Curve,     R::OneCoordSystem,        true,  0,                       false},
+        {ID_CURVE_CONIC,           K::Curve,     R::OneCoordSystem,        true,  0,                       false},
+        {ID_CURVE_EXP_LOG,         K::Curve,     R::OneCoordSystem,        true,  0,                       false},
+        {ID_CURVE_FUNCTION,        K::Curve,     R::OneCoordSystem,        true,  0,                       false},
+        {ID_CURVE_POLAR,           K::Curve,     R::OneCoordSystem,        true,  0,                       false},
+        {ID_CURVE_PARAMETRIC,      K::Curve,     R::OneCoordSystem,        true,  0,                       false},
+        {ID_ROTATE,                K::Rotate,    R::Always,                false, 0,                       true},
+        {ID_GROUP,                 K::Group,     R::SeveralFigures,        false, 0,                       true},
+        {ID_EDIT_UNDO,             K::Undo,      R::CanUndo,               false, 0,                       true},
+        {ID_EDIT_REDO,             K::Redo,      R::CanRedo,               false, 0,                       true},
+        {ID_HIDE_OBJECT,           K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_SHOW_ALL,              K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_SELECT_PARENT,         K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_SELECT_CHILD,          K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_EDIT_SELECT_ALL,       K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_CHAR_SIZE,             K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_FONT,                  K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_DEFAULT_LINE_ATTR,     K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_DEFAULT_POINT_ATTR,    K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_CLEAR_ALL,             K::NoHandler, R::Never,                 false, 0,                       false},
+    };
+    // clang-format on
+    const auto it = std::find_if(std::begin(kCommands), std::end(kCommands), [id](const Command& c) { return c.id == id; });
+    return it == std::end(kCommands) ? nullptr : &*it;
+}
+
+bool CSlateCmd::HasCommand(int id) const { return Find(id) != nullptr; }
+
+bool CSlateCmd::RuleHolds(int id) const
+{
+    const Command* c = Find(id);
+    return c && RuleHolds(*c);
+}
+
+bool CSlateCmd::RuleHolds(const Command& c) const
+{
+    const auto& in = m_pDoc->GetToolInputs();
+    const auto& sel = m_pDoc->GetSelection();
+    const std::size_t n = in.size();
+    const bool oneFigure = sel.size() == 1 && IsFigure(sel.front());
+    const auto allPoints = [&] { return std::all_of(in.begin(), in.end(), IsPoint); };
+    switch (c.rule) {
+    case Rule::Always: return true;
+    case Rule::Never: return false;
+    case Rule::OnePoint: return n == 1 && IsPoint(in[0]);
+    case Rule::OneLine: return n == 1 && IsLine(in[0]);
+    case Rule::OneCircle: return n == 1 && IsCircle(in[0]);
+    case Rule::OneTriangle: return n == 1 && IsTriangle(in[0]);
+    case Rule::OneRegularPolygon: return n == 1 && in[0]->GetTypeCode() == TC_REGULAR_POLYGON;
+    case Rule::TwoPoints: return n == 2 && allPoints();
+    case Rule::TwoLines: return n == 2 && IsLine(in[0]) && IsLine(in[1]);
+    case Rule::PointAndLine:
+        return n == 2 && ((IsPoint(in[0]) && IsLine(in[1])) || (IsLine(in[0]) && IsPoint(in[1])));
+    case Rule::PointOutsideCircle: {
+        if (n != 2)
+            return false;
+        const bool pointFirst = IsPoint(in[0]) && IsCircle(in[1]);
+        if (!pointFirst && !(IsCircle(in[0]) && IsPoint(in[1])))
+            return false;
+        const CSlateBase* point = pointFirst ? in[0] : in[1];
+        const CSlateBase* circle = pointFirst ? in[1] : in[0];
+        return PointOutside(point->GetBoundRect().Normalized(), circle->GetBoundRect().Normalized());
+    }
+    case Rule::OuterTangent:
+    case Rule::InnerTangent: {
+        if (n != 2 || !IsCircle(in[0]) || !IsCircle(in[1]))
+            return false;
+        const CRect a = in[0]->GetBoundRect().Normalized();
+        const CRect b = in[1]->GetBoundRect().Normalized();
+        if (c.rule == Rule::InnerTangent)
+            return !a.Intersects(b);
+        const CRect u = a.United(b);
+        return u != a && u != b; // neither contains the other
+    }
+    case Rule::TriangleOrThreePoints:
+        return oneFigure && ((n == 1 && IsTriangle(in[0])) || (n == 3 && allPoints()));
+    case Rule::ThreePointsOneFigure: return oneFigure && n == 3 && allPoints();
+    case Rule::Markable: return n == 1 && in[0]->GetTypeCode() != TC_TEXT_MARK;
+    case Rule::OneCoordSystem: return sel.size() == 1 && sel.front()->GetTypeCode() == TC_COORD_SYSTEM;
+    case Rule::SeveralFigures: return sel.size() > 1 && std::all_of(sel.begin(), sel.end(), IsFigure);
+    case Rule::CanUndo: return HasUndoStep();
+    case Rule::CanRedo: return m_pDoc->m_journal.CanRedo();
+    }
+    return false;
+}
+
+bool CSlateCmd::GestureInProgress() const
+{
+    const int state = m_pDoc->m_nState;
+    if (state >= 5 && state <= 7)
+        return true;
+    // A drawing gesture: the container is being made while the button is held.
+    return (state == 2 || state == 4) && m_pDoc->m_pCreating && m_pDoc->m_nDragCount >= 0;
+}
+
+bool CSlateCmd::HasUndoStep() const
+{
+    const CUndoJournal& journal = m_pDoc->m_journal;
+    return journal.UndoIndex() + 1 - (journal.IsOpen() ? 1 : 0) > 0;
+}
+
+bool CSlateCmd::IsEnabled(int id) const
+{
+    const Command* c = Find(id);
+    return c && c->built && !GestureInProgress() && RuleHolds(*c);
+}
+
+bool CSlateCmd::IsChecked(int id) const
+{
+    if (id == ID_ROTATE)
+        return m_pDoc->m_bRotateMode;
+    const Command* c = Find(id);
+    return c && c->tick && c->built && m_nTool == id && RuleHolds(*c);
+}
+
+bool CSlateCmd::OnCommand(int id)
+{
+    if (!IsEnabled(id))
+        return false;
+    CActiveDocScope active(m_pDoc);
+    switch (Find(id)->kind) {
+    case Kind::Draw:
+    case Kind::Click: ArmTool(id); return true;
+    case Kind::Immediate:
+    case Kind::Waiting: RunConstruction(id); return true;
+    case Kind::Rotate: Rotate(); return true;
+    case Kind::Group: Group(); return true;
+    case Kind::Undo:
+    case Kind::Redo:
+        // A construction still waiting for its click is given up first.
+        DropPendingRecord();
+        ForgetFinishedCreation();
+        if (id == ID_EDIT_UNDO)
+            m_pDoc->Undo(1);
+        else
+            m_pDoc->Redo(1);
+        m_pDoc->UpdateAllViews();
+        return true;
+    case Kind::Sheet: // the polygon sheet comes with shapes
+    case Kind::Mark:  // the Mark dialog comes with text marks
+    case Kind::Curve: // forwarding comes with coordinate systems
+    case Kind::NoHandler: return false;
+    }
+    return false;
+}
+
+void CSlateCmd::DropPendingRecord()
+{
+    // Commands are not run during gestures, so an open record here can only be the
+    // creation step of a construction that never got (or missed) its click.
+    if (!GestureInProgress() && m_pDoc->m_journal.IsOpen())
+        m_pDoc->m_journal.AbandonUndoRecord();
+}
+
+void CSlateCmd::ForgetFinishedCreation()
+{
+    const auto& objects = m_pDoc->GetObjects();
+    if (m_pDoc->m_pCreating && std::find(objects.begin(), objects.end(), m_pDoc->m_pCreating) != objects.end())
+        m_pDoc->m_pCreating = nullptr;
+}
+
+void CSlateCmd::DisarmToIdle()
+{
+    m_nTool = -1;
+    m_pDoc->m_nState = 0;
+}
+
+void CSlateCmd::ArmTool(int id)
+{
+    DropPendingRecord();
+    ForgetFinishedCreation();
+    if (m_nTool == id) {
+        DisarmToIdle();
+        return;
+    }
+    m_nTool = id;
+    m_pDoc->m_nState = id == ID_DRAW_COORD_SYSTEM ? 4 : 2;
+}
+
+void CSlateCmd::RunConstruction(int id)
+{
+    DropPendingRecord();
+    ForgetFinishedCreation();
+    if (m_nTool == id) {
+        DisarmToIdle();
+        return;
+    }
+    m_nTool = id;
+    RunTool(id);
+}
+
+CSlateBase* CSlateCmd::RunTool(int id, int /*x*/, int /*y*/)
+{
+    const Command* c = Find(id);
+    // Nothing is made for ids that name no tool or whose objects are not built.
+    if (!c || !c->built)
+        return nullptr;
+    CActiveDocScope active(m_pDoc);
+    switch (c->kind) {
+    case Kind::Draw:
+    case Kind::Sheet: return NewTopLevel(c->made);
+    case Kind::Click:
+    case Kind::Immediate:
+    case Kind::Waiting:
+    case Kind::Mark: return RuleHolds(*c) ? RunConstructionTool(*c) : nullptr;
+    default: return nullptr;
+    }
+}
+
+CSlateBase* CSlateCmd::NewTopLevel(int typeCode)
+{
+    CSlateBase* obj = nullptr;
+    if (typeCode == TC_FIGURE) {
+        obj = new CPgFigure(true);
+    } else {
+        obj = CSlateDoc::CreateTopLevel(typeCode);
+        if (!obj)
+            return nullptr;
+        obj->SetId(m_pDoc->TakeNextId());
+    }
+    m_pDoc->ClearDirtyRect();
+    CUndoJournal& journal = m_pDoc->m_journal;
+    if (journal.IsEnabled()) {
+        journal.BeginUndoRecord(1);
+        m_pDoc->RecordSelectionUndo(1, 1);
+        journal.WriteUndoInt(typeCode);
+        journal.WriteUndoInt(obj->GetId());
+        journal.EndUndoRecord();
+    }
+    // Only figures are listed while being made; the document frees it from there
+    // should the gesture never end.
+    if (typeCode == TC_FIGURE)
+        m_pDoc->AddCreatingFigure(obj);
+    m_pDoc->m_pCreating = obj;
+    m_pDoc->SetModifiedFlag();
+    return obj;
+}
+
+CSlateBase* CSlateCmd::RunConstructionTool(const Command& c)
+{
+    const auto& selection = m_pDoc->GetSelection();
+    const auto& inputs = m_pDoc->GetToolInputs();
+    if (selection.empty() || inputs.empty())
+        return nullptr;
+    CUndoJournal& journal = m_pDoc->m_journal;
+    const bool recording = journal.IsEnabled();
+
+    // The centred circle is then drawn by its figure like a drawing tool's object.
+    if (c.id == ID_CENTRED_CIRCLE) {
+        CPgFigure* figure = FigureOf(inputs.front());
+        if (!figure)
+            return nullptr;
+        m_pDoc->m_pCreating = figure;
+        m_pDoc->ClearDirtyRect();
+        if (recording) {
+            journal.BeginUndoRecord(1);
+            m_pDoc->RecordSelectionUndo(1, 1);
+            journal.WriteUndoInt(c.made);
+            journal.WriteUndoInt(1);
+        }
+        journal.m_bSingleFigure = true;
+        m_pDoc->SetModifiedFlag();
+        return figure;
+    }
+
+    // A construction that waits for its click takes all its inputs from one figure
+    // (its rule says so), so it works there and merges nothing: a click that misses
+    // or a cancel then leaves the drawing exactly as it was.
+    const bool waits = c.kind == Kind::Click || c.kind == Kind::Waiting;
+    const int count = int(selection.size());
+    const bool merge = count > 1 && !waits;
+    CPgFigure* figure = waits ? FigureOf(inputs.front()) : AsFigure(selection.front());
+    if (!figure)
+        return nullptr;
+
+    if (recording) {
+        journal.BeginUndoRecord(1);
+        m_pDoc->RecordSelectionUndo(1, merge ? 0 : 1);
+        journal.WriteUndoInt(c.made);
+        journal.WriteUndoInt(merge ? count : 1);
+        if (merge)
+            journal.WritePlaceholder();
+    }
+    journal.m_bSingleFigure = !merge;
+    if (merge)
+        m_pDoc->MergeSelectedFigures(); // the first selected figure absorbs the others
+
+    figure->RecomputeBounds();
+    m_pDoc->ClearDirtyRect();
+    m_pDoc->AddDirtyRect(figure->GetInvalidRect());
+    m_pDoc->m_pCreating = figure;
+    if (waits) {
+        m_pDoc->m_nState = 3;
+        figure->RecomputeBounds();
+        m_pDoc->AddDirtyRect(figure->GetInvalidRect());
+    } else {
+        // The figure makes the objects, completes and closes the record, and disarms.
+        figure->AddByTool(c.id);
+        m_pDoc->m_pCreating = nullptr;
+        m_pDoc->m_nState = 1;
+        m_pDoc->UpdateToolInputs();
+    }
+    m_pDoc->UpdateAllViews();
+    m_pDoc->ClearDirtyRect();
+    m_pDoc->SetModifiedFlag();
+    return figure;
+}
+
+void CSlateCmd::Rotate()
+{
+    // The rotation handles change the invalid rects: repaint before and after.
+    m_pDoc->ClearDirtyRect();
+    for (CSlateBase* obj : m_pDoc->GetSelection())
+        m_pDoc->AddDirtyRect(obj->GetInvalidRect());
+    m_pDoc->m_bRotateMode = !m_pDoc->m_bRotateMode;
+    for (CSlateBase* obj : m_pDoc->GetSelection())
+        m_pDoc->AddDirtyRect(obj->GetInvalidRect());
+    m_pDoc->UpdateAllViews();
+    m_pDoc->ClearDirtyRect();
+}
+
+void CSlateCmd::Group()
+{
+    DropPendingRecord();
+    CUndoJournal& journal = m_pDoc->m_journal;
+    const bool recording = journal.IsEnabled();
+    if (recording)
+        journal.BeginUndoRecord(100);
+    m_pDoc->MergeSelectedFigures();
+    if (recording)
+        journal.EndUndoRecord();
+    if (!m_pDoc->GetSelection().empty())
+        m_pDoc->AddDirtyRect(m_pDoc->GetSelection().front()->GetInvalidRect());
+    m_pDoc->UpdateAllViews();
+    m_pDoc->ClearDirtyRect();
+}
