@@ -490,6 +490,7 @@ bool CSlateDoc::Undo(int n)
     if (j.IsOpen())
         j.AbandonUndoRecord();
     CActiveDocScope active(this);
+    j.NoteCounterOfNewest();
     for (int k = 0; k < n; ++k) {
         if (!j.CanUndo())
             return false;

@@ -18,6 +18,9 @@ void CUndoJournal::BeginUndoRecord(int op)
     m_bClosed = false;
     m_counters.resize(std::size_t(m_nUndoIndex) + 1);
     const int now = m_pNextId ? *m_pNextId : 0;
+    // Identifiers taken after the previous step closed (a drawn object) belong to it.
+    if (m_nUndoIndex > 0)
+        m_counters[std::size_t(m_nUndoIndex - 1)].second = now;
     m_counters[std::size_t(m_nUndoIndex)] = {now, now};
     const std::size_t start = m_nUndoIndex > 0 && std::size_t(m_nUndoIndex) <= m_undoEnds.size()
         ? m_undoEnds[std::size_t(m_nUndoIndex - 1)] : 0;
@@ -126,4 +129,10 @@ void CUndoJournal::RestoreCounterAfter(int index)
 {
     if (m_pNextId && index >= 0 && std::size_t(index) < m_counters.size())
         *m_pNextId = m_counters[std::size_t(index)].second;
+}
+
+void CUndoJournal::NoteCounterOfNewest()
+{
+    if (m_pNextId && m_nRedoIndex < 0 && m_nUndoIndex >= 0 && std::size_t(m_nUndoIndex) < m_counters.size())
+        m_counters[std::size_t(m_nUndoIndex)].second = *m_pNextId;
 }

@@ -58,6 +58,9 @@ public:
     // so undoing everything gives back the counter too.
     void AttachCounter(int* nextId) { m_pNextId = nextId; }
     void RestoreCounterBefore(int index);
+    // Before the newest step is undone: what it took, including identifiers given
+    // out after it closed.
+    void NoteCounterOfNewest();
     void RestoreCounterAfter(int index);
 
     // Filled in later within the same record (creation with merge).

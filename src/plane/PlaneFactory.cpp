@@ -4,6 +4,7 @@
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
+#include "resources/CommandIds.h"
 
 namespace {
 
@@ -14,18 +15,6 @@ bool IsLine(const CSlateBase* o) { return CPgObject::IsOfFamily(o, FAMILY_LINE);
 
 } // namespace
 
-// Tool commands whose objects exist in this build.
-enum ToolCommand {
-    ID_TOOL_POINT = 32774,
-    ID_TOOL_LINE = 32775,
-    ID_TOOL_SEGMENT = 32785,
-    ID_TOOL_EXTENSION = 32787,
-    ID_TOOL_POINT_ON_LINE = 32789,
-    ID_TOOL_PERPENDICULAR = 32807,
-    ID_TOOL_PARALLEL = 32824,
-    ID_TOOL_MIDPOINT = 32879,
-    ID_TOOL_INTERSECTION = 32880,
-};
 
 CPgObject* CPgFigure::CreateChild(int typeCode)
 {
@@ -91,32 +80,32 @@ CPgObject* CPgFigure::AddByTool(int tool)
     CPgObject* second = nullptr;
     CPgObject* mark = nullptr;
     switch (tool) {
-    case ID_TOOL_SEGMENT:
+    case ID_SEGMENT:
         if (point(0) && point(1))
             first = new CPgSegment(true, point(0), point(1));
         break;
-    case ID_TOOL_EXTENSION:
+    case ID_EXTENSION:
         if (line(0)) {
             first = new CPgExtension(true, line(0), 0, 0, 0);
             second = new CPgExtension(true, line(0), 1, 0, 0);
         }
         break;
-    case ID_TOOL_PERPENDICULAR:
+    case ID_PERPENDICULAR:
         if (point(0) && line(1)) {
             auto* perpendicular = new CPgPerpendicular(true, point(0), line(1), 0, 0);
             first = perpendicular;
             mark = new CPgRightAngleMark(true, perpendicular, line(1));
         }
         break;
-    case ID_TOOL_PARALLEL:
+    case ID_PARALLEL:
         if (point(0) && line(1))
             first = new CPgParallel(true, point(0), line(1), 0, 0);
         break;
-    case ID_TOOL_MIDPOINT:
+    case ID_MIDPOINT:
         if (line(0))
             first = new CPgMidpoint(true, line(0));
         break;
-    case ID_TOOL_INTERSECTION:
+    case ID_INTERSECTION:
         if (line(0) && line(1))
             first = new CPgIntersectionPoint(true, line(0), line(1));
         break;
@@ -156,13 +145,13 @@ int CPgFigure::CreateButtonDown(int flags, int x, int y)
         return 0;
     const int tool = doc->m_cmd.m_nTool;
     switch (tool) {
-    case ID_TOOL_POINT:
+    case ID_DRAW_POINT:
         m_pNewChild = new CPgFreePoint(true, 0, 0);
         break;
-    case ID_TOOL_LINE:
+    case ID_DRAW_LINE:
         m_pNewChild = new CPgFreeLine(true, x, y);
         break;
-    case ID_TOOL_POINT_ON_LINE: {
+    case ID_POINT_ON_LINE: {
         // The click must hit the selected line; a miss cancels the tool.
         const auto& in = doc->GetToolInputs();
         CSlateBase* target = in.empty() ? nullptr : in.front();

@@ -349,20 +349,26 @@ CSlateBase* CSlateCmd::RunTool(int id, int /*x*/, int /*y*/)
 
 CSlateBase* CSlateCmd::NewTopLevel(int typeCode)
 {
+    m_pDoc->ClearDirtyRect();
+    CUndoJournal& journal = m_pDoc->m_journal;
+    const bool record = journal.IsEnabled();
+    if (record) {
+        journal.BeginUndoRecord(1);
+        m_pDoc->RecordSelectionUndo(1, 1);
+    }
+    // Made after the step began, so undoing it gives the identifier back.
     CSlateBase* obj = nullptr;
     if (typeCode == TC_FIGURE) {
         obj = new CPgFigure(true);
-    } else {
-        obj = CSlateDoc::CreateTopLevel(typeCode);
-        if (!obj)
-            return nullptr;
+    } else if ((obj = CSlateDoc::CreateTopLevel(typeCode))) {
         obj->SetId(m_pDoc->TakeNextId());
     }
-    m_pDoc->ClearDirtyRect();
-    CUndoJournal& journal = m_pDoc->m_journal;
-    if (journal.IsEnabled()) {
-        journal.BeginUndoRecord(1);
-        m_pDoc->RecordSelectionUndo(1, 1);
+    if (!obj) {
+        if (record)
+            journal.AbandonUndoRecord();
+        return nullptr;
+    }
+    if (record) {
         journal.WriteUndoInt(typeCode);
         journal.WriteUndoInt(obj->GetId());
         journal.EndUndoRecord();

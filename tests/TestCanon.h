@@ -1,0 +1,38 @@
+#pragma once
+// A drawing in a form that undo and redo must give back exactly.
+
+#include "document/SlateDoc.h"
+#include "plane/PgFigure.h"
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+// Everything undo and redo must restore, sorted by identifier (restored children
+// may come back in another drawing order).
+inline std::string Canon(const CSlateDoc& doc)
+{
+    std::map<int, std::string> rows;
+    const std::function<void(const CPgObject*)> add = [&](const CPgObject* o) {
+        std::ostringstream row;
+        const CRect r = o->GetBoundRect();
+        row << o->GetTypeCode() << " owner " << (o->GetOwner() ? o->GetOwner()->GetId() : -1) << " rect " << r.left
+            << "," << r.top << "," << r.right << "," << r.bottom << " attr " << o->GetLineAttr().nStyle << "/"
+            << o->GetLineAttr().nWidth << " fill " << o->GetFillColor() << " parents";
+        o->ForEachParent([&](CPgObject* p) { row << " " << (p ? p->GetId() : -1); });
+        rows[o->GetId()] = row.str();
+        o->ForEachPart([&](CPgObject* part) { add(part); });
+    };
+    for (const CSlateBase* obj : doc.GetObjects()) {
+        rows[obj->GetId()] = "figure";
+        if (obj->GetTypeCode() == TC_FIGURE)
+            for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren())
+                add(child);
+    }
+    std::ostringstream out;
+    out << "next " << doc.m_nNextId << "\n";
+    for (const auto& [id, row] : rows)
+        out << id << ": " << row << "\n";
+    return out.str();
+}

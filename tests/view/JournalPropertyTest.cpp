@@ -1,0 +1,220 @@
+// A long random session through the real commands and mouse machine, then undo of
+// everything and redo of everything. Set FIGURA_JOURNAL_SEED (any number, or
+// "random") and FIGURA_JOURNAL_STEPS to run other or longer sessions.
+#include "document/SlateDoc.h"
+#include "plane/Lines.h"
+#include "plane/PgFigure.h"
+#include "plane/Points.h"
+#include "platform/DialogHost.h"
+#include "resources/CommandIds.h"
+#include "view/Interaction.h"
+
+#include "TestCanon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace {
+
+class Session {
+public:
+    explicit Session(unsigned seed) : rng(seed) {}
+
+    CSlateDoc doc;
+    CActiveDocScope active{&doc};
+    CScriptedDialogHost host;
+    CDialogHostScope scope{host};
+    CInteraction ui{doc};
+    std::mt19937 rng;
+
+    int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+    CPoint RandomPlace() { return CPoint(Rand(40, 1100), Rand(40, 900)); }
+
+    void Click(CPoint p, int flags = 0)
+    {
+        ui.OnButtonDown(flags, p.x, p.y);
+        ui.OnButtonUp(flags, p.x, p.y);
+    }
+    void Drag(CPoint from, CPoint to)
+    {
+        ui.OnButtonDown(0, from.x, from.y);
+        for (int i = 1; i <= 3; ++i)
+            ui.OnMouseMove(0, from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3);
+        ui.OnButtonUp(0, to.x, to.y);
+    }
+
+    std::vector<CPgObject*> Children(int base) const
+    {
+        std::vector<CPgObject*> out;
+        for (CSlateBase* obj : doc.GetObjects())
+            if (obj->GetTypeCode() == TC_FIGURE)
+                for (CPgObject* c : static_cast<CPgFigure*>(obj)->GetChildren())
+                    if (base == 0 || c->GetBaseTypeCode() == base)
+                        out.push_back(c);
+        return out;
+    }
+    CPgObject* Pick(int base)
+    {
+        const auto all = Children(base);
+        return all.empty() ? nullptr : all[std::size_t(Rand(0, int(all.size()) - 1))];
+    }
+    // Where a click picks the object: a point's centre, a line's middle.
+    static CPoint Spot(CPgObject* o)
+    {
+        if (o->GetBaseTypeCode() == TC_POINT)
+            return static_cast<CPgPoint*>(o)->GetPos();
+        auto* l = dynamic_cast<CPgLine*>(o);
+        if (!l) {
+            const CRect r = o->GetBoundRect();
+            return CPoint(r.left, r.top);
+        }
+        if (!l->GetEnd1() || !l->GetEnd2())
+            return l->GetPosition();
+        const CPoint a = l->GetEnd1()->GetPos(), b = l->GetEnd2()->GetPos();
+        return CPoint((a.x + b.x) / 2, (a.y + b.y) / 2);
+    }
+    void Select(std::initializer_list<CPgObject*> objs)
+    {
+        int flags = 0;
+        for (CPgObject* o : objs) {
+            Click(Spot(o), flags);
+            flags = MK_SHIFT;
+        }
+    }
+    void Command(int id)
+    {
+        if (doc.m_cmd.IsEnabled(id))
+            doc.m_cmd.OnCommand(id);
+    }
+
+    void Step()
+    {
+        switch (Rand(0, 9)) {
+        case 0: // a new point
+            Command(ID_DRAW_POINT);
+            Click(RandomPlace());
+            break;
+        case 1: { // a new line
+            Command(ID_DRAW_LINE);
+            const CPoint a = RandomPlace();
+            Drag(a, CPoint(a.x + Rand(-200, 200), a.y + Rand(-200, 200)));
+            break;
+        }
+        case 2: // a segment between two points, maybe in two figures
+            if (CPgObject* a = Pick(TC_POINT); a)
+                if (CPgObject* b = Pick(TC_POINT); b && b != a) {
+                    Select({a, b});
+                    Command(ID_SEGMENT);
+                }
+            break;
+        case 3: { // a construction on a line (and a point)
+            CPgObject* line = Pick(TC_LINE);
+            CPgObject* point = Pick(TC_POINT);
+            if (!line)
+                break;
+            const int tools[] = {ID_MIDPOINT, ID_EXTENSION, ID_PERPENDICULAR, ID_PARALLEL};
+            const int tool = tools[Rand(0, 3)];
+            if ((tool == ID_PERPENDICULAR || tool == ID_PARALLEL) && point)
+                Select({point, line});
+            else
+                Select({line});
+            Command(tool);
+            break;
+        }
+        case 4: // drag a point by itself: selects it, then moves what can move
+            if (CPgObject* p = Pick(TC_POINT); p) {
+                const CPoint at = Spot(p);
+                Click(at);
+                Drag(at, CPoint(at.x + Rand(-60, 60), at.y + Rand(-60, 60)));
+            }
+            break;
+        case 5: // arrow keys, sometimes with Ctrl
+            if (CPgObject* o = Pick(0); o) {
+                Click(Spot(o));
+                const int keys[] = {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN};
+                ui.OnKeyDown(keys[Rand(0, 3)], 1, Rand(0, 1) ? MK_CONTROL : 0);
+            }
+            break;
+        case 6: // delete something with everything built on it
+            if (Rand(0, 2) == 0)
+                if (CPgObject* o = Pick(0); o) {
+                    Click(Spot(o));
+                    ui.OnKeyDown(VK_DELETE, 1, 0);
+                }
+            break;
+        case 7: // group two figures
+            if (CPgObject* a = Pick(TC_POINT); a)
+                if (CPgObject* b = Pick(TC_POINT); b && b->GetFigure() != a->GetFigure()) {
+                    Select({a, b});
+                    Command(ID_GROUP);
+                }
+            break;
+        case 8: { // move a whole figure by its frame
+            if (CPgObject* o = Pick(0); o) {
+                Click(Spot(o));
+                CPgFigure* f = o->GetFigure();
+                const CRect r = f->GetBoundRect();
+                const CPoint edge((r.left + r.right) / 2, r.top);
+                if (f->HitTest(edge.x, edge.y) == HIT_EDGE)
+                    Drag(edge, CPoint(edge.x + Rand(-50, 50), edge.y + Rand(-50, 50)));
+            }
+            break;
+        }
+        default: // a point on a line, placed by a click
+            if (CPgObject* line = Pick(TC_LINE); line) {
+                Select({line});
+                Command(ID_POINT_ON_LINE);
+                Click(Spot(line));
+            }
+            break;
+        }
+        // Leave nothing armed or waiting for the next step.
+        if (doc.m_cmd.IsArmed())
+            ui.OnKeyDown(VK_ESCAPE, 1, 0);
+        Click(CPoint(5000, 5000));
+    }
+};
+
+unsigned SeedFromEnvironment()
+{
+    const char* s = std::getenv("FIGURA_JOURNAL_SEED");
+    if (!s)
+        return 20261215u;
+    if (std::string(s) == "random")
+        return std::random_device{}();
+    return unsigned(std::strtoul(s, nullptr, 10));
+}
+
+int StepsFromEnvironment()
+{
+    const char* s = std::getenv("FIGURA_JOURNAL_STEPS");
+    return s ? std::max(1, std::atoi(s)) : 300;
+}
+
+} // namespace
+
+TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
+{
+    const unsigned seed = SeedFromEnvironment();
+    SCOPED_TRACE(testing::Message() << "FIGURA_JOURNAL_SEED=" << seed);
+    Session s(seed);
+    const std::string start = Canon(s.doc);
+    const int steps = StepsFromEnvironment();
+    for (int i = 0; i < steps; ++i)
+        s.Step();
+    const std::string end = Canon(s.doc);
+    ASSERT_GT(s.Children(0).size(), 3u) << "the session built too little to mean anything";
+
+    int undone = 0;
+    while (s.doc.Undo())
+        ++undone;
+    EXPECT_GT(undone, steps / 4);
+    EXPECT_EQ(Canon(s.doc), start);
+    int redone = 0;
+    while (s.doc.Redo())
+        ++redone;
+    EXPECT_EQ(redone, undone);
+    EXPECT_EQ(Canon(s.doc), end);
+}
