@@ -842,6 +842,9 @@ CPgExtension::CPgExtension(bool bAssignId, CPgLine* parent, int nEnd, int x, int
         SetPointPos(free, PointAtFraction(parent->GetEnd1()->GetPos(), parent->GetEnd2()->GetPos(),
                                           m_nEnd == 0 ? 1.3 : -0.3));
         free->UpdateParameter();
+        // Settle on what the kept parameter gives, so a later recomputation (undo,
+        // redo, a load) lands on the same point.
+        free->Recompute();
     }
     UpdateBoundsFromEnds();
     m_ptLast = End2Pos();
@@ -873,6 +876,7 @@ void CPgExtension::PushOutOfParent()
     if (CRect(p1.x, p1.y, p2.x, p2.y).Normalized().Contains(m_pEnd2->GetPos())) {
         SetPointPos(m_pEnd2, PointAtFraction(p1, p2, ResetParameter()));
         m_pEnd2->UpdateParameter();
+        m_pEnd2->Recompute();
     }
 }
 

@@ -89,9 +89,10 @@ public:
             doc.m_cmd.OnCommand(id);
     }
 
+    int lastKind = -1;
     void Step()
     {
-        switch (Rand(0, 9)) {
+        switch (lastKind = Rand(0, 9)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -217,4 +218,23 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
         ++redone;
     EXPECT_EQ(redone, undone);
     EXPECT_EQ(Canon(s.doc), end);
+}
+
+// Stricter and local: every recorded step undone and redone at once gives back the
+// drawing exactly, so a failure names the step that does not.
+TEST(JournalProperty, EachStepUndoneAndRedoneAtOnceRestoresTheDrawing)
+{
+    const unsigned seed = SeedFromEnvironment();
+    SCOPED_TRACE(testing::Message() << "FIGURA_JOURNAL_SEED=" << seed);
+    Session s(seed);
+    for (int i = 0; i < StepsFromEnvironment() / 2; ++i) {
+        const int before = s.doc.m_journal.UndoIndex();
+        s.Step();
+        if (s.doc.m_journal.UndoIndex() == before)
+            continue;
+        const std::string a = Canon(s.doc);
+        ASSERT_TRUE(s.doc.Undo());
+        ASSERT_TRUE(s.doc.Redo());
+        ASSERT_EQ(Canon(s.doc), a) << "step " << i << ", action kind " << s.lastKind;
+    }
 }
