@@ -129,6 +129,7 @@ public:
     CSlateCmd m_cmd;
     int m_nNextId = 0;
     bool m_bDoubleClick = false;
+    int m_nEventFlags = 0; // Shift and Ctrl as held at the mouse event being handled
     bool m_bRotateMode = false;
     CUndoJournal m_journal;
 

@@ -10,8 +10,6 @@
 #include "platform/Units.h"
 #include "resources/Strings.h"
 
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -26,9 +24,11 @@ void AddDirty(const CRect& rc)
         doc->AddDirtyRect(rc);
 }
 
+// Ctrl as held at the mouse event being handled.
 bool CtrlHeld()
 {
-    return qGuiApp && (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    const CSlateDoc* doc = Doc();
+    return doc && (doc->m_nEventFlags & MK_CONTROL) != 0;
 }
 
 // Smallest record a child can have: type code, base record, plane part.

@@ -140,6 +140,7 @@ void CInteraction::Disarm(int state)
 
 void CInteraction::OnButtonDown(int flags, int x, int y)
 {
+    m_doc.m_nEventFlags = flags;
     CActiveDocScope active(&m_doc);
     // A release that never came ends the earlier gesture where it was.
     if (m_bCapture)
@@ -235,6 +236,7 @@ void CInteraction::PressDraw(int flags, int x, int y)
 
 void CInteraction::OnMouseMove(int flags, int x, int y)
 {
+    m_doc.m_nEventFlags = flags;
     // Hovering does nothing, and neither does a move that did not move: the drag
     // counter counts real moves of a held button, so a click records nothing.
     if (!m_bCapture || CPoint(x, y) == m_doc.m_ptDragLast)
@@ -306,6 +308,7 @@ void CInteraction::CloseGestureRecord()
 
 void CInteraction::OnButtonUp(int flags, int x, int y)
 {
+    m_doc.m_nEventFlags = flags;
     if (m_doc.m_bDoubleClick) {
         // The release after a double click is swallowed.
         m_doc.m_bDoubleClick = false;
@@ -460,6 +463,7 @@ void CInteraction::CancelWaiting()
 
 void CInteraction::OnRightButtonDown(int flags, int x, int y)
 {
+    m_doc.m_nEventFlags = flags;
     CActiveDocScope active(&m_doc);
     if (IsDrawingGesture()) {
         // The half-made object goes with its step; the button still held then
