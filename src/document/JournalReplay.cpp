@@ -4,6 +4,7 @@
 
 #include "document/ChildContainer.h"
 #include "plane/PgFigure.h"
+#include "platform/DialogHost.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ void CSlateDoc::RestoreSelectionUndo(int op)
     DeselectAll();
     const int n = m_journal.ReadUndoInt();
     for (int i = 0; i < n && i < kMaxCount; ++i) {
-        CSlateBase* obj = FindById(m_journal.ReadUndoInt());
+        CSlateBase* obj = ReplayFind(m_journal.ReadUndoInt());
         if (!obj)
             continue;
         AddToSelection(obj);
@@ -65,7 +66,7 @@ void CSlateDoc::RestoreSelectionRedo(int op)
     DeselectAll();
     const int n = m_journal.ReadRedoInt();
     for (int i = 0; i < n && i < kMaxCount; ++i) {
-        CSlateBase* obj = FindById(m_journal.ReadRedoInt());
+        CSlateBase* obj = ReplayFind(m_journal.ReadRedoInt());
         if (!obj)
             continue;
         AddToSelection(obj);
@@ -103,7 +104,7 @@ static void UndoMerge(CSlateDoc& doc)
         }
     }
     const int firstId = j.ReadUndoInt();
-    CSlateBase* first = doc.FindById(firstId);
+    CSlateBase* first = doc.ReplayFind(firstId);
     if (first && first->GetTypeCode() == TC_FIGURE) {
         first->ReadUndo(100);
         static_cast<CPgFigure*>(first)->RecomputeBounds();
@@ -122,7 +123,7 @@ static void RedoMerge(CSlateDoc& doc)
     doc.DeselectAll();
     const int n = j.ReadRedoInt();
     for (int i = 0; i < n && i < kMaxCount; ++i) {
-        CSlateBase* figure = doc.FindById(j.ReadRedoInt());
+        CSlateBase* figure = doc.ReplayFind(j.ReadRedoInt());
         if (!figure)
             continue;
         figure->ReadRedo(100);
@@ -139,7 +140,7 @@ static void RedoMerge(CSlateDoc& doc)
 static void UndoOneCreation(CSlateDoc& doc, int id)
 {
     CUndoJournal& j = doc.m_journal;
-    CSlateBase* obj = doc.FindById(id);
+    CSlateBase* obj = doc.ReplayFind(id);
     std::vector<CSlateBase*> list;
     if (obj)
         list.push_back(obj);
@@ -178,7 +179,7 @@ static void UndoCreation(CSlateDoc& doc)
         return; // curves record their own creation with their coordinate system
     if (!IsPlaneObjectCode(type)) {
         // A new container.
-        CSlateBase* container = doc.FindById(j.ReadUndoInt());
+        CSlateBase* container = doc.ReplayFind(j.ReadUndoInt());
         if (container) {
             container->WriteRedo(JOP_CREATE);
             doc.AddDirtyRect(container->GetInvalidRect());
@@ -247,7 +248,7 @@ static void RedoCreation(CSlateDoc& doc)
         resume = j.RedoStream().GetPosition();
         j.RedoStream().Seek(back);
     }
-    CSlateBase* f = doc.FindById(j.ReadRedoInt());
+    CSlateBase* f = doc.ReplayFind(j.ReadRedoInt());
     if (n > 1 && !doc.GetSelection().empty())
         f = doc.GetSelection().front();
     if (!f || f->GetTypeCode() != TC_FIGURE)
@@ -362,7 +363,7 @@ void CSlateDoc::ReplayUndo(int op)
         const int n = j.ReadUndoInt();
         j.WriteRedoInt(n);
         for (int i = 0; i < n && i < kMaxCount; ++i) {
-            CSlateBase* obj = FindById(j.ReadUndoInt());
+            CSlateBase* obj = ReplayFind(j.ReadUndoInt());
             if (!obj)
                 continue;
             if (CChildContainer* c = obj->IsContainer() ? dynamic_cast<CChildContainer*>(obj) : nullptr)
@@ -484,9 +485,25 @@ void CSlateDoc::ReplayRedo(int op)
     }
 }
 
+CSlateBase* CSlateDoc::ReplayFind(int id)
+{
+    CSlateBase* obj = FindById(id);
+    if (!obj)
+        m_bReplayFailed = true;
+    return obj;
+}
+
+void CSlateDoc::AbandonHistory()
+{
+    m_journal.Clear();
+    m_bReplayFailed = false;
+    ShowMessage(QStringLiteral("The undo history no longer matches the drawing and has been cleared."));
+}
+
 bool CSlateDoc::Undo(int n)
 {
     CUndoJournal& j = m_journal;
+    m_bReplayFailed = false;
     if (j.IsOpen())
         j.AbandonUndoRecord();
     CActiveDocScope active(this);
@@ -506,9 +523,15 @@ bool CSlateDoc::Undo(int n)
             while (j.UndoStream().GetPosition() < end) {
                 const std::size_t before = j.UndoStream().GetPosition();
                 ReplayUndo(op);
-                if (j.UndoStream().GetPosition() <= before)
+                if (m_bReplayFailed || j.UndoStream().GetPosition() <= before)
                     break; // a handler that reads nothing would loop for ever
             }
+        }
+        if (m_bReplayFailed) {
+            AbandonHistory();
+            UpdateToolInputs();
+            UpdateAllViews();
+            return false;
         }
         j.EndRedoRecord();
         j.RestoreCounterBefore(index);
@@ -525,6 +548,7 @@ bool CSlateDoc::Undo(int n)
 bool CSlateDoc::Redo(int n)
 {
     CUndoJournal& j = m_journal;
+    m_bReplayFailed = false;
     CActiveDocScope active(this);
     for (int k = 0; k < n; ++k) {
         if (!j.CanRedo())
@@ -538,9 +562,15 @@ bool CSlateDoc::Redo(int n)
             while (j.RedoStream().GetPosition() < end) {
                 const std::size_t before = j.RedoStream().GetPosition();
                 ReplayRedo(j.ReadRedoInt());
-                if (j.RedoStream().GetPosition() <= before)
+                if (m_bReplayFailed || j.RedoStream().GetPosition() <= before)
                     break;
             }
+        }
+        if (m_bReplayFailed) {
+            AbandonHistory();
+            UpdateToolInputs();
+            UpdateAllViews();
+            return false;
         }
         j.StepForward();
         j.RestoreCounterAfter(j.UndoIndex());

@@ -105,6 +105,10 @@ public:
     // out first. Recording is off while a record replays.
     bool Undo(int n = 1);
     bool Redo(int n = 1);
+    // Replay lookups: an identifier a record names that is not in the drawing stops
+    // the replay; both histories are then dropped and the user is told.
+    CSlateBase* ReplayFind(int id);
+    void NoteReplayMiss() { m_bReplayFailed = true; }
 
     // Lookup and deletion.
     CSlateBase* FindById(int id) const;
@@ -139,6 +143,8 @@ private:
     void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
     bool LoadObjects(CArchive& ar);
     void ReplayUndo(int op);
+    void AbandonHistory();
+    bool m_bReplayFailed = false;
     void ReplayRedo(int op);
     void DeleteAllObjects();
     CSlateBase* FirstSelectedHit(int x, int y, int code);

@@ -136,3 +136,15 @@ void CUndoJournal::NoteCounterOfNewest()
     if (m_pNextId && m_nRedoIndex < 0 && m_nUndoIndex >= 0 && std::size_t(m_nUndoIndex) < m_counters.size())
         m_counters[std::size_t(m_nUndoIndex)].second = *m_pNextId;
 }
+
+void CUndoJournal::Clear()
+{
+    m_undo = CMemFile();
+    m_redo = CMemFile();
+    m_undoEnds.clear();
+    m_redoEnds.clear();
+    m_counters.clear();
+    m_nUndoIndex = -1;
+    m_nRedoIndex = -1;
+    m_bClosed = true;
+}

@@ -29,6 +29,8 @@ public:
     // Drops the open record (a dialog was cancelled): nothing becomes undoable and
     // the redo history stays.
     void AbandonUndoRecord();
+    // Forgets both histories.
+    void Clear();
     void WriteUndoInt(std::int32_t v);
     // A word filled in later in the same record with the position reached then.
     void WritePlaceholder();

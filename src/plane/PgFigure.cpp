@@ -740,7 +740,7 @@ void CPgFigure::BeginChildMove(int flags, int x, int y)
 void CPgFigure::ChildMove(int flags, int x, int y)
 {
     CSlateDoc* doc = Doc();
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount == 1) {
+    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1) {
         OpenDragRecord(0);
         doc->m_journal.WriteUndoInt(m_ptDragStart.x);
         doc->m_journal.WriteUndoInt(m_ptDragStart.y);
@@ -813,7 +813,7 @@ void CPgFigure::ChildHandleDrag(int flags, int x, int y)
     if (child->GetLevel() != 0 && child->GetLevel() != 1)
         return;
     CSlateDoc* doc = Doc();
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount == 1) {
+    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1) {
         OpenDragRecord(1);
         child->WriteUndo(60);
     }
@@ -866,7 +866,7 @@ void CPgFigure::ChildRotate(int flags, int x, int y)
     auto* child = static_cast<CPgObject*>(m_selected.front());
     if (!child->IsRotatable())
         return;
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nDragCount == 1) {
+    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1) {
         OpenDragRecord(2);
         child->WriteUndo(70);
     }
@@ -1189,6 +1189,8 @@ void CPgFigure::ReadSelectedIds(bool bRedo)
     for (int i = 0; i < n && i < 1000000; ++i)
         if (CPgObject* child = FindChildOrPart(ReadWord(bRedo)))
             SelectChild(child);
+        else if (CSlateDoc* doc = Doc())
+            doc->NoteReplayMiss();
 }
 
 void CPgFigure::ReadJournalChildren(bool bRedo, int op)
@@ -1305,6 +1307,8 @@ void CPgFigure::ReadUndo(int op)
             if (CPgObject* obj = FindChildOrPart(id)) {
                 obj->WriteRedo(80);
                 obj->ReadUndo(80);
+            } else if (doc) {
+                doc->NoteReplayMiss();
             }
         }
         RecomputeBounds();
@@ -1425,6 +1429,8 @@ void CPgFigure::ReadRedo(int op)
         for (int i = 0; i < n && i < 1000000; ++i)
             if (CPgObject* obj = FindChildOrPart(ReadWord(true)))
                 obj->ReadRedo(80);
+            else if (CSlateDoc* d = Doc())
+                d->NoteReplayMiss();
         RecomputeBounds();
         break;
     }

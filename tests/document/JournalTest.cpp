@@ -129,6 +129,7 @@ TEST_F(JournalTest, ChildDragUndoesAndRedoes)
     doc.AddToSelection(f);
     const std::string before = Canon(doc);
 
+    doc.m_nState = 7; // what the mouse machine sets for a part drag
     doc.StartPartDrag(0, 100, 0);
     for (int i = 1; i <= 3; ++i) {
         doc.m_nDragCount = i;
@@ -249,4 +250,31 @@ TEST_F(JournalTest, NewActionDiscardsRedoAndEmptyHistoryRefuses)
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(a->GetPos(), CPoint(0, 0));
     EXPECT_FALSE(doc.Undo());
+}
+
+TEST_F(JournalTest, ARecordNamingAMissingObjectStopsAndClearsTheHistory)
+{
+    CPgFreePoint *a, *b;
+    CPgFigure* f = FigureWithPoint(0, 0, &a);
+    b = new CPgFreePoint(true, 100, 0);
+    f->AddChild(b);
+    f->DeselectAllChildren();
+    doc.AddToSelection(f);
+    f->SelectChild(a);
+    f->SelectChild(b);
+    doc.UpdateToolInputs();
+    BeginConstruction(TC_SEGMENT);
+    ASSERT_NE(f->AddByTool(32785), nullptr);
+    // The drawing changes behind the journal's back.
+    CPgFreePoint* c;
+    FigureWithPoint(300, 300, &c);
+    doc.DeleteObject(f);
+    const std::string now = Canon(doc);
+
+    EXPECT_FALSE(doc.Undo());
+    EXPECT_EQ(Canon(doc), now);
+    EXPECT_FALSE(doc.m_journal.CanUndo());
+    EXPECT_FALSE(doc.m_journal.CanRedo());
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_TRUE(host.Messages()[0].contains("undo history"));
 }

@@ -228,6 +228,7 @@ TEST_F(FigureTest, DraggingAFreePointRecomputesWhatIsBuiltOnIt)
     ASSERT_EQ(f->GetSelectedChildren(), std::vector<CSlateBase*>{p2});
     doc.FinishPartDrag(0, 100, 0);
     doc.m_nDragCount = 0;
+    doc.m_nState = 7; // what the mouse machine sets for a part drag
     doc.StartPartDrag(0, 100, 0); // a press on the selected point: a move
     for (int i = 1; i <= 4; ++i) {
         doc.m_nDragCount = i;
