@@ -267,6 +267,34 @@ static void RedoCreation(CSlateDoc& doc)
 
 // ---- Replay -------------------------------------------------------------------------------
 
+// A top-level reshape replayed from one frame to the other.
+void CSlateDoc::ReshapeFirstSelected(const CRect& from, const CRect& to)
+{
+    if (m_selection.empty())
+        return;
+    CSlateBase* obj = m_selection.front();
+    AddDirtyRect(obj->GetInvalidRect());
+    if (obj->GetTypeCode() == TC_FIGURE) {
+        obj->BeginStretch();
+        obj->Stretch(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom);
+        obj->EndStretch();
+    } else {
+        obj->SetBoundRect(to.left, to.top, to.right, to.bottom);
+    }
+    AddDirtyRect(obj->GetInvalidRect());
+}
+
+// Child drags and property edits: the first selected container replays its part.
+void CSlateDoc::ReplayInFirstContainer(int op, bool bRedo)
+{
+    if (m_selection.empty() || !m_selection.front()->IsContainer())
+        return;
+    CSlateBase* c = m_selection.front();
+    AddDirtyRect(c->GetInvalidRect());
+    bRedo ? c->ReadRedo(op) : c->ReadUndo(op);
+    AddDirtyRect(c->GetInvalidRect());
+}
+
 void CSlateDoc::ReplayUndo(int op)
 {
     CUndoJournal& j = m_journal;
@@ -324,12 +352,7 @@ void CSlateDoc::ReplayUndo(int op)
     case 80: {
         RestoreSelectionUndo(20);
         RecordSelectionRedo(20);
-        if (!m_selection.empty() && m_selection.front()->IsContainer()) {
-            CSlateBase* c = m_selection.front();
-            AddDirtyRect(c->GetInvalidRect());
-            c->ReadUndo(op);
-            AddDirtyRect(c->GetInvalidRect());
-        }
+        ReplayInFirstContainer(op, false);
         break;
     }
     case 60: {
@@ -343,19 +366,7 @@ void CSlateDoc::ReplayUndo(int op)
         // Stored as left, right, top, bottom: before, then after.
         const CRect before(r[0], r[2], r[1], r[3]);
         const CRect after(r[4], r[6], r[5], r[7]);
-        if (!m_selection.empty()) {
-            CSlateBase* obj = m_selection.front();
-            AddDirtyRect(obj->GetInvalidRect());
-            if (obj->GetTypeCode() == TC_FIGURE) {
-                obj->BeginStretch();
-                obj->Stretch(after.left, after.top, after.right, after.bottom, before.left, before.top, before.right,
-                             before.bottom);
-                obj->EndStretch();
-            } else {
-                obj->SetBoundRect(before.left, before.top, before.right, before.bottom);
-            }
-            AddDirtyRect(obj->GetInvalidRect());
-        }
+        ReshapeFirstSelected(after, before);
         break;
     }
     case 90: {
@@ -432,12 +443,7 @@ void CSlateDoc::ReplayRedo(int op)
     case 50:
     case 80: {
         RestoreSelectionRedo(20);
-        if (!m_selection.empty() && m_selection.front()->IsContainer()) {
-            CSlateBase* c = m_selection.front();
-            AddDirtyRect(c->GetInvalidRect());
-            c->ReadRedo(op);
-            AddDirtyRect(c->GetInvalidRect());
-        }
+        ReplayInFirstContainer(op, true);
         break;
     }
     case 60: {
@@ -447,19 +453,7 @@ void CSlateDoc::ReplayRedo(int op)
             v = j.ReadRedoInt();
         const CRect before(r[0], r[2], r[1], r[3]);
         const CRect after(r[4], r[6], r[5], r[7]);
-        if (!m_selection.empty()) {
-            CSlateBase* obj = m_selection.front();
-            AddDirtyRect(obj->GetInvalidRect());
-            if (obj->GetTypeCode() == TC_FIGURE) {
-                obj->BeginStretch();
-                obj->Stretch(before.left, before.top, before.right, before.bottom, after.left, after.top, after.right,
-                             after.bottom);
-                obj->EndStretch();
-            } else {
-                obj->SetBoundRect(after.left, after.top, after.right, after.bottom);
-            }
-            AddDirtyRect(obj->GetInvalidRect());
-        }
+        ReshapeFirstSelected(before, after);
         break;
     }
     case 90: {

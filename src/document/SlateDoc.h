@@ -144,6 +144,8 @@ private:
     bool LoadObjects(CArchive& ar);
     void ReplayUndo(int op);
     void AbandonHistory();
+    void ReshapeFirstSelected(const CRect& from, const CRect& to);
+    void ReplayInFirstContainer(int op, bool bRedo);
     bool m_bReplayFailed = false;
     void ReplayRedo(int op);
     void DeleteAllObjects();
