@@ -1,5 +1,7 @@
 #include "view/SlateCmd.h"
 
+#include "view/Interaction.h"
+
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"
 #include "resources/CommandIds.h"
@@ -224,14 +226,7 @@ bool CSlateCmd::RuleHolds(const Command& c) const
     return false;
 }
 
-bool CSlateCmd::GestureInProgress() const
-{
-    const int state = m_pDoc->m_nState;
-    if (state >= 5 && state <= 7)
-        return true;
-    // A drawing gesture: the container is being made while the button is held.
-    return (state == 2 || state == 4) && m_pDoc->m_pCreating && m_pDoc->m_nDragCount >= 0;
-}
+bool CSlateCmd::GestureInProgress() const { return CInteraction::IsGestureInProgress(*m_pDoc); }
 
 bool CSlateCmd::HasUndoStep() const
 {
