@@ -120,6 +120,8 @@ public:
     // "Group Object", and tools whose inputs lie in several figures.
     void MergeSelectedFigures();
 
+    QString m_strPathName; // the file it was read from or saved to; empty when new
+    QString m_strTitle;    // the name of a drawing not saved yet
     std::uint8_t m_header[5] = {'F', 'I', 0, 2, 0};
     CSlateBase* m_pCreating = nullptr;
     int m_nPolygonSides = 0;

@@ -1,18 +1,73 @@
 #include "shell/MainFrame.h"
 
+#include "core/TypeCodes.h"
 #include "document/SlateDoc.h"
+#include "platform/DialogHost.h"
+#include "resources/CommandIds.h"
+#include "resources/Icons.h"
 #include "resources/Strings.h"
+#include "view/Interaction.h"
 #include "view/SlateView.h"
 
-#include "platform/DialogHost.h"
-
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+
+// Shell and view command ids.
+enum ShellCommand {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_FILE_MRU_FIRST = 57616,
+    ID_APP_EXIT = 57665,
+    ID_WINDOW_NEW = 57648,
+    ID_WINDOW_ARRANGE = 57649,
+    ID_WINDOW_CASCADE = 57650,
+    ID_WINDOW_TILE = 57651,
+    ID_VIEW_COMMON_BAR = 32865,
+    ID_VIEW_GRAPHICS_BAR = 32866,
+    ID_VIEW_PLANE_BAR = 32867,
+    ID_VIEW_ANALYTIC_BAR = 32868,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_VRULER = 32911,
+    ID_VIEW_HRULER = 32910,
+    ID_VIEW_FULL_SCREEN = 32909,
+    ID_HELP_INDEX = 57666,
+    ID_HELP = 57670,
+    ID_HELP_TIPS = 33287,
+    ID_HELP_WEB = 33288,
+    ID_APP_ABOUT = 57664,
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_CUT = 57635,
+    ID_EDIT_PASTE = 57637,
+    ID_EDIT_CLEAR = 57632,
+    ID_SPECIAL_COPY = 32920,
+    ID_SAVE_EMF = 32916,
+    ID_LINE_ATTRIBUTE = 32872,
+    ID_REFRESH = 32919,
+};
+
+const char* const kFilter = "Figura file(*.FIR)";
+
+} // namespace
+
+// ---- Child frame ----------------------------------------------------------------------------
 
 CChildFrame::CChildFrame(std::shared_ptr<CSlateDoc> doc, const QString& title, QWidget* parent)
     : QMdiSubWindow(parent), m_doc(std::move(doc))
@@ -31,55 +86,342 @@ CChildFrame::~CChildFrame()
         CSlateDoc::SetActive(nullptr);
 }
 
+void CChildFrame::closeEvent(QCloseEvent* event)
+{
+    bool allow = true;
+    emit closing(this, &allow);
+    if (allow)
+        QMdiSubWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
+// ---- Main frame -----------------------------------------------------------------------------
+
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(LoadString(IDS_MAINFRAME));
+    if (!AppIconPath().isEmpty())
+        setWindowIcon(QIcon(AppIconPath()));
     m_pMdi = new QMdiArea(this);
     m_pMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdi);
-    CreateMenus();
+    BuildMenus();
+    BuildToolbars();
     // The idle text comes back whenever a menu prompt goes away.
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
         if (text.isEmpty())
             statusBar()->showMessage(LoadString(IDS_IDLE_MESSAGE));
     });
     statusBar()->showMessage(LoadString(IDS_IDLE_MESSAGE));
+    connect(m_pMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+        ShowMenuFor(!m_pMdi->subWindowList().isEmpty());
+        if (CChildFrame* child = ActiveChild())
+            CSlateDoc::SetActive(child->GetDocument());
+        UpdateCommandUI();
+    });
+    ShowMenuFor(false);
+    QSettings settings;
+    restoreState(settings.value(QStringLiteral("Orvalen/BarLayout")).toByteArray());
+    m_pIdle = new QTimer(this);
+    connect(m_pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    m_pIdle->start(150);
     resize(1024, 768);
 }
 
-void CMainFrame::CreateMenus()
+CMainFrame::~CMainFrame()
 {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    QAction* actNew = file->addAction(tr("&New\tCtrl+N"));
-    actNew->setShortcut(QKeySequence::New);
-    connect(actNew, &QAction::triggered, this, &CMainFrame::OnFileNew);
-    file->addSeparator();
-    QAction* actExit = file->addAction(tr("E&xit"));
-    connect(actExit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+    // Children closing from here on must not call back into a half-destroyed frame.
+    m_pIdle->stop();
+    m_pMdi->disconnect(this);
+    statusBar()->disconnect(this);
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text, const QKeySequence& key)
+{
+    auto it = m_actions.find(id);
+    if (it != m_actions.end())
+        return it->second;
+    auto* action = new QAction(text, this);
+    action->setData(id);
+    if (!key.isEmpty())
+        action->setShortcut(key);
+    // Status prompt and tooltip from the string table: "prompt\ntooltip".
+    const QString prompt = LoadString(id);
+    if (!prompt.isEmpty()) {
+        action->setStatusTip(prompt.section('\n', 0, 0).trimmed());
+        const QString tip = prompt.section('\n', 1).trimmed();
+        action->setToolTip(tip.isEmpty() ? action->statusTip() : tip);
+    }
+    const QString icon = IconPath(id);
+    if (!icon.isEmpty())
+        action->setIcon(QIcon(icon));
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    m_actions[id] = action;
+    return action;
+}
+
+QAction* CMainFrame::Action(int id) const
+{
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::BuildMenus()
+{
+    struct Item {
+        int id; // 0: separator
+        const char* text;
+        QKeySequence key;
+    };
+    const auto fill = [this](QMenu* menu, std::initializer_list<Item> items) {
+        for (const Item& item : items) {
+            if (item.id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(MakeAction(item.id, QString::fromUtf8(item.text), item.key));
+        }
+    };
+    const auto recent = [this](QMenu* file) {
+        QMenu* m = file->addMenu(tr("Recent &Files"));
+        return m;
+    };
+
+    const auto menu = [this](std::vector<QMenu*>& set, const QString& title) {
+        auto* m = new QMenu(title, this);
+        set.push_back(m);
+        return m;
+    };
+    // Menu 128: no drawing open.
+    {
+        QMenu* file = menu(m_menusNoDoc, tr("&File"));
+        fill(file, {{ID_FILE_NEW, "&New\tCtrl+N", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                    {ID_FILE_OPEN, "&Open...\tCtrl+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                    {0, "", {}},
+                    {ID_FILE_PRINT_SETUP, "P&rint Setup...", {}},
+                    {0, "", {}}});
+        m_pRecentNoDoc = recent(file);
+        file->addSeparator();
+        fill(file, {{ID_APP_EXIT, "E&xit", {}}});
+        QMenu* view = menu(m_menusNoDoc, tr("&View"));
+        fill(view, {{ID_VIEW_COMMON_BAR, "&Common Toolbar", {}},
+                    {ID_VIEW_GRAPHICS_BAR, "G&raphics Toolbar", {}},
+                    {ID_VIEW_PLANE_BAR, "&Plane Geometry Toolbar", {}},
+                    {ID_VIEW_ANALYTIC_BAR, "&Analytic Geometry Toolbar", {}},
+                    {ID_VIEW_STATUS_BAR, "&Status Toolbar", {}}});
+        QMenu* help = menu(m_menusNoDoc, tr("&Help"));
+        fill(help, {{ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", {}}, {ID_HELP_TIPS, "Tips...", {}},
+                    {0, "", {}}, {ID_HELP_WEB, "Orvalen Web...", {}}, {ID_APP_ABOUT, "&About Figura...", {}}});
+    }
+
+    // Menu 129: a drawing open.
+    {
+        QMenu* file = menu(m_menusDoc, tr("&File"));
+        fill(file, {{ID_FILE_NEW, "&New\tCtrl+N", QKeySequence(Qt::CTRL | Qt::Key_N)},
+                    {ID_FILE_OPEN, "&Open...\tCtrl+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
+                    {ID_FILE_CLOSE, "&Close", {}},
+                    {ID_FILE_SAVE, "&Save\tCtrl+S", QKeySequence(Qt::CTRL | Qt::Key_S)},
+                    {ID_FILE_SAVE_AS, "S&ave As...", {}},
+                    {ID_SAVE_EMF, "Save as EMF...", {}},
+                    {0, "", {}},
+                    {ID_FILE_PRINT, "&Print...\tCtrl+P", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", {}},
+                    {ID_FILE_PRINT_SETUP, "P&rint Setup...", {}},
+                    {0, "", {}}});
+        m_pRecentDoc = recent(file);
+        file->addSeparator();
+        fill(file, {{ID_APP_EXIT, "E&xit", {}}});
+
+        QMenu* edit = menu(m_menusDoc, tr("&Edit"));
+        fill(edit, {{ID_EDIT_UNDO, "&Undo\tCtrl + Z", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                    {ID_EDIT_REDO, "&Redo\tCtrl + Y", QKeySequence(Qt::CTRL | Qt::Key_Y)},
+                    {0, "", {}},
+                    {ID_EDIT_CUT, "Cu&t\tCtrl+X", QKeySequence(Qt::CTRL | Qt::Key_X)},
+                    {ID_EDIT_COPY, "&Copy\tCtrl+C", QKeySequence(Qt::CTRL | Qt::Key_C)},
+                    {ID_EDIT_PASTE, "&Paste\tCtrl+V", QKeySequence(Qt::CTRL | Qt::Key_V)},
+                    {ID_SPECIAL_COPY, "Special Copy\tCtrl+W", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                    {ID_EDIT_CLEAR, "&Delete\tDel", {}},
+                    {0, "", {}},
+                    {ID_ROTATE, "&Rotate", {}},
+                    {ID_GROUP, "&Group Object", {}},
+                    {ID_HIDE_OBJECT, "&Hide Object", {}},
+                    {ID_SHOW_ALL, "&Show All Objects", {}},
+                    {ID_SELECT_PARENT, "Select Parent", {}},
+                    {ID_SELECT_CHILD, "Select Child", {}},
+                    {ID_EDIT_SELECT_ALL, "Select &All\tCtrl + A", {}},
+                    {0, "", {}},
+                    {ID_LINE_ATTRIBUTE, "Line Attribute...", {}},
+                    {ID_CHAR_SIZE, "Char Size...", {}},
+                    {ID_FONT, "Font...", {}},
+                    {ID_SERIAL_MODE, "Serial &Operation Mode", {}},
+                    {ID_REFRESH, "&Refresh\tF5", QKeySequence(Qt::Key_F5)}});
+
+        QMenu* view = menu(m_menusDoc, tr("&View"));
+        fill(view, {{ID_VIEW_COMMON_BAR, "&Common Toolbar", {}},
+                    {ID_VIEW_GRAPHICS_BAR, "G&raphics Toolbar", {}},
+                    {ID_VIEW_PLANE_BAR, "&Plane Geometry Toolbar", {}},
+                    {ID_VIEW_ANALYTIC_BAR, "&Analytic Geometry Toolbar", {}},
+                    {ID_VIEW_STATUS_BAR, "&Status Toolbar", {}},
+                    {0, "", {}},
+                    {ID_VIEW_VRULER, "&Vertical Ruler", {}},
+                    {ID_VIEW_HRULER, "H&orizontal Ruler", {}},
+                    {ID_VIEW_FULL_SCREEN, "&Full Screen", {}}});
+
+        QMenu* draw = menu(m_menusDoc, tr("&Draw"));
+        fill(draw, {{ID_POINT_ON_LINE, "Point On &Line", {}},
+                    {ID_POINT_ON_CIRCLE, "Point On &Circle", {}},
+                    {ID_MIDPOINT, "&Midpoint of Line\tCtrl + M", QKeySequence(Qt::CTRL | Qt::Key_M)},
+                    {ID_INTERSECTION, "Intersection Point of Lines\tCtrl + J", QKeySequence(Qt::CTRL | Qt::Key_J)},
+                    {0, "", {}},
+                    {ID_SEGMENT, "&Segment\tCtrl + L", QKeySequence(Qt::CTRL | Qt::Key_L)},
+                    {ID_PERPENDICULAR, "&Perpendicular Line\tCtrl + H", QKeySequence(Qt::CTRL | Qt::Key_H)},
+                    {ID_PARALLEL, "P&aralell Line", {}},
+                    {ID_BISECTOR, "Angular Bisector", {}},
+                    {ID_MIDLINE, "Midian Line", {}},
+                    {0, "", {}},
+                    {ID_TRIANGLE_CIRCUMCIRCLE, "Excircle of Triangle", {}},
+                    {ID_OUTER_TANGENT, "Outer Tangent Line of Circles", {}},
+                    {ID_INNER_TANGENT, "Inner Tangent Line of Circles", {}},
+                    {ID_OBJECT_CIRCUMCIRCLE, "Circumcircle of Object", {}},
+                    {ID_OBJECT_INCIRCLE, "Incircle of Object", {}},
+                    {ID_ARC_THREE_POINTS, "Arc Through 3 Points", {}},
+                    {0, "", {}},
+                    {ID_DRAW_TRIANGLE, "Arbitrary Triangle", {}},
+                    {ID_DRAW_EQUILATERAL, "Equilateral Triangle", {}},
+                    {ID_DRAW_RIGHT_TRIANGLE, "Right-angled Triangle", {}},
+                    {ID_DRAW_ISOSCELES, "Siosceles Triangle", {}},
+                    {ID_DRAW_ISOSCELES_RIGHT, "Isosceles and Right Triangle", {}},
+                    {ID_DRAW_QUADRANGLE, "Quadrangle", {}},
+                    {ID_DRAW_REGULAR_POLYGON, "Arbitrary Regular Polygon", {}},
+                    {0, "", {}},
+                    {ID_MARK, "Mark...\tF11", QKeySequence(Qt::Key_F11)}});
+
+        QMenu* curve = menu(m_menusDoc, tr("&Curve"));
+        fill(curve, {{ID_DRAW_COORD_SYSTEM, "&Coordinate", {}},
+                     {0, "", {}},
+                     {ID_CURVE_LINEAR, "&Linear Equation...", {}},
+                     {ID_CURVE_TRIGONOMETRIC, "&Trigonometric...", {}},
+                     {ID_CURVE_CONIC, "C&onic Section...", {}},
+                     {ID_CURVE_EXP_LOG, "&Exponent and Log...", {}},
+                     {ID_CURVE_FUNCTION, "A&rbitrary...", {}},
+                     {ID_CURVE_POLAR, "&Polar Coordiante...", {}},
+                     {ID_CURVE_PARAMETRIC, "P&arametric...", {}}});
+
+        QMenu* window = menu(m_menusDoc, tr("&Window"));
+        fill(window, {{ID_WINDOW_NEW, "&New Window", {}},
+                      {ID_WINDOW_CASCADE, "&Cascade", {}},
+                      {ID_WINDOW_TILE, "&Tile", {}},
+                      {ID_WINDOW_ARRANGE, "&Arrange Icon", {}}});
+
+        QMenu* help = menu(m_menusDoc, tr("&Help"));
+        fill(help, {{ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", {}}, {ID_HELP_TIPS, "Tips...", {}},
+                    {0, "", {}}, {ID_HELP_WEB, "Orvalen Web...", {}}, {ID_APP_ABOUT, "&About Figura...", {}}});
+    }
+    // Menu texts carry their accelerator after a tab: show it through the shortcut.
+    for (auto& [id, action] : m_actions)
+        action->setText(action->text().section('\t', 0, 0));
+    UpdateRecentMenu();
+}
+
+void CMainFrame::BuildToolbars()
+{
+    struct Bar {
+        int showId;
+        const char* title;
+        const char* name;
+        std::vector<int> buttons; // 0: separator
+    };
+    const Bar bars[] = {
+        {ID_VIEW_COMMON_BAR, "System", "System",
+         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_SPECIAL_COPY,
+          ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_ROTATE, ID_GROUP}},
+        {ID_VIEW_GRAPHICS_BAR, "Plane Geometry", "PlaneGeometry",
+         {32785, 32789, 32879, 32880, 32787, 32807, 32864, 32824, 0, 32881, 32826, 32790, 32793, 32792, 32815, 32776,
+          32810, 32811, 32816, 32817, 0, 32795, 32796, 32798, 32799, 32801, 32800, 32828, 32812, 0, 32838, 32840}},
+        {ID_VIEW_PLANE_BAR, "Plane Objects", "PlaneObjects",
+         {32774, 32775, 32827, 32773, 0, 32781, 32832, 32835, 32836, 32833, 0, 32841, 32819, 32822, 32918}},
+        {ID_VIEW_ANALYTIC_BAR, "Analytic Geometry", "AnalyticGeometry",
+         {32842, 32845, 32849, 32850, 32855, 32857, 32860, 32861}},
+    };
+    for (const Bar& bar : bars) {
+        QToolBar* tb = addToolBar(QString::fromLatin1(bar.title));
+        tb->setObjectName(QString::fromLatin1(bar.name));
+        tb->setIconSize(QSize(16, 16));
+        for (int id : bar.buttons) {
+            if (id == 0) {
+                tb->addSeparator();
+                continue;
+            }
+            QAction* a = MakeAction(id, LoadString(id).section('\n', 1).trimmed());
+            tb->addAction(a);
+        }
+        m_toolbars[bar.showId] = tb;
+    }
+}
+
+void CMainFrame::ShowMenuFor(bool bDrawingOpen)
+{
+    if (m_nMenuShown == int(bDrawingOpen))
+        return;
+    m_nMenuShown = int(bDrawingOpen);
+    menuBar()->clear();
+    for (QMenu* m : bDrawingOpen ? m_menusDoc : m_menusNoDoc)
+        menuBar()->addMenu(m);
 }
 
 CChildFrame* CMainFrame::ActiveChild() const
 {
-    return qobject_cast<CChildFrame*>(m_pMdi->activeSubWindow());
+    if (auto* child = qobject_cast<CChildFrame*>(m_pMdi->activeSubWindow()))
+        return child;
+    const auto list = m_pMdi->subWindowList();
+    return list.isEmpty() ? nullptr : qobject_cast<CChildFrame*>(list.back());
+}
+
+int CMainFrame::WindowsOn(const CSlateDoc* doc) const
+{
+    int n = 0;
+    for (QMdiSubWindow* w : m_pMdi->subWindowList())
+        if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+            ++n;
+    return n;
+}
+
+QString CMainFrame::TitleFor(const CSlateDoc* doc) const
+{
+    return doc->m_strPathName.isEmpty() ? doc->m_strTitle : QFileInfo(doc->m_strPathName).fileName();
 }
 
 CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSlateDoc> doc, const QString& title)
 {
     auto* child = new CChildFrame(doc, title);
+    connect(child, &CChildFrame::closing, this, [this](CChildFrame* frame, bool* allow) {
+        *allow = ConfirmClose(frame);
+    });
     m_pMdi->addSubWindow(child);
     child->showMaximized();
     CSlateDoc::SetActive(doc.get());
+    ShowMenuFor(true);
     return child;
 }
 
 CChildFrame* CMainFrame::OnFileNew()
 {
-    return AddChild(std::make_shared<CSlateDoc>(), QStringLiteral("Figura%1").arg(++m_nUntitled));
+    auto doc = std::make_shared<CSlateDoc>();
+    doc->m_strTitle = QStringLiteral("Figura%1").arg(++m_nUntitled);
+    return AddChild(doc, doc->m_strTitle);
 }
 
 CChildFrame* CMainFrame::OpenFile(const QString& path)
 {
+    // A drawing already open comes to the front instead of opening twice.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (QMdiSubWindow* w : m_pMdi->subWindowList())
+        if (auto* c = qobject_cast<CChildFrame*>(w);
+            c && !canonical.isEmpty() && QFileInfo(c->GetDocument()->m_strPathName).canonicalFilePath() == canonical) {
+            m_pMdi->setActiveSubWindow(c);
+            return c;
+        }
     auto doc = std::make_shared<CSlateDoc>();
     QString error;
     if (!doc->LoadFile(path, &error)) {
@@ -87,5 +429,235 @@ CChildFrame* CMainFrame::OpenFile(const QString& path)
             ShowMessage(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), error));
         return nullptr;
     }
-    return AddChild(doc, QFileInfo(path).fileName());
+    doc->m_strPathName = QFileInfo(path).absoluteFilePath();
+    AddRecentFile(doc->m_strPathName);
+    return AddChild(doc, TitleFor(doc.get()));
+}
+
+bool CMainFrame::SaveDocument(CSlateDoc* doc, bool bAskName)
+{
+    QString path = doc->m_strPathName;
+    if (bAskName || path.isEmpty()) {
+        path = GetDialogHost().GetFileName(false, QString::fromLatin1(kFilter), TitleFor(doc) + ".FIR");
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".FIR");
+    }
+    QString error;
+    if (!doc->SaveFile(path, &error)) {
+        ShowMessage(QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    doc->m_strPathName = QFileInfo(path).absoluteFilePath();
+    AddRecentFile(doc->m_strPathName);
+    for (QMdiSubWindow* w : m_pMdi->subWindowList())
+        if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+            c->setWindowTitle(TitleFor(doc));
+    return true;
+}
+
+bool CMainFrame::ConfirmClose(CChildFrame* frame)
+{
+    CSlateDoc* doc = frame->GetDocument();
+    if (WindowsOn(doc) > 1 || !doc->IsModified())
+        return true;
+    switch (ShowMessage(QStringLiteral("Save changes to %1?").arg(TitleFor(doc)), MB_YESNOCANCEL)) {
+    case IDYES: return SaveDocument(doc, false);
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    for (QMdiSubWindow* w : m_pMdi->subWindowList()) {
+        if (!w->close()) {
+            event->ignore();
+            return;
+        }
+    }
+    QSettings settings;
+    settings.setValue(QStringLiteral("Orvalen/BarLayout"), saveState());
+    QMainWindow::closeEvent(event);
+}
+
+QStringList CMainFrame::RecentFiles() const
+{
+    QSettings settings;
+    QStringList files;
+    for (int i = 1; i <= 4; ++i) {
+        const QString f = settings.value(QStringLiteral("Orvalen/Recent File List/File%1").arg(i)).toString();
+        if (!f.isEmpty())
+            files << f;
+    }
+    return files;
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > 4)
+        files.removeLast();
+    QSettings settings;
+    for (int i = 0; i < 4; ++i)
+        settings.setValue(QStringLiteral("Orvalen/Recent File List/File%1").arg(i + 1), i < files.size() ? files[i] : QString());
+    UpdateRecentMenu();
+}
+
+void CMainFrame::UpdateRecentMenu()
+{
+    const QStringList files = RecentFiles();
+    for (QMenu* menu : {m_pRecentNoDoc, m_pRecentDoc}) {
+        if (!menu)
+            continue;
+        menu->clear();
+        for (int i = 0; i < files.size(); ++i) {
+            QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
+            const QString path = files[i];
+            connect(a, &QAction::triggered, this, [this, path] { OpenFile(path); });
+        }
+        menu->setEnabled(!files.isEmpty());
+    }
+}
+
+bool CMainFrame::IsShellCommand(int id) const
+{
+    switch (id) {
+    case ID_FILE_NEW: case ID_FILE_OPEN: case ID_FILE_CLOSE: case ID_FILE_SAVE: case ID_FILE_SAVE_AS:
+    case ID_APP_EXIT: case ID_WINDOW_NEW: case ID_WINDOW_ARRANGE: case ID_WINDOW_CASCADE: case ID_WINDOW_TILE:
+    case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
+    case ID_VIEW_STATUS_BAR: case ID_APP_ABOUT: case ID_EDIT_CLEAR: case ID_SERIAL_MODE: case ID_REFRESH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::ShellEnabled(int id) const
+{
+    CChildFrame* child = ActiveChild();
+    CSlateDoc* doc = child ? child->GetDocument() : nullptr;
+    switch (id) {
+    case ID_FILE_NEW: case ID_FILE_OPEN: case ID_APP_EXIT: case ID_APP_ABOUT:
+    case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
+    case ID_VIEW_STATUS_BAR:
+        return true;
+    case ID_EDIT_CLEAR:
+        return doc && !doc->GetSelection().empty() && !CInteraction::IsGestureInProgress(*doc);
+    default:
+        return doc != nullptr;
+    }
+}
+
+bool CMainFrame::ShellChecked(int id) const
+{
+    if (const auto it = m_toolbars.find(id); it != m_toolbars.end())
+        return it->second->isVisible();
+    if (id == ID_VIEW_STATUS_BAR)
+        return statusBar()->isVisible();
+    if (id == ID_SERIAL_MODE) {
+        CChildFrame* child = ActiveChild();
+        return child && child->GetDocument()->m_bSerialMode;
+    }
+    return false;
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    CChildFrame* child = ActiveChild();
+    CSlateDoc* doc = child ? child->GetDocument() : nullptr;
+    for (auto& [id, action] : m_actions) {
+        bool enabled = false;
+        bool checked = false;
+        if (IsShellCommand(id)) {
+            enabled = ShellEnabled(id);
+            checked = ShellChecked(id);
+        } else if (doc && doc->m_cmd.HasCommand(id)) {
+            enabled = doc->m_cmd.IsEnabled(id);
+            checked = doc->m_cmd.IsChecked(id);
+        }
+        action->setEnabled(enabled);
+        const bool checkable = checked || action->isCheckable();
+        action->setCheckable(checkable);
+        if (checkable)
+            action->setChecked(checked);
+    }
+}
+
+bool CMainFrame::RunCommand(int id)
+{
+    UpdateCommandUI();
+    QAction* action = Action(id);
+    if (action && !action->isEnabled())
+        return false;
+    if (IsShellCommand(id)) {
+        RunShellCommand(id);
+    } else if (CChildFrame* child = ActiveChild()) {
+        CSlateDoc* doc = child->GetDocument();
+        CActiveDocScope active(doc);
+        if (!doc->m_cmd.HasCommand(id) || !doc->m_cmd.OnCommand(id))
+            return false;
+        doc->UpdateAllViews(); // also brings the cursor up to date with the tool
+        doc->ClearDirtyRect();
+    } else {
+        return false;
+    }
+    UpdateCommandUI();
+    return true;
+}
+
+void CMainFrame::RunShellCommand(int id)
+{
+    CChildFrame* child = ActiveChild();
+    CSlateDoc* doc = child ? child->GetDocument() : nullptr;
+    switch (id) {
+    case ID_FILE_NEW: OnFileNew(); break;
+    case ID_FILE_OPEN: {
+        const QString path = GetDialogHost().GetFileName(true, QString::fromLatin1(kFilter), QString());
+        if (!path.isEmpty())
+            OpenFile(path);
+        break;
+    }
+    case ID_FILE_CLOSE:
+        if (doc) {
+            // Every window on the drawing closes; the last one asks to save.
+            for (QMdiSubWindow* w : m_pMdi->subWindowList())
+                if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc && !c->close())
+                    break;
+        }
+        break;
+    case ID_FILE_SAVE: if (doc) SaveDocument(doc, false); break;
+    case ID_FILE_SAVE_AS: if (doc) SaveDocument(doc, true); break;
+    case ID_APP_EXIT: close(); break;
+    case ID_WINDOW_NEW:
+        if (child)
+            AddChild(child->SharedDocument(), TitleFor(doc) + QStringLiteral(":%1").arg(WindowsOn(doc) + 1));
+        break;
+    case ID_WINDOW_CASCADE: m_pMdi->cascadeSubWindows(); break;
+    case ID_WINDOW_TILE:
+    case ID_WINDOW_ARRANGE: m_pMdi->tileSubWindows(); break;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
+    case ID_APP_ABOUT:
+        ShowMessage(QStringLiteral("Figura\nPlane and analytic geometry drawings.\nOrvalen"));
+        break;
+    case ID_EDIT_CLEAR:
+        if (child)
+            child->GetView()->KeyDown(VK_DELETE, 1, 0);
+        break;
+    case ID_SERIAL_MODE:
+        if (child)
+            child->GetView()->Interaction().ToggleSerialMode();
+        break;
+    case ID_REFRESH:
+        if (child)
+            child->GetView()->Refresh();
+        break;
+    default:
+        if (const auto it = m_toolbars.find(id); it != m_toolbars.end())
+            it->second->setVisible(!it->second->isVisible());
+        break;
+    }
 }

@@ -1,12 +1,19 @@
 #pragma once
-// The main window with its drawing windows (one child frame per window on a drawing).
+// The main window with its drawing windows (one child frame per window on a drawing),
+// the two menus, the four toolbars, the status bar and the file commands.
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
 
+#include <map>
 #include <memory>
+#include <vector>
 
+class QAction;
 class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolBar;
 class CSlateDoc;
 class CSlateView;
 
@@ -17,6 +24,14 @@ public:
     ~CChildFrame() override;
     CSlateView* GetView() const { return m_pView; }
     CSlateDoc* GetDocument() const { return m_doc.get(); }
+    const std::shared_ptr<CSlateDoc>& SharedDocument() const { return m_doc; }
+
+signals:
+    // Asked before the window closes; the handler sets `allow` false to keep it.
+    void closing(CChildFrame* frame, bool* allow);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     std::shared_ptr<CSlateDoc> m_doc; // shared by every window on the drawing
@@ -27,6 +42,7 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
 
     QMdiArea* MdiArea() const { return m_pMdi; }
     CChildFrame* ActiveChild() const;
@@ -34,14 +50,46 @@ public:
     // Opens a drawing in a new window; a file that cannot be read is reported and
     // nothing else changes.
     CChildFrame* OpenFile(const QString& path);
+    // The action of a command id, for tests and the toolbars.
+    QAction* Action(int id) const;
+    // Runs a command as the menu does; false when it is disabled.
+    bool RunCommand(int id);
+    // Keeps enabling and check marks current (also run on a short timer).
+    void UpdateCommandUI();
+    QStringList RecentFiles() const;
 
 public slots:
     CChildFrame* OnFileNew();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    void CreateMenus();
+    QAction* MakeAction(int id, const QString& text, const QKeySequence& key = {});
+    void BuildMenus();
+    void BuildToolbars();
+    void ShowMenuFor(bool bDrawingOpen);
     CChildFrame* AddChild(std::shared_ptr<CSlateDoc> doc, const QString& title);
+    bool IsShellCommand(int id) const;
+    bool ShellEnabled(int id) const;
+    bool ShellChecked(int id) const;
+    void RunShellCommand(int id);
+    bool SaveDocument(CSlateDoc* doc, bool bAskName);
+    // Asks to save a modified drawing when its last window closes; false cancels.
+    bool ConfirmClose(CChildFrame* frame);
+    void AddRecentFile(const QString& path);
+    void UpdateRecentMenu();
+    int WindowsOn(const CSlateDoc* doc) const;
+    QString TitleFor(const CSlateDoc* doc) const;
 
     QMdiArea* m_pMdi;
+    std::vector<QMenu*> m_menusNoDoc; // menu 128: no drawing open
+    std::vector<QMenu*> m_menusDoc;   // menu 129
+    int m_nMenuShown = -1;
+    QMenu* m_pRecentNoDoc = nullptr;
+    QMenu* m_pRecentDoc = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, QToolBar*> m_toolbars; // by the View menu command that shows them
+    QTimer* m_pIdle;
     int m_nUntitled = 0;
 };

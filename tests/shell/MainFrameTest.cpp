@@ -1,10 +1,16 @@
 #include "document/SlateDoc.h"
+#include "plane/PgFigure.h"
+#include "plane/Points.h"
+#include "platform/Archive.h"
+#include "platform/MemFile.h"
 #include "platform/DialogHost.h"
 #include "platform/Resolution.h"
 #include "shell/MainFrame.h"
 #include "view/SlateView.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QSettings>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -82,4 +88,98 @@ TEST(MainFrame, AFileThatCannotBeReadOpensNothingAndSaysWhy)
     EXPECT_TRUE(host.Messages()[0].contains("damaged"));
     EXPECT_EQ(host.Messages()[1], "This File is not Figura Format!");
     EXPECT_TRUE(host.Messages()[2].startsWith("Cannot open"));
+}
+
+namespace {
+
+// Settings go to a scratch folder, never to the user's own.
+struct ScratchSettings {
+    QTemporaryDir dir;
+    ScratchSettings()
+    {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        QSettings().clear();
+    }
+};
+
+QStringList MenuTitles(QMainWindow& w)
+{
+    QStringList titles;
+    for (QAction* a : w.menuBar()->actions())
+        titles << a->text();
+    return titles;
+}
+
+} // namespace
+
+TEST(MainFrame, TwoMenusFollowWhetherADrawingIsOpen)
+{
+    ScratchSettings scratch;
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    CMainFrame frame;
+    frame.show();
+    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&View", "&Help"}));
+    ASSERT_TRUE(frame.RunCommand(57600));
+    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&Edit", "&View", "&Draw", "&Curve", "&Window", "&Help"}));
+    frame.UpdateCommandUI();
+    EXPECT_FALSE(frame.Action(32785)->isEnabled()); // Segment needs two points
+    EXPECT_TRUE(frame.Action(32774)->isEnabled());  // the point tool is always there
+    EXPECT_FALSE(frame.Action(32773)->isEnabled()); // circles are not built yet
+    EXPECT_EQ(frame.Action(32774)->toolTip(), "Point");
+    ASSERT_TRUE(frame.RunCommand(32774));
+    frame.UpdateCommandUI();
+    EXPECT_TRUE(frame.Action(32774)->isChecked());
+    frame.ActiveChild()->close();
+    QTest::qWait(10);
+    EXPECT_EQ(MenuTitles(frame), (QStringList{"&File", "&View", "&Help"}));
+}
+
+TEST(MainFrame, SaveCloseAndReopenGiveTheSameDrawing)
+{
+    ScratchSettings scratch;
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    CMainFrame frame;
+    frame.show();
+    CChildFrame* child = frame.OnFileNew();
+    CSlateDoc* doc = child->GetDocument();
+    {
+        CActiveDocScope active(doc);
+        auto* f = new CPgFigure(true);
+        doc->AddObject(f);
+        f->AddChild(new CPgFreePoint(true, 120, 80));
+        doc->SetModifiedFlag();
+    }
+    CMemFile before;
+    {
+        CArchive ar(before, CArchive::store);
+        doc->Serialize(ar);
+    }
+
+    // Closing a modified drawing asks; Cancel keeps it open.
+    host.QueueMessageAnswer(IDCANCEL);
+    EXPECT_FALSE(child->close());
+    EXPECT_EQ(frame.ActiveChild(), child);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("drawing.FIR");
+    host.QueueFileName(path);
+    ASSERT_TRUE(frame.RunCommand(57604)); // Save As
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(frame.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+    EXPECT_TRUE(child->close()); // saved: no question
+    QTest::qWait(10);
+    ASSERT_EQ(frame.ActiveChild(), nullptr);
+
+    CChildFrame* reopened = frame.OpenFile(path);
+    ASSERT_NE(reopened, nullptr);
+    CMemFile after;
+    {
+        CArchive ar(after, CArchive::store);
+        reopened->GetDocument()->Serialize(ar);
+    }
+    EXPECT_EQ(after.Data(), before.Data());
+    EXPECT_EQ(reopened->windowTitle(), "drawing.FIR");
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Resource path of the 16 x 16 toolbar icon for a command id,
+// e.g. ":/icons/32774.svg"; empty when no icon is drawn for that id.
+QString IconPath(int commandId);
+
+// Resource path of the application window icon.
+QString AppIconPath();
