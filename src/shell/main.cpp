@@ -2,8 +2,10 @@
 #include "shell/MainFrame.h"
 #include "shell/PrinterSetup.h"
 #include "shell/QtDialogHost.h"
+#include "resources/Icons.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 int main(int argc, char* argv[])
@@ -11,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Figura"));
     QApplication::setOrganizationName(QStringLiteral("Orvalen"));
+    QApplication::setWindowIcon(QIcon(AppIconPath()));
 
     // The page extent is fixed before the main window exists, at 144 dpi.
     ComputePageExtent(QueryDefaultPrinter());
