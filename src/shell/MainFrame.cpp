@@ -4,6 +4,7 @@
 #include "document/SlateDoc.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
+#include "shell/AboutDialog.h"
 #include "resources/Icons.h"
 #include "resources/Strings.h"
 #include "view/Interaction.h"
@@ -640,9 +641,11 @@ void CMainFrame::RunShellCommand(int id)
     case ID_WINDOW_TILE:
     case ID_WINDOW_ARRANGE: m_pMdi->tileSubWindows(); break;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
-    case ID_APP_ABOUT:
-        ShowMessage(QStringLiteral("Figura\nPlane and analytic geometry drawings.\nOrvalen"));
+    case ID_APP_ABOUT: {
+        CAboutDialog about(this);
+        about.exec();
         break;
+    }
     case ID_EDIT_CLEAR:
         if (child)
             child->GetView()->KeyDown(VK_DELETE, 1, 0);

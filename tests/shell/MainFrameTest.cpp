@@ -1,4 +1,5 @@
 #include "document/SlateDoc.h"
+#include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/Archive.h"
@@ -9,6 +10,8 @@
 #include "view/SlateView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QSettings>
 #include <QMdiArea>
@@ -182,4 +185,61 @@ TEST(MainFrame, SaveCloseAndReopenGiveTheSameDrawing)
     }
     EXPECT_EQ(after.Data(), before.Data());
     EXPECT_EQ(reopened->windowTitle(), "drawing.FIR");
+}
+
+TEST(MainFrame, DrawJoinUndoAndRedoThroughTheMenusAndTheMouse)
+{
+    ScratchSettings scratch;
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    CMainFrame frame;
+    frame.resize(900, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.Action(57600)->trigger(); // File > New
+    CChildFrame* child = frame.ActiveChild();
+    ASSERT_NE(child, nullptr);
+    QWidget* client = child->GetView()->viewport();
+    CSlateDoc* doc = child->GetDocument();
+
+    const auto drawPoint = [&](QPoint at) {
+        frame.UpdateCommandUI();
+        frame.Action(32774)->trigger(); // the point tool
+        QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    drawPoint(QPoint(100, 100));
+    drawPoint(QPoint(300, 150));
+    ASSERT_EQ(doc->GetObjects().size(), 2u);
+
+    QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseClick(client, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 150));
+    frame.UpdateCommandUI();
+    ASSERT_TRUE(frame.Action(32785)->isEnabled());
+    frame.Action(32785)->trigger(); // Draw > Segment
+    ASSERT_EQ(doc->GetObjects().size(), 1u);
+    auto* figure = static_cast<CPgFigure*>(doc->GetObjects().front());
+    ASSERT_EQ(figure->GetChildCount(), 3);
+    EXPECT_EQ(figure->GetChildren().back()->GetTypeCode(), TC_SEGMENT);
+
+    frame.UpdateCommandUI();
+    frame.Action(57643)->trigger(); // Edit > Undo
+    EXPECT_EQ(doc->GetObjects().size(), 2u);
+    frame.UpdateCommandUI();
+    ASSERT_TRUE(frame.Action(57644)->isEnabled());
+    frame.Action(57644)->trigger(); // Edit > Redo
+    ASSERT_EQ(doc->GetObjects().size(), 1u);
+    EXPECT_EQ(static_cast<CPgFigure*>(doc->GetObjects().front())->GetChildCount(), 3);
+
+    // A free line by press, drag and release.
+    frame.UpdateCommandUI();
+    frame.Action(32775)->trigger();
+    QTest::mousePress(client, Qt::LeftButton, Qt::NoModifier, QPoint(400, 400));
+    QMouseEvent move(QEvent::MouseMove, QPointF(450, 420), client->mapToGlobal(QPointF(450, 420)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &move);
+    QTest::mouseRelease(client, Qt::LeftButton, Qt::NoModifier, QPoint(500, 450));
+    ASSERT_EQ(doc->GetObjects().size(), 2u);
+    auto* line = static_cast<CPgLine*>(static_cast<CPgFigure*>(doc->GetObjects().back())->GetChildren().front());
+    EXPECT_EQ(line->GetEnd1()->GetPos(), CPoint(400, 400));
+    EXPECT_EQ(line->GetEnd2()->GetPos(), CPoint(500, 450));
 }
