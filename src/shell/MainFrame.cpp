@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QSettings>
@@ -116,6 +117,15 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
             statusBar()->showMessage(LoadString(IDS_IDLE_MESSAGE));
     });
     statusBar()->showMessage(LoadString(IDS_IDLE_MESSAGE));
+    // The lock-key indicators; the desktop gives no portable way to read the lock
+    // states, so they stay greyed as the panes of keys that are off.
+    for (const char* text : {"uppercase ", "digit", "scroll"}) {
+        auto* pane = new QLabel(QString::fromLatin1(text), statusBar());
+        pane->setEnabled(false);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        statusBar()->addPermanentWidget(pane);
+    }
     connect(m_pMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
         ShowMenuFor(!m_pMdi->subWindowList().isEmpty());
         if (CChildFrame* child = ActiveChild())
