@@ -204,6 +204,18 @@ void CMainFrame::BuildMenus()
         set.push_back(m);
         return m;
     };
+    // Shared by both menus.
+    const std::initializer_list<Item> barItems = {
+        {ID_VIEW_COMMON_BAR, "&Common Toolbar", {}},
+        {ID_VIEW_GRAPHICS_BAR, "G&raphics Toolbar", {}},
+        {ID_VIEW_PLANE_BAR, "&Plane Geometry Toolbar", {}},
+        {ID_VIEW_ANALYTIC_BAR, "&Analytic Geometry Toolbar", {}},
+        {ID_VIEW_STATUS_BAR, "&Status Toolbar", {}},
+    };
+    const std::initializer_list<Item> helpItems = {
+        {ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", {}}, {ID_HELP_TIPS, "Tips...", {}},
+        {0, "", {}}, {ID_HELP_WEB, "Orvalen Web...", {}}, {ID_APP_ABOUT, "&About Figura...", {}},
+    };
     // Menu 128: no drawing open.
     {
         QMenu* file = menu(m_menusNoDoc, tr("&File"));
@@ -216,14 +228,9 @@ void CMainFrame::BuildMenus()
         file->addSeparator();
         fill(file, {{ID_APP_EXIT, "E&xit", {}}});
         QMenu* view = menu(m_menusNoDoc, tr("&View"));
-        fill(view, {{ID_VIEW_COMMON_BAR, "&Common Toolbar", {}},
-                    {ID_VIEW_GRAPHICS_BAR, "G&raphics Toolbar", {}},
-                    {ID_VIEW_PLANE_BAR, "&Plane Geometry Toolbar", {}},
-                    {ID_VIEW_ANALYTIC_BAR, "&Analytic Geometry Toolbar", {}},
-                    {ID_VIEW_STATUS_BAR, "&Status Toolbar", {}}});
+        fill(view, barItems);
         QMenu* help = menu(m_menusNoDoc, tr("&Help"));
-        fill(help, {{ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", {}}, {ID_HELP_TIPS, "Tips...", {}},
-                    {0, "", {}}, {ID_HELP_WEB, "Orvalen Web...", {}}, {ID_APP_ABOUT, "&About Figura...", {}}});
+        fill(help, helpItems);
     }
 
     // Menu 129: a drawing open.
@@ -269,12 +276,8 @@ void CMainFrame::BuildMenus()
                     {ID_REFRESH, "&Refresh\tF5", QKeySequence(Qt::Key_F5)}});
 
         QMenu* view = menu(m_menusDoc, tr("&View"));
-        fill(view, {{ID_VIEW_COMMON_BAR, "&Common Toolbar", {}},
-                    {ID_VIEW_GRAPHICS_BAR, "G&raphics Toolbar", {}},
-                    {ID_VIEW_PLANE_BAR, "&Plane Geometry Toolbar", {}},
-                    {ID_VIEW_ANALYTIC_BAR, "&Analytic Geometry Toolbar", {}},
-                    {ID_VIEW_STATUS_BAR, "&Status Toolbar", {}},
-                    {0, "", {}},
+        fill(view, barItems);
+        fill(view, {{0, "", {}},
                     {ID_VIEW_VRULER, "&Vertical Ruler", {}},
                     {ID_VIEW_HRULER, "H&orizontal Ruler", {}},
                     {ID_VIEW_FULL_SCREEN, "&Full Screen", {}}});
@@ -326,8 +329,7 @@ void CMainFrame::BuildMenus()
                       {ID_WINDOW_ARRANGE, "&Arrange Icon", {}}});
 
         QMenu* help = menu(m_menusDoc, tr("&Help"));
-        fill(help, {{ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", {}}, {ID_HELP_TIPS, "Tips...", {}},
-                    {0, "", {}}, {ID_HELP_WEB, "Orvalen Web...", {}}, {ID_APP_ABOUT, "&About Figura...", {}}});
+        fill(help, helpItems);
     }
     // Menu texts carry their accelerator after a tab: show it through the shortcut.
     for (auto& [id, action] : m_actions)
