@@ -1,0 +1,124 @@
+#include "shell/Dump.h"
+
+#include "document/SlateDoc.h"
+#include "plane/Lines.h"
+#include "plane/PgFigure.h"
+#include "plane/Points.h"
+
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+QString Num(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return QString::fromLatin1(buf);
+}
+
+QString Rect(const CRect& r)
+{
+    return QStringLiteral("[%1, %2, %3, %4]").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+}
+
+QString Point(const CPoint& p) { return QStringLiteral("[%1, %2]").arg(p.x).arg(p.y); }
+
+QString Ids(const std::vector<int>& ids)
+{
+    QStringList parts;
+    for (int id : ids)
+        parts << QString::number(id);
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString Common(const CSlateBase* o)
+{
+    return QStringLiteral("\"type\": %1, \"id\": %2, \"rect\": %3, \"selected\": %4")
+        .arg(o->GetTypeCode())
+        .arg(o->GetId())
+        .arg(Rect(o->GetBoundRect()))
+        .arg(o->IsSelected() ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+QString PlaneObject(const CPgObject* o)
+{
+    QString s = QLatin1Char('{') + Common(o);
+    const LineAttr& a = o->GetLineAttr();
+    s += QStringLiteral(", \"level\": %1, \"lineAttr\": [%2, %3, %4, %5], \"fill\": %6, \"angle\": %7")
+             .arg(o->GetLevel())
+             .arg(a.nStyle)
+             .arg(a.nWidth)
+             .arg(qint64(a.crColor))
+             .arg(a.bRoundEnds)
+             .arg(o->GetFillColor())
+             .arg(o->GetAngle());
+    std::vector<int> parents;
+    o->ForEachParent([&](CPgObject* p) { parents.push_back(p ? p->GetId() : -1); });
+    s += QStringLiteral(", \"parents\": ") + Ids(parents);
+    QStringList parts;
+    o->ForEachPart([&](CPgObject* part) { parts << PlaneObject(part); });
+    s += QStringLiteral(", \"parts\": [") + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+    if (o->GetBaseTypeCode() == TC_POINT) {
+        auto* p = static_cast<const CPgPoint*>(o);
+        s += QStringLiteral(", \"pos\": %1, \"radius\": [%2, %3]")
+                 .arg(Point(p->GetPos()))
+                 .arg(p->GetDisplayRadius())
+                 .arg(p->GetPrintRadius());
+        if (auto* on = dynamic_cast<const CPgPointOnLine*>(o))
+            s += QStringLiteral(", \"t\": ") + Num(on->GetParam());
+        if (auto* oc = dynamic_cast<const CPgPointOnCircle*>(o))
+            s += QStringLiteral(", \"angleRad\": ") + Num(oc->GetCircleAngle());
+    } else if (auto* l = dynamic_cast<const CPgLine*>(o); l && l->GetEnd1() && l->GetEnd2()) {
+        s += QStringLiteral(", \"ends\": [%1, %2], \"endIds\": [%3, %4]")
+                 .arg(Point(l->GetEnd1()->GetPos()))
+                 .arg(Point(l->GetEnd2()->GetPos()))
+                 .arg(l->GetEnd1()->GetId())
+                 .arg(l->GetEnd2()->GetId());
+    }
+    return s + QLatin1Char('}');
+}
+
+QString TopLevel(const CSlateBase* o)
+{
+    QString s = QLatin1Char('{') + Common(o);
+    if (o->GetTypeCode() == TC_FIGURE) {
+        auto* f = static_cast<const CPgFigure*>(o);
+        std::vector<int> selected;
+        for (const CSlateBase* c : f->GetSelectedChildren())
+            selected.push_back(c->GetId());
+        QStringList children;
+        for (const CPgObject* c : f->GetChildren())
+            children << PlaneObject(c);
+        s += QStringLiteral(", \"mode\": %1, \"selectedChildren\": %2, \"children\": [%3]")
+                 .arg(f->GetMode())
+                 .arg(Ids(selected))
+                 .arg(children.join(QStringLiteral(", ")));
+    }
+    return s + QLatin1Char('}');
+}
+
+} // namespace
+
+QString DumpDrawing(const CSlateDoc& doc)
+{
+    std::vector<int> selection;
+    for (const CSlateBase* o : doc.GetSelection())
+        selection.push_back(o->GetId());
+    std::vector<int> inputs;
+    for (const CSlateBase* o : doc.GetToolInputs())
+        inputs.push_back(o->GetId());
+    QStringList objects;
+    for (const CSlateBase* o : doc.GetObjects())
+        objects << TopLevel(o);
+    return QStringLiteral("{\"version\": %1, \"nextId\": %2, \"state\": %3, \"tool\": %4, \"selection\": %5, "
+                          "\"toolInputs\": %6, \"objects\": [%7]}\n")
+        .arg(int(doc.m_header[3]))
+        .arg(doc.m_nNextId)
+        .arg(doc.m_nState)
+        .arg(doc.m_cmd.m_nTool)
+        .arg(Ids(selection))
+        .arg(Ids(inputs))
+        .arg(objects.join(QStringLiteral(", ")));
+}
