@@ -647,6 +647,22 @@ bool CPgFigure::JournalRecording() const
     return doc && doc->m_journal.IsEnabled();
 }
 
+// Reshaping works on the first selected child, and only on free or adjustable ones.
+CPgObject* CPgFigure::ReshapableChild() const
+{
+    if (m_selected.empty())
+        return nullptr;
+    auto* child = static_cast<CPgObject*>(m_selected.front());
+    return child->GetLevel() == 0 || child->GetLevel() == 1 ? child : nullptr;
+}
+
+// A child drag records its step at its first real move in a part drag.
+bool CPgFigure::DragRecordDue() const
+{
+    const CSlateDoc* doc = Doc();
+    return !m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1;
+}
+
 void CPgFigure::OpenDragRecord(int subOp)
 {
     CSlateDoc* doc = Doc();
@@ -740,7 +756,7 @@ void CPgFigure::BeginChildMove(int flags, int x, int y)
 void CPgFigure::ChildMove(int flags, int x, int y)
 {
     CSlateDoc* doc = Doc();
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1) {
+    if (DragRecordDue()) {
         OpenDragRecord(0);
         doc->m_journal.WriteUndoInt(m_ptDragStart.x);
         doc->m_journal.WriteUndoInt(m_ptDragStart.y);
@@ -807,13 +823,10 @@ void CPgFigure::BeginChildHandleDrag(int flags, int x, int y)
 
 void CPgFigure::ChildHandleDrag(int flags, int x, int y)
 {
-    if (m_selected.empty())
+    CPgObject* child = ReshapableChild();
+    if (!child)
         return;
-    auto* child = static_cast<CPgObject*>(m_selected.front());
-    if (child->GetLevel() != 0 && child->GetLevel() != 1)
-        return;
-    CSlateDoc* doc = Doc();
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1) {
+    if (DragRecordDue()) {
         OpenDragRecord(1);
         child->WriteUndo(60);
     }
@@ -826,10 +839,8 @@ void CPgFigure::ChildHandleDrag(int flags, int x, int y)
 
 void CPgFigure::EndChildHandleDrag(int flags, int x, int y)
 {
-    if (m_selected.empty())
-        return;
-    auto* child = static_cast<CPgObject*>(m_selected.front());
-    if (child->GetLevel() != 0 && child->GetLevel() != 1)
+    CPgObject* child = ReshapableChild();
+    if (!child)
         return;
     DrawDependentsOutline(true);
     child->EndHandleDrag(x, y);
@@ -866,7 +877,7 @@ void CPgFigure::ChildRotate(int flags, int x, int y)
     auto* child = static_cast<CPgObject*>(m_selected.front());
     if (!child->IsRotatable())
         return;
-    if (!m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1) {
+    if (DragRecordDue()) {
         OpenDragRecord(2);
         child->WriteUndo(70);
     }

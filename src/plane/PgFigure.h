@@ -157,6 +157,8 @@ private:
     // Completes the creation step the document opened: figure and new objects.
     void FinishCreationRecord(std::initializer_list<const CPgObject*> made);
     void OpenDragRecord(int subOp);
+    bool DragRecordDue() const;
+    CPgObject* ReshapableChild() const;
 
     int m_nMode = FM_IDLE;
     CPgObject* m_pNewChild = nullptr;
