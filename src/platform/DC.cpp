@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 
@@ -124,11 +125,22 @@ CRect CRgn::GetBox() const
 
 CPen XorMarkPen() { return CPen{PS_INSIDEFRAME, 1, XOR_MARK_COLOR, true}; }
 
+namespace {
+// Pixel-exact one-pixel lines only make sense on pixels; vector pictures and
+// printers get real lines.
+bool IsRasterEngine(QPainter* p)
+{
+    const QPaintEngine* e = p->paintEngine();
+    return !e || e->type() == QPaintEngine::Raster;
+}
+} // namespace
+
 CDC::CDC() = default;
 
 CDC::CDC(QPainter* painter, int resolution) : m_pPainter(painter), m_nResolution(resolution)
 {
     if (m_pPainter) {
+        m_bPixelLines = IsRasterEngine(m_pPainter);
         m_pPainter->setRenderHint(QPainter::Antialiasing, false);
         m_pPainter->setRenderHint(QPainter::TextAntialiasing, true);
         ApplyPen();
@@ -141,6 +153,7 @@ CDC::CDC(QPaintDevice* device, int resolution) : m_nResolution(resolution)
     if (device) {
         m_ownedPainter = std::make_unique<QPainter>(device);
         m_pPainter = m_ownedPainter.get();
+        m_bPixelLines = IsRasterEngine(m_pPainter);
         m_pPainter->setRenderHint(QPainter::Antialiasing, false);
         ApplyPen();
         ApplyBrush();
@@ -337,7 +350,7 @@ void CDC::Polyline(const CPoint* pts, int count)
 
 bool CDC::IsThinSolidPen() const
 {
-    return m_pen.nWidth <= 1 && (m_pen.nStyle == PS_SOLID || m_pen.nStyle == PS_INSIDEFRAME);
+    return m_bPixelLines && m_pen.nWidth <= 1 && (m_pen.nStyle == PS_SOLID || m_pen.nStyle == PS_INSIDEFRAME);
 }
 
 void CDC::DrawLine(CPoint a, CPoint b)

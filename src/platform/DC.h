@@ -161,6 +161,7 @@ private:
     void StrokeCurrentPath();
 
     QPainter* m_pPainter = nullptr;
+    bool m_bPixelLines = true; // the one-pixel line walk (raster devices)
     std::unique_ptr<QPainter> m_ownedPainter;
     int m_nResolution = 144;
     CPoint m_ptOrg;

@@ -53,6 +53,16 @@ int CScriptedDialogHost::RunSheet(CSheetData& sheet)
     return IDOK;
 }
 
+int CScriptedDialogHost::RunDialog(const QString& title, const std::function<int()>&)
+{
+    m_sheets.push_back(title);
+    if (m_sheetAnswers.empty())
+        return IDCANCEL;
+    const int result = m_sheetAnswers.front().nResult;
+    m_sheetAnswers.pop_front();
+    return result;
+}
+
 QString CScriptedDialogHost::GetFileName(bool, const QString&, const QString&)
 {
     if (m_fileNames.empty())

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     virtual int RunSheet(CSheetData& sheet) = 0;
     // A file name for opening or saving; empty when cancelled.
     virtual QString GetFileName(bool bOpen, const QString& filter, const QString& initial) = 0;
+    // A modal dialog without fields the model reads (About): `show` runs the real
+    // one and returns its result.
+    virtual int RunDialog(const QString& title, const std::function<int()>& show) { (void)title; return show(); }
 };
 
 CDialogHost& GetDialogHost();
@@ -61,12 +65,16 @@ public:
     void Notify(const QString& text) override;
     int RunSheet(CSheetData& sheet) override;
     QString GetFileName(bool bOpen, const QString& filter, const QString& initial) override;
+    // Takes the next queued sheet answer (its controls are ignored); none cancels.
+    int RunDialog(const QString& title, const std::function<int()>& show) override;
 
     // Answers are taken in order; with none left a message box gets its first
     // button (OK or Yes), a sheet is cancelled and a file name is empty.
     void QueueMessageAnswer(int answer) { m_messageAnswers.push_back(answer); }
     void QueueSheetAnswer(CScriptedAnswer answer) { m_sheetAnswers.push_back(std::move(answer)); }
     void QueueFileName(const QString& name) { m_fileNames.push_back(name); }
+    bool HasSheetAnswer() const { return !m_sheetAnswers.empty(); }
+    void DropMessageAnswers() { m_messageAnswers.clear(); }
 
     const std::vector<QString>& Messages() const { return m_messages; }
     const std::vector<QString>& Sheets() const { return m_sheets; }

@@ -458,10 +458,17 @@ bool CMainFrame::SaveDocument(CSlateDoc* doc, bool bAskName)
             path += QStringLiteral(".FIR");
     }
     QString error;
-    if (!doc->SaveFile(path, &error)) {
+    if (!SaveTo(doc, path, &error)) {
         ShowMessage(QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), error));
         return false;
     }
+    return true;
+}
+
+bool CMainFrame::SaveTo(CSlateDoc* doc, const QString& path, QString* error)
+{
+    if (!doc->SaveFile(path, error))
+        return false;
     doc->m_strPathName = QFileInfo(path).absoluteFilePath();
     AddRecentFile(doc->m_strPathName);
     for (QMdiSubWindow* w : m_pMdi->subWindowList())
@@ -600,6 +607,14 @@ void CMainFrame::UpdateCommandUI()
     }
 }
 
+int CMainFrame::CommandForKey(const QKeySequence& key) const
+{
+    for (const auto& [id, action] : m_actions)
+        if (action->shortcuts().contains(key))
+            return id;
+    return 0;
+}
+
 bool CMainFrame::RunCommand(int id)
 {
     UpdateCommandUI();
@@ -654,8 +669,10 @@ void CMainFrame::RunShellCommand(int id)
     case ID_WINDOW_ARRANGE: m_pMdi->tileSubWindows(); break;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
     case ID_APP_ABOUT: {
-        CAboutDialog about(this);
-        about.exec();
+        GetDialogHost().RunDialog(QStringLiteral("About Figura"), [this] {
+            CAboutDialog about(this);
+            return about.exec();
+        });
         break;
     }
     case ID_EDIT_CLEAR:

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QMdiArea;
 class QMenu;
 class QTimer;
@@ -52,11 +53,16 @@ public:
     CChildFrame* OpenFile(const QString& path);
     // The action of a command id, for tests and the toolbars.
     QAction* Action(int id) const;
+    // The command whose menu shortcut is `key`, or 0.
+    int CommandForKey(const QKeySequence& key) const;
     // Runs a command as the menu does; false when it is disabled.
     bool RunCommand(int id);
     // Keeps enabling and check marks current (also run on a short timer).
     void UpdateCommandUI();
     QStringList RecentFiles() const;
+    // Saves the drawing under `path` and names its windows after it; on failure
+    // `error` says why and nothing changes.
+    bool SaveTo(CSlateDoc* doc, const QString& path, QString* error);
 
 public slots:
     CChildFrame* OnFileNew();

@@ -2,19 +2,31 @@
 #include "platform/DialogHost.h"
 #include "platform/Resolution.h"
 #include "shell/Dump.h"
+#include "shell/Export.h"
 #include "shell/MainFrame.h"
 #include "shell/PrinterSetup.h"
 #include "shell/QtDialogHost.h"
+#include "shell/ScriptRunner.h"
 #include "resources/Icons.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// Automation's stderr carries only its own lines; Qt's notes about the offscreen
+// platform (no mouse grab, no window manager) are not problems of the run.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 // `figura --dump FILE.FIR`: the drawing as JSON on stdout, without a window.
 int RunDump(const QStringList& args)
@@ -37,18 +49,74 @@ int RunDump(const QStringList& args)
     return 0;
 }
 
+// The page and printer resolution as the window would have them.
+void PrepareResolutions()
+{
+    ComputePageExtent(QueryDefaultPrinter());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ReadScreenResolution(screen ? int(screen->logicalDotsPerInchX()) : 96);
+}
+
+// `figura --export FILE.FIR OUT [--fine]`: the drawing as printed, as a picture.
+int RunExport(const QStringList& args)
+{
+    const bool fine = args.size() == 5 && args.at(4) == QLatin1String("--fine");
+    if (args.size() != 4 && !fine) {
+        std::fprintf(stderr, "usage: figura --export FILE.FIR OUT.svg|OUT.pdf|OUT.png [--fine]\n");
+        return 2;
+    }
+    PrepareResolutions();
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    CSlateDoc doc;
+    QString error;
+    if (!doc.LoadFile(args.at(2), &error)) {
+        const QString why = !error.isEmpty() ? error : host.Messages().empty() ? QString() : host.Messages().back();
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(2)), qPrintable(why));
+        return 1;
+    }
+    if (!ExportDrawing(doc, args.at(3), fine, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(3)), qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+// `figura --run SCRIPT [FILE.FIR]`: a script through the real windows, offscreen.
+int RunRun(const QStringList& args)
+{
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: figura --run SCRIPT [FILE.FIR]\n");
+        return 2;
+    }
+    // Recent files and bar layouts of a script run are kept apart from the user's.
+    QTemporaryDir settingsDir;
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    QApplication::setApplicationName(QStringLiteral("Figura"));
+    QApplication::setOrganizationName(QStringLiteral("Orvalen"));
+    PrepareResolutions();
+    return RunScript(args.at(2), args.size() == 4 ? args.at(3) : QString(), stdout, stderr);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     const bool headless = argc > 1 && std::strncmp(argv[1], "--", 2) == 0;
-    if (headless)
+    if (headless) {
         qputenv("QT_QPA_PLATFORM", "offscreen"); // automation never opens a window
+        qInstallMessageHandler(QuietMessages);
+    }
     QApplication app(argc, argv);
     if (headless) {
         const QStringList args = QApplication::arguments();
         if (args.at(1) == QLatin1String("--dump"))
             return RunDump(args);
+        if (args.at(1) == QLatin1String("--export"))
+            return RunExport(args);
+        if (args.at(1) == QLatin1String("--run"))
+            return RunRun(args);
         std::fprintf(stderr, "unknown option %s\n", qPrintable(args.at(1)));
         return 2;
     }

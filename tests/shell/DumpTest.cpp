@@ -1,53 +1,9 @@
 // `figura --dump`: the binary itself, without a window.
-#include "TestData.h"
+#include "ProgramRun.h"
 
-#include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-struct ProgramRun {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProgramRun Figura(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(FIGURA_BINARY), args);
-    p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-
-QString WriteFixture(QTemporaryDir& dir, const char* name, std::vector<std::uint8_t> bytes = {})
-{
-    if (bytes.empty())
-        bytes = LoadHexFixture(name);
-    const QString path = dir.filePath(QString::fromLatin1(name) + ".FIR");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    return path;
-}
-
-QJsonObject Child(const QJsonObject& drawing, int id)
-{
-    for (const QJsonValue& fig : drawing["objects"].toArray())
-        for (const QJsonValue& c : fig.toObject()["children"].toArray())
-            if (c.toObject()["id"].toInt() == id)
-                return c.toObject();
-    return {};
-}
-
-} // namespace
 
 TEST(Dump, PrintsTheDrawingAsJson)
 {
