@@ -284,3 +284,21 @@ TEST_F(ScriptTest, ExportedPngEqualsTheScreen)
             ink += page.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(ink, 600); // the lines are really there
 }
+
+TEST_F(ScriptTest, TheExamplesAreWhatTheirScriptsMake)
+{
+    const QDir examples(QStringLiteral(FIGURA_EXAMPLES));
+    const QStringList scripts = examples.entryList({"*.txt"}, QDir::Files);
+    ASSERT_FALSE(scripts.isEmpty());
+    for (const QString& name : scripts) {
+        QFile::copy(examples.filePath(name), dir.filePath(name));
+        const ProgramRun r = Figura({"--run", dir.filePath(name)});
+        ASSERT_EQ(r.status, 0) << name.toStdString() << ": " << r.err.toStdString();
+        const QString drawing = QFileInfo(name).completeBaseName() + ".FIR";
+        QFile made(dir.filePath(drawing)), kept(examples.filePath(drawing));
+        ASSERT_TRUE(made.open(QIODevice::ReadOnly)) << drawing.toStdString();
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << drawing.toStdString() << " is not committed";
+        EXPECT_TRUE(made.readAll() == kept.readAll())
+            << drawing.toStdString() << " is out of date: run examples/regenerate.sh";
+    }
+}
