@@ -302,3 +302,36 @@ TEST_F(ScriptTest, TheExamplesAreWhatTheirScriptsMake)
             << drawing.toStdString() << " is out of date: run examples/regenerate.sh";
     }
 }
+
+TEST_F(ScriptTest, ScrollSizeRightButtonAndMessagesAct)
+{
+    const ProgramRun r = Run(R"(size 600 400
+scroll 100 50
+command 32774
+click 150 100          # client point: document (250, 150)
+command 32775          # Line tool
+down 300 300
+move 350 320
+rdown 350 320          # gives the half-drawn line up
+up 350 320
+dump first.json
+new                    # a second drawing, back at the page's corner
+command 32774
+dblclick 40 30
+dump second.json
+close
+close
+messages
+)");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    // Both drawings were modified; each close asked once and was told No.
+    EXPECT_EQ(r.out, "message \"Save changes to Figura2?\"\nmessage \"Save changes to Figura1?\"\n");
+    const QJsonObject second = DumpedFile("second.json");
+    ASSERT_EQ(second["objects"].toArray().size(), 1);
+    EXPECT_EQ(Child(second, 1)["pos"].toArray(), (QJsonArray{40, 30}));
+
+    const QJsonObject d = DumpedFile("first.json");
+    ASSERT_EQ(d["objects"].toArray().size(), 1);
+    EXPECT_EQ(Child(d, 1)["pos"].toArray(), (QJsonArray{250, 150}));
+    EXPECT_EQ(d["nextId"].toInt(), 2);
+}
