@@ -28,6 +28,20 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
+// Loads a drawing for --dump and --export; a file that cannot be read is named on
+// stderr with the reason (its own message when the loader showed one).
+bool LoadOrReport(CSlateDoc& doc, const QString& path)
+{
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    QString error;
+    if (doc.LoadFile(path, &error))
+        return true;
+    const QString why = !error.isEmpty() ? error : host.Messages().empty() ? QString() : host.Messages().back();
+    std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(why));
+    return false;
+}
+
 // `figura --dump FILE.FIR`: the drawing as JSON on stdout, without a window.
 int RunDump(const QStringList& args)
 {
@@ -35,15 +49,9 @@ int RunDump(const QStringList& args)
         std::fprintf(stderr, "usage: figura --dump FILE.FIR\n");
         return 2;
     }
-    CScriptedDialogHost host;
-    CDialogHostScope scope(host);
     CSlateDoc doc;
-    QString error;
-    if (!doc.LoadFile(args.at(2), &error)) {
-        const QString why = !error.isEmpty() ? error : host.Messages().empty() ? QString() : host.Messages().back();
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(2)), qPrintable(why));
+    if (!LoadOrReport(doc, args.at(2)))
         return 1;
-    }
     const QByteArray json = DumpDrawing(doc).toUtf8();
     std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
     return 0;
@@ -66,15 +74,10 @@ int RunExport(const QStringList& args)
         return 2;
     }
     PrepareResolutions();
-    CScriptedDialogHost host;
-    CDialogHostScope scope(host);
     CSlateDoc doc;
-    QString error;
-    if (!doc.LoadFile(args.at(2), &error)) {
-        const QString why = !error.isEmpty() ? error : host.Messages().empty() ? QString() : host.Messages().back();
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(2)), qPrintable(why));
+    if (!LoadOrReport(doc, args.at(2)))
         return 1;
-    }
+    QString error;
     if (!ExportDrawing(doc, args.at(3), fine, &error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(3)), qPrintable(error));
         return 1;
