@@ -1,8 +1,7 @@
-// Dragging in a real view: the time per mouse move on a 2,000-object drawing.
-#include "document/SlateDoc.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+// A real view on a drawing: repainting the back buffer and dragging with XOR
+// feedback, time per repaint and per mouse move.
+#include "Drawings.h"
+
 #include "platform/Resolution.h"
 #include "view/SlateView.h"
 
@@ -11,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace {
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
@@ -18,6 +19,47 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons button
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// A view whose client area, and so its back buffer, is the whole page.
+std::unique_ptr<CSlateView> PageView(CSlateDoc& doc)
+{
+    auto view = std::make_unique<CSlateView>(&doc);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->resize(GetPageWidth(), GetPageHeight());
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
+bool IsPageSized(const CSlateView& view)
+{
+    return view.viewport()->size() == QSize(GetPageWidth(), GetPageHeight());
+}
+
+// Pixels that differ between two images of the same size.
+int ChangedPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            n += ra[x] != rb[x];
+    }
+    return n;
+}
+
+// Whether anything is drawn within r pixels of (x, y).
+bool InkNear(const QImage& img, CPoint at, int r)
+{
+    for (int y = at.y - r; y <= at.y + r; ++y)
+        for (int x = at.x - r; x <= at.x + r; ++x)
+            if (img.valid(x, y) && img.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
 }
 
 // 1,000 points in a grid joined by 1,000 segments; one point is dragged around.
@@ -41,6 +83,7 @@ void BM_DragPointInView(benchmark::State& state)
     CSlateView view(&doc);
     view.resize(1100, 800);
     view.show();
+    QApplication::processEvents(); // painted once, as on screen
     QWidget* client = view.viewport();
     const QPoint grip(40 + 12 * 25, 40 + 10 * 25); // point 412
     SendMouse(client, QEvent::MouseButtonPress, grip, Qt::LeftButton);   // selects figure and point
@@ -51,19 +94,94 @@ void BM_DragPointInView(benchmark::State& state)
         ++k;
         SendMouse(client, QEvent::MouseMove, grip + QPoint(k % 50, (k / 50) % 50), Qt::LeftButton);
     }
-    const CPoint before = points[412]->GetPos();
     SendMouse(client, QEvent::MouseButtonRelease, grip + QPoint(7, 3), Qt::NoButton);
-    // The gesture really dragged the point: it ends where the button went up.
-    state.counters["moved"] = points[412]->GetPos() != before || points[412]->GetPos() == CPoint(grip.x() + 7, grip.y() + 3);
-    state.counters["state"] = doc.m_nState;
+    if (points[412]->GetPos() != CPoint(grip.x() + 7, grip.y() + 3))
+        state.SkipWithError("the gesture did not drag the point");
 }
 BENCHMARK(BM_DragPointInView)->Unit(benchmark::kMicrosecond);
+
+// F5 on a page-sized window: the whole back buffer painted again from a drawing
+// of 10,000 objects, all on the page. Target: under 100 ms.
+void BM_RepaintPage10k(benchmark::State& state)
+{
+    ComputePageExtent(std::nullopt);
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    doc.m_journal.Enable(false);
+    CPgFigure* figure = bench::AddGroupedFigure(doc, 10000 / bench::kGroupSize, 25, 40, 80, 30);
+    const auto view = PageView(doc);
+    // A point moved behind the view's back shows only if the repaint really ran.
+    auto* moved = static_cast<CPgPoint*>(figure->GetChildren().front());
+    const CPoint home = moved->GetPos();
+    const CPoint spot(GetPageWidth() - 40, GetPageHeight() - 20);
+    moved->SetPos(spot);
+    view->Refresh();
+    view->viewport()->repaint();
+    const bool painted = InkNear(view->BackBuffer(), spot, 4);
+    moved->SetPos(home);
+    if (figure->GetChildCount() != 10000 || !IsPageSized(*view) || !painted) {
+        state.SkipWithError("the page was not painted in full");
+        return;
+    }
+    for (auto _ : state) {
+        view->Refresh();
+        view->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RepaintPage10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One mouse move dragging the root of a fan on which 1,000 objects depend: the old
+// XOR outlines erased, the dependents recomputed and their outlines drawn again,
+// on the page-sized back buffer. Target: under 8 ms.
+void BM_XorDragRootOf1000(benchmark::State& state)
+{
+    ComputePageExtent(std::nullopt);
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    auto* figure = new CPgFigure(true);
+    doc.AddObject(figure);
+    const QPoint grip(GetPageWidth() / 2, 700);
+    CPgFreePoint* root = bench::AddFan(figure, 1000 / 4, grip.x(), grip.y(), 300);
+    const auto view = PageView(doc);
+    QWidget* client = view->viewport();
+    SendMouse(client, QEvent::MouseButtonPress, grip, Qt::LeftButton);   // selects figure and root
+    SendMouse(client, QEvent::MouseButtonRelease, grip, Qt::NoButton);
+    const QImage still = view->BackBuffer().copy();
+    SendMouse(client, QEvent::MouseButtonPress, grip, Qt::LeftButton);   // starts the drag
+    if (!IsPageSized(*view) || figure->GetDependents().size() != 1000) {
+        state.SkipWithError("the drag did not take the root with its 1,000 dependents");
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        SendMouse(client, QEvent::MouseMove, grip + QPoint(1 + k % 50, (k / 50) % 50), Qt::LeftButton);
+    }
+    // Outlines of the moved fan are on the buffer until the release repaints it.
+    const int xorPixels = ChangedPixels(still, view->BackBuffer());
+    state.counters["xor_pixels"] = xorPixels;
+    SendMouse(client, QEvent::MouseButtonRelease, grip + QPoint(7, 3), Qt::NoButton);
+    if (root->GetPos() != CPoint(grip.x() + 7, grip.y() + 3) || xorPixels < 10000)
+        state.SkipWithError("the gesture did not drag the root with its outlines");
+}
+BENCHMARK(BM_XorDragRootOf1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The offscreen platform cannot grab the mouse and says so at every press, which
+// only buries the results.
+QtMessageHandler g_defaultHandler = nullptr;
+
+void QuietAboutGrabs(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith(QLatin1String("This plugin does not support grabbing")))
+        g_defaultHandler(type, context, message);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_defaultHandler = qInstallMessageHandler(QuietAboutGrabs);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

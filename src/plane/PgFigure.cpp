@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <memory_resource>
 #include <unordered_set>
 
 namespace {
@@ -530,7 +532,11 @@ std::vector<CPgObject*> CPgFigure::DependentsOf(const std::vector<CPgObject*>& r
     // One pass in identifier order: a child depends on a root when one of its
     // parents is marked, or one of its own parts is a root. A part is marked when
     // it, or an owner above it, is marked.
-    std::unordered_set<const CSlateBase*> marked(roots.begin(), roots.end());
+    // The marks live as long as this pass: nodes come from one arena, freed at once.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<const CSlateBase*> marked(&arena);
+    marked.reserve(m_children.size() + roots.size());
+    marked.insert(roots.begin(), roots.end());
     const auto isMarked = [&](const CPgObject* p) {
         const CSlateBase* o = p;
         for (int depth = 0; o && o != this && depth < 16; ++depth, o = o->GetOwner())
@@ -542,8 +548,15 @@ std::vector<CPgObject*> CPgFigure::DependentsOf(const std::vector<CPgObject*>& r
     for (CPgObject* child : ChildrenInIdOrder()) {
         if (marked.count(child))
             continue;
-        bool depends = false;
-        child->ForEachParent([&](CPgObject* p) { depends = depends || (p && p != child && isMarked(p)); });
+        // Each callback captures two references, so std::function keeps it inline.
+        struct Probe {
+            const CPgObject* child;
+            bool depends;
+        } probe{child, false};
+        child->ForEachParent([&probe, &isMarked](CPgObject* p) {
+            probe.depends = probe.depends || (p && p != probe.child && isMarked(p));
+        });
+        bool depends = probe.depends;
         if (!depends)
             ForEachPartDeep(child, [&](CPgObject* part) { depends = depends || marked.count(part) != 0; });
         if (depends) {
@@ -584,6 +597,10 @@ void CPgFigure::CollectClosure(std::vector<CPgObject*>& list) const
 
 void CPgFigure::RecomputeDependents(bool bDraw)
 {
+    // One context for the whole step; each outline would otherwise open its own.
+    std::optional<CClientDC> dc;
+    if (bDraw)
+        dc.emplace();
     for (CPgObject* obj : m_dependents) {
         obj->Recompute();
         if (bDraw)
@@ -598,6 +615,7 @@ void CPgFigure::DrawDependentsOutline(bool bDraw)
 {
     if (!bDraw)
         return;
+    CClientDC dc;
     for (CPgObject* obj : m_dependents)
         obj->DrawOutline();
 }

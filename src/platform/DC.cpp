@@ -74,15 +74,17 @@ QRegion RasterizePath(const QPainterPath& path, const QRect& bounds)
 
 // The pixels of a one-pixel line from a to b, b itself left out, as joined lines
 // need: each corner is touched once, so XOR outlines have no holes. Only pixels
-// inside `bounds` are produced, so far-away lines cost nothing.
-void CollectLinePixels(QPoint a, QPoint b, const QRect& bounds, QPolygon& out)
+// inside `bounds` are produced, so far-away lines cost nothing. The minor
+// coordinate of step k is round-half-up(k * m / n), kept as quotient and remainder.
+template <class Put>
+void ForEachLinePixel(QPoint a, QPoint b, const QRect& bounds, Put&& put)
 {
     const std::int64_t dx = std::int64_t(b.x()) - a.x();
     const std::int64_t dy = std::int64_t(b.y()) - a.y();
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const std::int64_t n = xMajor ? std::llabs(dx) : std::llabs(dy);
     const std::int64_t m = xMajor ? std::llabs(dy) : std::llabs(dx);
-    if (n == 0)
+    if (n == 0 || bounds.isEmpty())
         return;
     const int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1;
     const int sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
@@ -90,19 +92,112 @@ void CollectLinePixels(QPoint a, QPoint b, const QRect& bounds, QPolygon& out)
     const std::int64_t minor0 = xMajor ? a.y() : a.x();
     const std::int64_t lo = xMajor ? bounds.left() : bounds.top();
     const std::int64_t hi = xMajor ? bounds.right() : bounds.bottom();
+    const std::int64_t minorLo = xMajor ? bounds.top() : bounds.left();
+    const std::int64_t minorHi = xMajor ? bounds.bottom() : bounds.right();
     // Steps whose major coordinate lies within the bounds.
     std::int64_t k0 = sMajor > 0 ? lo - major0 : major0 - hi;
     std::int64_t k1 = sMajor > 0 ? hi - major0 : major0 - lo;
     k0 = std::max<std::int64_t>(k0, 0);
     k1 = std::min<std::int64_t>(k1, n - 1);
+    if (k0 > k1)
+        return;
+    // k0 * m can exceed 64 bits for lines across the whole coordinate range.
+    const __int128 first = static_cast<__int128>(k0) * m + n / 2;
+    std::int64_t q = std::int64_t(first / n);
+    std::int64_t r = std::int64_t(first % n);
     for (std::int64_t k = k0; k <= k1; ++k) {
-        const std::int64_t minor = minor0 + sMinor * ((k * m + n / 2) / n);
-        const std::int64_t major = major0 + sMajor * k;
-        const QPoint p = xMajor ? QPoint(int(major), int(minor)) : QPoint(int(minor), int(major));
-        if (bounds.contains(p))
-            out << p;
+        const std::int64_t minor = minor0 + sMinor * q;
+        if (minor >= minorLo && minor <= minorHi) {
+            const std::int64_t major = major0 + sMajor * k;
+            if (xMajor)
+                put(int(major), int(minor));
+            else
+                put(int(minor), int(major));
+        }
+        r += m;
+        if (r >= n) {
+            r -= n;
+            ++q;
+        }
     }
 }
+
+void CollectLinePixels(QPoint a, QPoint b, const QRect& bounds, QPolygon& out)
+{
+    ForEachLinePixel(a, b, bounds, [&out](int x, int y) { out << QPoint(x, y); });
+}
+
+// One-pixel lines written straight into the image the painter paints on. Drawing
+// them as points through the painter costs about a hundred times more per pixel,
+// and a drag redraws the outlines of every dependent at each mouse move. Only the
+// plain cases are taken (a 32-bit image, a whole-pixel translation, one clip
+// rectangle or none, an opaque solid pen with copy, XOR or NOT, no antialiasing);
+// the pixels written are exactly those drawPoints would write.
+class PixelWriter {
+public:
+    // False when the painter's state needs the painter itself.
+    bool Attach(QPainter* p, const QRect& logicalBounds)
+    {
+        QPaintDevice* dev = p->device();
+        if (!dev || dev->devType() != QInternal::Image || !p->paintEngine()
+            || p->paintEngine()->type() != QPaintEngine::Raster)
+            return false;
+        const auto* img = static_cast<const QImage*>(dev);
+        if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied)
+            return false;
+        const QTransform t = p->deviceTransform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())
+            || std::abs(t.dx()) > 1e9 || std::abs(t.dy()) > 1e9)
+            return false;
+        const QPen& pen = p->pen();
+        if (pen.style() != Qt::SolidLine || pen.widthF() != 0 || pen.brush().style() != Qt::SolidPattern
+            || pen.color().alpha() != 255 || p->opacity() != 1.0 || p->testRenderHint(QPainter::Antialiasing))
+            return false;
+        m_mode = p->compositionMode();
+        if (m_mode != QPainter::CompositionMode_SourceOver && m_mode != QPainter::RasterOp_SourceXorDestination
+            && m_mode != QPainter::RasterOp_NotDestination)
+            return false;
+        m_dx = int(t.dx());
+        m_dy = int(t.dy());
+        m_visible = img->rect().translated(-m_dx, -m_dy) & logicalBounds;
+        // One clip rectangle only. Empty clips stay with the painter too: it takes an
+        // empty region set after clipping was switched off as no clip at all.
+        if (p->hasClipping()) {
+            const QRegion clip = p->clipRegion();
+            if (clip.rectCount() != 1)
+                return false;
+            m_visible &= clip.boundingRect();
+        }
+        // The engine paints into this very memory; going through bits() could
+        // detach the image from it.
+        m_bits = const_cast<uchar*>(img->constBits());
+        m_stride = img->bytesPerLine();
+        m_color = pen.color().rgba();
+        return true;
+    }
+
+    // What a pixel must lie in to be written, in logical coordinates.
+    const QRect& Visible() const { return m_visible; }
+
+    void Put(int x, int y) const
+    {
+        QRgb& px = reinterpret_cast<QRgb*>(m_bits + qsizetype(y + m_dy) * m_stride)[x + m_dx];
+        switch (m_mode) {
+        case QPainter::RasterOp_SourceXorDestination: px ^= m_color & 0x00FFFFFFu; break;
+        case QPainter::RasterOp_NotDestination: px ^= 0x00FFFFFFu; break;
+        default: px = m_color; break;
+        }
+    }
+
+private:
+    uchar* m_bits = nullptr;
+    qsizetype m_stride = 0;
+    int m_dx = 0;
+    int m_dy = 0;
+    QRect m_visible;
+    QPainter::CompositionMode m_mode = QPainter::CompositionMode_SourceOver;
+    QRgb m_color = 0;
+};
 
 } // namespace
 
@@ -335,9 +430,17 @@ void CDC::Polyline(const CPoint* pts, int count)
     if (!m_pPainter)
         return;
     if (IsThinSolidPen()) {
+        const QRect bounds = DeviceBoundsLogical();
+        PixelWriter direct;
+        if (direct.Attach(m_pPainter, bounds)) {
+            for (int i = 1; i < count; ++i)
+                ForEachLinePixel(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y), direct.Visible(),
+                                 [&direct](int x, int y) { direct.Put(x, y); });
+            return;
+        }
         QPolygon pixels;
         for (int i = 1; i < count; ++i)
-            CollectLinePixels(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y), DeviceBoundsLogical(), pixels);
+            CollectLinePixels(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y), bounds, pixels);
         m_pPainter->drawPoints(pixels);
         return;
     }
@@ -359,8 +462,15 @@ void CDC::DrawLine(CPoint a, CPoint b)
         m_pPainter->drawLine(a.x, a.y, b.x, b.y);
         return;
     }
+    const QRect bounds = DeviceBoundsLogical();
+    PixelWriter direct;
+    if (direct.Attach(m_pPainter, bounds)) {
+        ForEachLinePixel(QPoint(a.x, a.y), QPoint(b.x, b.y), direct.Visible(),
+                         [&direct](int x, int y) { direct.Put(x, y); });
+        return;
+    }
     QPolygon pixels;
-    CollectLinePixels(QPoint(a.x, a.y), QPoint(b.x, b.y), DeviceBoundsLogical(), pixels);
+    CollectLinePixels(QPoint(a.x, a.y), QPoint(b.x, b.y), bounds, pixels);
     m_pPainter->drawPoints(pixels);
 }
 
@@ -459,8 +569,17 @@ void CDC::StrokeCurrentPath()
     }
     // One-pixel strokes follow the same pixel rule as LineTo.
     const QRect bounds = DeviceBoundsLogical();
+    const QList<QPolygonF> polys = m_path.toSubpathPolygons();
+    PixelWriter direct;
+    if (direct.Attach(m_pPainter, bounds)) {
+        for (const QPolygonF& poly : polys)
+            for (qsizetype i = 1; i < poly.size(); ++i)
+                ForEachLinePixel(poly[i - 1].toPoint(), poly[i].toPoint(), direct.Visible(),
+                                 [&direct](int x, int y) { direct.Put(x, y); });
+        return;
+    }
     QPolygon pixels;
-    for (const QPolygonF& poly : m_path.toSubpathPolygons()) {
+    for (const QPolygonF& poly : polys) {
         for (qsizetype i = 1; i < poly.size(); ++i)
             CollectLinePixels(poly[i - 1].toPoint(), poly[i].toPoint(), bounds, pixels);
     }

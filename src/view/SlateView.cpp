@@ -169,6 +169,10 @@ void CSlateView::RenderRect(const QRect& client)
 
 CDC* CSlateView::BeginXorDC()
 {
+    // The first mark before the first paint paints the buffer first (its own marks
+    // go through the paint painter); the context below is then the only painter.
+    if (m_nXorDepth == 0 && !m_pPaintPainter && m_buffer.isNull())
+        EnsureBuffer();
     // Nested requests share one context, so one painter is open on the buffer.
     if (m_nXorDepth++ == 0) {
         if (m_pPaintPainter) {
@@ -177,8 +181,6 @@ CDC* CSlateView::BeginXorDC()
             m_pPaintPainter->setClipRect(m_rcPaintClip);
             m_pXorDC = std::make_unique<CDC>(m_pPaintPainter, GetDrawingResolution());
         } else {
-            if (m_buffer.isNull())
-                EnsureBuffer();
             m_pXorDC = std::make_unique<CDC>(&m_buffer, GetDrawingResolution());
         }
     }

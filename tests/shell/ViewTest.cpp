@@ -7,6 +7,7 @@
 #include "platform/DialogHost.h"
 #include "platform/Resolution.h"
 #include "resources/CommandIds.h"
+#include "view/Interaction.h"
 #include "view/SlateView.h"
 
 #include <QApplication>
@@ -407,3 +408,33 @@ TEST_F(ViewTest, LosingTheMouseEndsTheGestureCleanly)
 }
 
 } // namespace
+
+TEST_F(ViewTest, MarksDrawnBeforeTheFirstPaintLeaveTheWindowPaintable)
+{
+    // A selection mark drawn before the window ever painted: the buffer is painted
+    // first, and the mark's context must close again afterwards.
+    {
+        CInteraction ui(doc); // edits made before any window was open
+        for (const int x : {100, 300}) {
+            ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_POINT));
+            ui.OnButtonDown(0, x, 100);
+            ui.OnButtonUp(0, x, 100);
+        }
+        ui.OnButtonDown(0, 100, 100);
+        ui.OnButtonUp(0, 100, 100);
+    }
+    ASSERT_EQ(doc.GetSelection().size(), 1u);
+    ASSERT_TRUE(doc.GetSelection().front()->IsSelected());
+    CSlateView* view = AddView(QRect(0, 0, 400, 300));
+    window.show(); // laid out, not painted yet
+    view->Activate();
+    {
+        CClientDC dc; // the first mark paints the buffer, the selected point's marks with it
+        EXPECT_FALSE(dc->IsNull());
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ClickPoint(view, QPoint(200, 150));
+    Flush(view);
+    EXPECT_GT(Ink(view->BackBuffer(), QPoint(200, 150)), 0);
+    EXPECT_EQ(view->BackBuffer(), FreshPainting(view));
+}
