@@ -260,7 +260,7 @@ private:
         if (n < 4 || !Modifiers(args, n, mods))
             return Malformed();
         const int steps = n == 5 ? *v[4] : 4;
-        if (steps < 1)
+        if (steps < 1 || steps > 10000)
             return Malformed();
         if (!View())
             return NoDrawing();
@@ -392,7 +392,7 @@ private:
     int ScrollOrSize(const QString& verb, const QStringList& args)
     {
         const auto x = ToInt(args[0]), y = ToInt(args[1]);
-        if (!x || !y || (verb == QLatin1String("size") && (*x < 1 || *y < 1 || *x > 10000 || *y > 10000)))
+        if (!x || !y || (verb == QLatin1String("size") && (*x < 1 || *y < 1 || *x > 5000 || *y > 5000)))
             return Malformed();
         if (verb == QLatin1String("size")) {
             m_clientSize = QSize(*x, *y);

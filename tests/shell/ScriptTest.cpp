@@ -150,6 +150,8 @@ TEST_F(ScriptTest, BadLinesStopWithStatusTwoAndTheirNumber)
         {"frobnicate 1 2\n", 1, "frobnicate 1 2"},
         {"\n\nclick 10 20 alt\n", 3, "click 10 20 alt"},
         {"drag 1 2 3\n", 1, "drag 1 2 3"},
+        {"drag 1 2 3 4 0\n", 1, "drag 1 2 3 4 0"},
+        {"size 0 800\n", 1, "size 0 800"},
         {"key F99\n", 1, "key F99"},
         {"dialog ok 1000\n", 1, "dialog ok 1000"},
         {"dialog ok 1000=\"open\n", 1, "unclosed quote"},
