@@ -10,22 +10,25 @@
 #include <string>
 
 // Everything undo and redo must restore, sorted by identifier (restored children
-// may come back in another drawing order).
-inline std::string Canon(const CSlateDoc& doc)
+// may come back in another drawing order). Without geometry only each object's
+// type, owner and parents remain.
+inline std::string Canon(const CSlateDoc& doc, bool bGeometry = true)
 {
     std::map<int, std::string> rows;
     const std::function<void(const CPgObject*)> add = [&](const CPgObject* o) {
         std::ostringstream row;
         const CRect r = o->GetBoundRect();
-        row << o->GetTypeCode() << " owner " << (o->GetOwner() ? o->GetOwner()->GetId() : -1) << " rect " << r.left
-            << "," << r.top << "," << r.right << "," << r.bottom << " attr " << o->GetLineAttr().nStyle << "/"
-            << o->GetLineAttr().nWidth << " fill " << o->GetFillColor() << " parents";
+        row << o->GetTypeCode() << " owner " << (o->GetOwner() ? o->GetOwner()->GetId() : -1);
+        if (bGeometry)
+            row << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom << " attr "
+                << o->GetLineAttr().nStyle << "/" << o->GetLineAttr().nWidth << " fill " << o->GetFillColor();
+        row << " parents";
         o->ForEachParent([&](CPgObject* p) { row << " " << (p ? p->GetId() : -1); });
         rows[o->GetId()] = row.str();
         o->ForEachPart([&](CPgObject* part) { add(part); });
     };
     for (const CSlateBase* obj : doc.GetObjects()) {
-        rows[obj->GetId()] = "figure";
+        rows[obj->GetId()] = "container " + std::to_string(obj->GetTypeCode());
         if (obj->GetTypeCode() == TC_FIGURE)
             for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren())
                 add(child);

@@ -114,7 +114,7 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
             maxId = std::max(maxId, id);
         });
     }
-    if (duplicate || maxId == std::numeric_limits<int>::max())
+    if (duplicate || maxId >= MAX_ID || nextId > MAX_ID)
         return false;
     m_nNextId = std::max(nextId, maxId + 1);
     UpdateToolInputs();

@@ -39,6 +39,9 @@ public:
     static void SetActive(CSlateDoc* doc);
 
     int TakeNextId() { return m_nNextId++; }
+    // Identifiers in a drawing stay below this: a file or a clipboard block that
+    // would need more is refused, so the counter never runs out of integers.
+    static constexpr int MAX_ID = 1 << 30;
 
     // The drawing file. Loading happens into a fresh document: on any failure the
     // document stays empty and false is returned (a wrong header also shows the
@@ -49,6 +52,12 @@ public:
     bool SaveFile(const QString& path, QString* error = nullptr);
     // The top-level factory: an empty figure (1000) or coordinate system (2001).
     static CSlateBase* CreateTopLevel(int typeCode);
+    // Paste of a clipboard block (int32 count, then per container its type code
+    // and clipboard record). The block is read whole into detached containers; only
+    // when it read cleanly do they join the drawing, with fresh identifiers, 50 units
+    // right and down, selected, as one undo step. A damaged or empty block changes
+    // nothing and records nothing. Returns whether anything was pasted.
+    bool PasteData(const QByteArray& block);
 
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }

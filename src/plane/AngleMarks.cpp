@@ -3,6 +3,7 @@
 #include "attributes/StyledStroke.h"
 #include "core/Geometry.h"
 #include "plane/Lines.h"
+#include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
@@ -392,7 +393,11 @@ CPgObject* CPgRightAngleMark::ResolveParent(CArchive& ar, int id, int family, Me
     case Medium::Clipboard: return ResolvePasted(ar, id, family);
     case Medium::Journal: break;
     }
-    CPgObject* found = ResolveInDocument(id);
+    // A figure restored whole reads its children before it joins the document.
+    const CPgFigure* figure = GetFigure();
+    CPgObject* found = figure ? figure->FindChildOrPart(id) : nullptr;
+    if (!found)
+        found = ResolveInDocument(id);
     return found && found != this && IsOfFamily(found, family) ? found : nullptr;
 }
 

@@ -511,7 +511,11 @@ CPgObject* CPgLine::ResolveParent(CArchive& ar, int id, int family, Medium m) co
     case Medium::Undo:
     case Medium::Redo: break;
     }
-    CPgObject* found = ResolveInDocument(id);
+    // A figure restored whole reads its children before it joins the document.
+    const CPgFigure* figure = GetFigure();
+    CPgObject* found = figure ? figure->FindChildOrPart(id) : nullptr;
+    if (!found)
+        found = ResolveInDocument(id);
     return found && found != this && IsOfFamily(found, family) ? found : nullptr;
 }
 

@@ -93,8 +93,11 @@ void CPgPoint::SetRadii(int display, int print)
 
 void CPgPoint::UpdateBounds()
 {
+    // The box is clamped at the edge of the drawing range; the point itself stays
+    // where it is (its own SetBoundRect would centre it in the clamped box).
     const std::int64_t r = GetDisplayRadiusUnits();
-    SetBoundRect(ClampUnits(m_nPosX - r), ClampUnits(m_nPosY - r), ClampUnits(m_nPosX + r), ClampUnits(m_nPosY + r));
+    CSlateBase::SetBoundRect(ClampUnits(m_nPosX - r), ClampUnits(m_nPosY - r), ClampUnits(m_nPosX + r),
+                             ClampUnits(m_nPosY + r));
 }
 
 void CPgPoint::SetBoundRect(int left, int top, int right, int bottom)
@@ -110,8 +113,8 @@ void CPgPoint::SetPos(const CPoint* pt)
 {
     if (!pt)
         return;
-    m_nPosX = pt->x;
-    m_nPosY = pt->y;
+    m_nPosX = ClampUnits(pt->x);
+    m_nPosY = ClampUnits(pt->y);
     UpdateBounds();
 }
 
@@ -125,8 +128,9 @@ void CPgPoint::MoveBy(int dx, int dy)
 void CPgPoint::SetPosChecked(std::optional<CPoint> pt)
 {
     if (pt) {
-        m_nPosX = pt->x;
-        m_nPosY = pt->y;
+        // Constructed far away: kept to the drawing range, like every edit.
+        m_nPosX = ClampUnits(pt->x);
+        m_nPosY = ClampUnits(pt->y);
     }
     UpdateBounds();
 }
@@ -256,6 +260,11 @@ void CPgPoint::ReadRecordFields(CArchive& ar, bool bPaste)
     std::int32_t v[4];
     if (!ar.ReadInts(v, 4))
         return;
+    // Every edit clamps positions to the drawing range; beyond it sums overflow.
+    if (v[0] != ClampUnits(v[0]) || v[1] != ClampUnits(v[1])) {
+        ar.SetError();
+        return;
+    }
     m_nPosX = v[0];
     m_nPosY = v[1];
     m_nPrintRadius = v[2];
@@ -349,7 +358,11 @@ CPgObject* CPgPoint::ResolveJournalParent(int id, int family, CPgObject* current
 {
     if (CPgObject* sibling = FindSibling(id, family))
         return sibling;
-    CPgObject* found = ResolveInDocument(id);
+    // A figure restored whole reads its children before it joins the document.
+    const CPgFigure* figure = GetFigure();
+    CPgObject* found = figure ? figure->FindChildOrPart(id) : nullptr;
+    if (!found)
+        found = ResolveInDocument(id);
     if (found && IsOfFamily(found, family))
         return found;
     return current && current->GetId() == id ? current : nullptr;

@@ -145,7 +145,8 @@ QString CArchive::ReadString() { return DecodeStoredText(ReadStringBytes()); }
 QString DecodeStoredText(const std::string& bytes)
 {
     const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A leading U+FEFF is text like any other: it was written, it comes back.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(view);
     if (!utf8.hasError())
         return text;

@@ -13,8 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <sstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FIGURA_HEAP_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FIGURA_HEAP_HOOKS 1
+#endif
+#endif
+#ifdef FIGURA_HEAP_HOOKS
+// The address sanitizer's allocator reports every allocation and release to these.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                          void (*)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void*);
+extern "C" int __sanitizer_get_ownership(const volatile void*);
+#endif
 
 namespace {
 
@@ -53,6 +71,98 @@ struct Built {
         figure->AddChild(obj);
         return obj;
     }
+};
+
+// The clipboard block Copy makes of every container of the drawing.
+QByteArray CopyAll(CSlateDoc& doc)
+{
+    CActiveDocScope active(&doc);
+    CMemFile f;
+    CArchive(f, CArchive::store).WriteInt32(std::int32_t(doc.GetObjects().size()));
+    for (CSlateBase* obj : doc.GetObjects()) {
+        CArchive(f, CArchive::store).WriteInt32(obj->GetTypeCode());
+        obj->SaveTo(f);
+    }
+    return QByteArray(reinterpret_cast<const char*>(f.Data().data()), qsizetype(f.Data().size()));
+}
+
+// A figure's children and their parts with their types and what they are built on,
+// parents named by their place in the figure rather than by identifier.
+std::string Relations(const CSlateBase* obj)
+{
+    const auto* figure = static_cast<const CPgFigure*>(obj);
+    std::vector<const CPgObject*> all;
+    const std::function<void(const CPgObject*)> collect = [&](const CPgObject* o) {
+        all.push_back(o);
+        o->ForEachPart([&](CPgObject* part) { collect(part); });
+    };
+    for (const CPgObject* child : figure->GetChildren())
+        collect(child);
+    std::ostringstream out;
+    for (const CPgObject* o : all) {
+        out << o->GetTypeCode() << "(";
+        o->ForEachParent([&](CPgObject* p) { out << " " << (std::find(all.begin(), all.end(), p) - all.begin()); });
+        out << ") ";
+    }
+    return out.str();
+}
+
+std::vector<int> Ids(const CSlateBase* obj)
+{
+    std::vector<int> ids;
+    const std::function<void(const CPgObject*)> add = [&](const CPgObject* o) {
+        ids.push_back(o->GetId());
+        o->ForEachPart([&](CPgObject* part) { add(part); });
+    };
+    for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren())
+        add(child);
+    return ids;
+}
+
+// The most the heap grew while a reader ran, where the sanitizer can tell.
+class HeapPeak {
+public:
+    static bool Available()
+    {
+#ifdef FIGURA_HEAP_HOOKS
+        return true;
+#else
+        return false;
+#endif
+    }
+    static long long Of(const std::function<void()>& run)
+    {
+#ifdef FIGURA_HEAP_HOOKS
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree) != 0;
+        if (!installed)
+            return -1;
+        s_live = s_peak = 0;
+        s_on = true;
+        run();
+        s_on = false;
+        return s_peak;
+#else
+        run();
+        return -1;
+#endif
+    }
+
+private:
+    static void OnMalloc(const volatile void*, std::size_t n)
+    {
+        if (s_on && (s_live += (long long)n) > s_peak)
+            s_peak = s_live;
+    }
+    static void OnFree(const volatile void* p)
+    {
+#ifdef FIGURA_HEAP_HOOKS
+        if (s_on && p && __sanitizer_get_ownership(p))
+            s_live -= (long long)__sanitizer_get_allocated_size(p);
+#endif
+    }
+    static inline bool s_on = false;
+    static inline long long s_live = 0;
+    static inline long long s_peak = 0;
 };
 
 class FileFormat : public testing::Test {
@@ -112,7 +222,7 @@ TEST_F(FileFormat, DrawingsAreWrittenByteForByte)
 TEST_F(FileFormat, FixturesLoadAndSaveBackIdentically)
 {
     for (const char* name : {"empty.fir.hex", "one_point.fir.hex", "segment.fir.hex", "intersection.fir.hex",
-                             "perpendicular.fir.hex"}) {
+                             "perpendicular.fir.hex", "edge_point.fir.hex", "far_circle_point.fir.hex"}) {
         SCOPED_TRACE(name);
         const auto bytes = LoadHexFixture(name);
         ASSERT_FALSE(bytes.empty());
@@ -183,6 +293,10 @@ TEST_F(FileFormat, DamagedFilesOpenNothing)
         {{{segmentEnds, 3}}, "the segment as its own parent"},
         {{{segmentEnds + 4, 0}}, "the figure as a parent"},
         {{{secondPointId, 1}, {segmentEnds + 4, 1}}, "duplicate identifier"},
+        {{{figureCount + 4 + 4 + 24 + 76, (1 << 30) + 1}}, "position beyond the drawing range"},
+        {{{figureCount + 4 + 4 + 24 + 76 + 4, INT_MIN}}, "position far beyond the drawing range"},
+        {{{9, (1 << 30) + 1}}, "identifier counter beyond any drawing"},
+        {{{good.size() - 108, 1 << 30}}, "identifier beyond any drawing"},
     };
     for (const Patch& p : patches) {
         auto bad = good;
@@ -195,9 +309,9 @@ TEST_F(FileFormat, DamagedFilesOpenNothing)
 TEST_F(FileFormat, NextIdentifierContinuesPastEveryObject)
 {
     auto bytes = LoadHexFixture("segment.fir.hex");
-    const std::int32_t stored[] = {57, 1};
-    const int expected[] = {57, 4};
-    for (int i = 0; i < 2; ++i) {
+    const std::int32_t stored[] = {57, 1, 1 << 30};
+    const int expected[] = {57, 4, 1 << 30};
+    for (int i = 0; i < 3; ++i) {
         std::memcpy(bytes.data() + 9, &stored[i], 4);
         auto doc = Load(bytes);
         ASSERT_NE(doc, nullptr);
@@ -228,4 +342,214 @@ TEST_F(FileFormat, SavingReplacesTheFileOnlyWhenComplete)
     EXPECT_FALSE(b.doc.SaveFile(dir.path(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(b.doc.IsModified());
+}
+
+TEST_F(FileFormat, PointsAtTheEdgeOfTheDrawingRangeStayThere)
+{
+    struct Case {
+        const char* fixture;
+        CPoint pos;
+    };
+    // A free point whose box is clamped at the edge; a constructed point whose
+    // circle puts it beyond the edge, where it is kept.
+    const Case cases[] = {{"edge_point.fir.hex", CPoint((1 << 30) - 10, 100)},
+                          {"far_circle_point.fir.hex", CPoint(1 << 30, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        auto doc = Load(LoadHexFixture(c.fixture));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        auto* point = static_cast<CPgPoint*>(doc->FindById(1));
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->GetPos(), c.pos);
+        // Saved and opened again any number of times, it does not wander.
+        auto again = Load(Save(*doc));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(DescribeByteDifference(Save(*again), c.fixture), "");
+    }
+}
+
+TEST_F(FileFormat, PasteAddsAMovedCopyAsOneUndoStep)
+{
+    for (const char* name : {"segment.fir.hex", "intersection.fir.hex", "perpendicular.fir.hex"}) {
+        SCOPED_TRACE(name);
+        auto doc = Load(LoadHexFixture(name));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        CSlateBase* original = doc->GetObjects().front();
+        doc->AddToSelection(original);
+        const auto before = Save(*doc);
+        const int firstNewId = doc->m_nNextId;
+        const QByteArray block = CopyAll(*doc);
+
+        ASSERT_TRUE(doc->PasteData(block));
+        ASSERT_EQ(doc->GetObjects().size(), 2u);
+        CSlateBase* copy = doc->GetObjects().back();
+        EXPECT_EQ(doc->GetSelection(), std::vector<CSlateBase*>{copy});
+        EXPECT_EQ(copy->GetBoundRect(), original->GetBoundRect().Offset(50, 50));
+        EXPECT_EQ(Relations(copy), Relations(original));
+        EXPECT_GE(copy->GetId(), firstNewId);
+        for (int id : Ids(copy))
+            EXPECT_GE(id, firstNewId);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_NE(Load(Save(*doc)), nullptr);
+
+        // One step back gives the drawing and its selection as they were.
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_EQ(Save(*doc), before);
+        EXPECT_EQ(doc->GetSelection(), std::vector<CSlateBase*>{original});
+        EXPECT_FALSE(doc->m_journal.CanUndo());
+        // Redone, the copy is built on its own objects again, not on nothing.
+        ASSERT_TRUE(doc->Redo());
+        ASSERT_EQ(doc->GetObjects().size(), 2u);
+        EXPECT_EQ(Relations(doc->GetObjects().back()), Relations(original));
+        EXPECT_NE(Load(Save(*doc)), nullptr);
+    }
+}
+
+TEST_F(FileFormat, DamagedPasteChangesNothing)
+{
+    auto source = Load(LoadHexFixture("intersection.fir.hex"));
+    ASSERT_NE(source, nullptr);
+    const QByteArray good = CopyAll(*source);
+    // The child count follows the block count, the figure code and its base record.
+    const qsizetype childCount = 4 + 4 + 24;
+    const auto patched = [&](qsizetype offset, std::int32_t value) {
+        QByteArray b = good;
+        std::memcpy(b.data() + offset, &value, 4);
+        return b;
+    };
+    struct Block {
+        QByteArray bytes;
+        std::string what;
+    };
+    std::vector<Block> blocks = {
+        {patched(0, -1), "negative count"},
+        {patched(0, 0x7FFFFFFF), "count beyond the block"},
+        {patched(4, 7), "unknown container code"},
+        {patched(childCount, 0x7FFFFFFF), "child count beyond the block"},
+        {patched(childCount + 4, 1020), "abstract child code"},
+        {patched(good.size() - 4, 99), "a parent that is not in the block"},
+        {patched(0, 2) + good.mid(4, 40), "a good container, then a cut one"},
+    };
+    for (qsizetype n = 0; n < good.size(); ++n)
+        blocks.push_back({good.left(n), "cut after " + std::to_string(n) + " bytes"});
+
+    for (const Block& block : blocks) {
+        SCOPED_TRACE(block.what);
+        auto doc = Load(LoadHexFixture("perpendicular.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        // A paste undone, so there is a step to redo that a refused paste keeps.
+        ASSERT_TRUE(doc->PasteData(good));
+        ASSERT_TRUE(doc->Undo());
+        CSlateBase* figure = doc->GetObjects().front();
+        doc->AddToSelection(figure);
+        doc->SetModifiedFlag(false);
+        const auto before = Save(*doc);
+
+        EXPECT_FALSE(doc->PasteData(block.bytes));
+        EXPECT_EQ(Save(*doc), before);
+        EXPECT_EQ(doc->GetSelection(), std::vector<CSlateBase*>{figure});
+        EXPECT_FALSE(doc->m_journal.CanUndo());
+        EXPECT_TRUE(doc->m_journal.CanRedo());
+        EXPECT_FALSE(doc->IsModified());
+    }
+}
+
+TEST_F(FileFormat, PasteNeedsIdentifiersLeft)
+{
+    // The segment's figure takes four identifiers: a figure, two points, a segment.
+    struct Case {
+        int counter;
+        bool pasted;
+    };
+    const Case cases[] = {{CSlateDoc::MAX_ID - 4, true}, {CSlateDoc::MAX_ID - 3, false}, {INT_MAX - 100, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.counter);
+        auto doc = Load(LoadHexFixture("segment.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        const QByteArray block = CopyAll(*doc);
+        doc->m_nNextId = c.counter;
+        EXPECT_EQ(doc->PasteData(block), c.pasted);
+        EXPECT_EQ(doc->GetObjects().size(), c.pasted ? 2u : 1u);
+        EXPECT_EQ(doc->m_nNextId, c.pasted ? CSlateDoc::MAX_ID : c.counter);
+        // Whatever was pasted can be opened again.
+        if (c.counter <= CSlateDoc::MAX_ID) {
+            EXPECT_NE(Load(Save(*doc)), nullptr);
+        }
+    }
+}
+
+TEST_F(FileFormat, ClaimedCountsAndLengthsAllocateNothingBig)
+{
+    if (!HeapPeak::Available())
+        GTEST_SKIP() << "needs the address sanitizer's allocation hooks";
+    const auto one = LoadHexFixture("one_point.fir.hex");
+    const auto with = [](std::vector<std::uint8_t> b, std::size_t offset, std::int32_t v) {
+        std::memcpy(b.data() + offset, &v, 4);
+        return b;
+    };
+    // A point record with an absurd child count in front of it (one_point's figure).
+    const std::vector<std::pair<std::vector<std::uint8_t>, const char*>> files = {
+        {with(one, 5, 0x7FFFFFFF), "object count 2^31 - 1"},
+        {with(one, 13 + 4 + 24, 0x7FFFFFFF), "child count 2^31 - 1"},
+        {with(one, 13 + 4 + 24, 0x40000000), "child count 2^30"},
+    };
+    for (const auto& [bytes, what] : files) {
+        SCOPED_TRACE(what);
+        CSlateDoc doc;
+        bool loaded = true;
+        const long long grown = HeapPeak::Of([&] {
+            CMemFile f(bytes);
+            CArchive ar(f, CArchive::load);
+            loaded = doc.Serialize(ar);
+        });
+        EXPECT_FALSE(loaded);
+        EXPECT_LT(grown, 8 * 1024) << "a " << bytes.size() << "-byte file";
+    }
+
+    // A string that claims 2^30 bytes and a clipboard block that claims 2^31 - 1
+    // figures of 2^31 - 1 children each.
+    std::vector<std::uint8_t> string = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x40, 'a', 'b', 'c'};
+    std::string read = "unread";
+    const long long stringGrown = HeapPeak::Of([&] {
+        CMemFile f(string);
+        CArchive ar(f, CArchive::load);
+        read = ar.ReadStringBytes();
+        EXPECT_TRUE(ar.Failed());
+    });
+    EXPECT_EQ(read, "");
+    EXPECT_LT(stringGrown, 1024);
+
+    auto doc = Load(one);
+    ASSERT_NE(doc, nullptr);
+    QByteArray block(4 + 4 + 24 + 4 + 60, '\0');
+    const std::int32_t fields[] = {0x7FFFFFFF, TC_FIGURE};
+    std::memcpy(block.data(), fields, 8);
+    const std::int32_t children = 0x7FFFFFFF;
+    std::memcpy(block.data() + 4 + 4 + 24, &children, 4);
+    bool pasted = true;
+    const long long pasteGrown = HeapPeak::Of([&] { pasted = doc->PasteData(block); });
+    EXPECT_FALSE(pasted);
+    EXPECT_LT(pasteGrown, 8 * 1024);
+    const std::int32_t oneFigure = 1;
+    std::memcpy(block.data(), &oneFigure, 4);
+    const long long childGrown = HeapPeak::Of([&] { pasted = doc->PasteData(block); });
+    EXPECT_FALSE(pasted);
+    EXPECT_LT(childGrown, 8 * 1024);
+}
+
+TEST_F(FileFormat, StoredTextComesBackExactly)
+{
+    // A leading U+FEFF is text, not a marker to drop.
+    for (const QString& text : {QStringLiteral("\uFEFF"), QStringLiteral("\uFEFFA"), QStringLiteral("A\uFEFF"),
+                                QStringLiteral("A\u00e9\u4f60")}) {
+        CMemFile f;
+        CArchive(f, CArchive::store).WriteString(text);
+        f.Seek(0);
+        CArchive ar(f, CArchive::load);
+        EXPECT_EQ(ar.ReadString(), text);
+        EXPECT_FALSE(ar.Failed());
+    }
 }
