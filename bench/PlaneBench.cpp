@@ -4,7 +4,6 @@
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -110,12 +109,3 @@ void BM_DragFreePointAmongIndependent(benchmark::State& state)
 BENCHMARK(BM_DragFreePointAmongIndependent)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

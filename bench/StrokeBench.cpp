@@ -2,7 +2,6 @@
 #include "attributes/StyledStroke.h"
 #include "platform/DC.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -50,12 +49,3 @@ void BM_FilledCircle(benchmark::State& state)
 BENCHMARK(BM_FilledCircle)->Arg(50)->Arg(500);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
