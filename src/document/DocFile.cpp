@@ -105,16 +105,17 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
         AddObject(obj);
     }
     // Identifiers are unique in the drawing, and the counter continues past them all.
+    // Negative ones are refused: -1 marks "no object" in every record.
     std::unordered_set<int> seen;
     int maxId = -1;
-    bool duplicate = false;
+    bool bad = false;
     for (const CSlateBase* obj : m_objects) {
         ForEachId(obj, [&](int id) {
-            duplicate = duplicate || !seen.insert(id).second;
+            bad = bad || id < 0 || !seen.insert(id).second;
             maxId = std::max(maxId, id);
         });
     }
-    if (duplicate || maxId >= MAX_ID || nextId > MAX_ID)
+    if (bad || maxId >= MAX_ID || nextId > MAX_ID)
         return false;
     m_nNextId = std::max(nextId, maxId + 1);
     UpdateToolInputs();

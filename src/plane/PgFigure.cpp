@@ -149,6 +149,8 @@ void CPgFigure::LoadFrom(CMemFile& file)
 
 CPgObject* CPgFigure::LookupPasted(int oldId) const
 {
+    if (oldId < 0) // "no object", whatever the block called its own objects
+        return nullptr;
     const auto it = m_idMap.find(oldId);
     return it == m_idMap.end() ? nullptr : it->second;
 }

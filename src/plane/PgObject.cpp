@@ -318,6 +318,8 @@ void CPgObject::RegisterPasted(int oldId)
 
 CPgObject* CPgObject::ResolveInDocument(int id)
 {
+    if (id < 0) // "no object"
+        return nullptr;
     CSlateDoc* doc = CSlateDoc::GetActive();
     CSlateBase* found = doc ? doc->FindById(id) : nullptr;
     return found && IsPlaneObjectCode(found->GetTypeCode()) ? static_cast<CPgObject*>(found) : nullptr;

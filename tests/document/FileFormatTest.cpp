@@ -297,6 +297,8 @@ TEST_F(FileFormat, DamagedFilesOpenNothing)
         {{{figureCount + 4 + 4 + 24 + 76 + 4, INT_MIN}}, "position far beyond the drawing range"},
         {{{9, (1 << 30) + 1}}, "identifier counter beyond any drawing"},
         {{{good.size() - 108, 1 << 30}}, "identifier beyond any drawing"},
+        // -1 marks "no object" in records: an object under it would answer for none.
+        {{{17, -1}}, "negative identifier"},
     };
     for (const Patch& p : patches) {
         auto bad = good;
