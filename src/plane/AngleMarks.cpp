@@ -3,7 +3,6 @@
 #include "attributes/StyledStroke.h"
 #include "core/Geometry.h"
 #include "plane/Lines.h"
-#include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
@@ -393,11 +392,7 @@ CPgObject* CPgRightAngleMark::ResolveParent(CArchive& ar, int id, int family, Me
     case Medium::Clipboard: return ResolvePasted(ar, id, family);
     case Medium::Journal: break;
     }
-    // A figure restored whole reads its children before it joins the document.
-    const CPgFigure* figure = GetFigure();
-    CPgObject* found = figure ? figure->FindChildOrPart(id) : nullptr;
-    if (!found)
-        found = ResolveInDocument(id);
+    CPgObject* found = ResolveInDocument(id);
     return found && found != this && IsOfFamily(found, family) ? found : nullptr;
 }
 

@@ -511,11 +511,7 @@ CPgObject* CPgLine::ResolveParent(CArchive& ar, int id, int family, Medium m) co
     case Medium::Undo:
     case Medium::Redo: break;
     }
-    // A figure restored whole reads its children before it joins the document.
-    const CPgFigure* figure = GetFigure();
-    CPgObject* found = figure ? figure->FindChildOrPart(id) : nullptr;
-    if (!found)
-        found = ResolveInDocument(id);
+    CPgObject* found = ResolveInDocument(id);
     return found && found != this && IsOfFamily(found, family) ? found : nullptr;
 }
 

@@ -316,10 +316,13 @@ void CPgObject::RegisterPasted(int oldId)
         m_nId = doc->TakeNextId();
 }
 
-CPgObject* CPgObject::ResolveInDocument(int id)
+CPgObject* CPgObject::ResolveInDocument(int id) const
 {
     if (id < 0) // "no object"
         return nullptr;
+    if (const CPgFigure* figure = GetFigure())
+        if (CPgObject* found = figure->FindChildOrPart(id))
+            return found;
     CSlateDoc* doc = CSlateDoc::GetActive();
     CSlateBase* found = doc ? doc->FindById(id) : nullptr;
     return found && IsPlaneObjectCode(found->GetTypeCode()) ? static_cast<CPgObject*>(found) : nullptr;

@@ -74,8 +74,10 @@ public:
     // and gives it a new one from the document counter.
     CPgObject* ResolvePasted(CArchive& ar, int oldId, int family) const;
     void RegisterPasted(int oldId);
-    // Journal replay: any object of the active document with that identifier.
-    static CPgObject* ResolveInDocument(int id);
+    // Journal replay: the object with that identifier in this object's figure (a
+    // figure restored whole reads its children before it joins the document), else
+    // anywhere in the active document.
+    CPgObject* ResolveInDocument(int id) const;
     static bool IsOfFamily(const CSlateBase* obj, int family);
 
     const LineAttr& GetLineAttr() const { return m_lineAttr; }

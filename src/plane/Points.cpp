@@ -358,11 +358,7 @@ CPgObject* CPgPoint::ResolveJournalParent(int id, int family, CPgObject* current
 {
     if (CPgObject* sibling = FindSibling(id, family))
         return sibling;
-    // A figure restored whole reads its children before it joins the document.
-    const CPgFigure* figure = GetFigure();
-    CPgObject* found = figure ? figure->FindChildOrPart(id) : nullptr;
-    if (!found)
-        found = ResolveInDocument(id);
+    CPgObject* found = ResolveInDocument(id);
     if (found && IsOfFamily(found, family))
         return found;
     return current && current->GetId() == id ? current : nullptr;

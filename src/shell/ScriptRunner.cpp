@@ -159,7 +159,7 @@ public:
             if (const auto title = m_host.TakeUnanswered())
                 return Fail(ScriptStatus::BadLine,
                             LineError(QStringLiteral("dialog \"%1\" opened with no answer queued").arg(*title)));
-            if (m_host.Errors().size() > m_nErrorsSeen)
+            if (!m_host.Errors().empty()) // the first refused control ends the run
                 return Fail(ScriptStatus::BadLine, LineError(m_host.Errors().back()));
         }
         return ScriptStatus::Ok;
@@ -528,7 +528,6 @@ private:
     QSize m_clientSize{1000, 800};
     Qt::MouseButtons m_buttons;
     std::size_t m_nMessagesSeen = 0;
-    std::size_t m_nErrorsSeen = 0;
     int m_nLine = 0;
     QString m_line;
 };

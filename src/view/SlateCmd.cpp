@@ -300,28 +300,29 @@ void CSlateCmd::DisarmToIdle()
     m_pDoc->m_nState = 0;
 }
 
-void CSlateCmd::ArmTool(int id)
+bool CSlateCmd::TakeTool(int id)
 {
     DropPendingRecord();
     ForgetFinishedCreation();
+    // Choosing the armed tool again disarms it.
     if (m_nTool == id) {
         DisarmToIdle();
-        return;
+        return false;
     }
     m_nTool = id;
-    m_pDoc->m_nState = id == ID_DRAW_COORD_SYSTEM ? 4 : 2;
+    return true;
+}
+
+void CSlateCmd::ArmTool(int id)
+{
+    if (TakeTool(id))
+        m_pDoc->m_nState = id == ID_DRAW_COORD_SYSTEM ? 4 : 2;
 }
 
 void CSlateCmd::RunConstruction(int id)
 {
-    DropPendingRecord();
-    ForgetFinishedCreation();
-    if (m_nTool == id) {
-        DisarmToIdle();
-        return;
-    }
-    m_nTool = id;
-    RunTool(id);
+    if (TakeTool(id))
+        RunTool(id);
 }
 
 CSlateBase* CSlateCmd::RunTool(int id, int /*x*/, int /*y*/)

@@ -46,6 +46,8 @@ private:
     // A container whose creation ended is no longer being created.
     void ForgetFinishedCreation();
     void DisarmToIdle();
+    // Makes `id` the armed tool; false when it was armed already (it is now disarmed).
+    bool TakeTool(int id);
     CSlateBase* NewTopLevel(int typeCode);
     CSlateBase* RunConstructionTool(const Command& c);
     void Rotate();
