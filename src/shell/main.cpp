@@ -57,7 +57,15 @@ int RunDump(const QStringList& args)
     return 0;
 }
 
-// The page and printer resolution as the window would have them.
+// Where settings (recent files, bar layout) are kept.
+void NameApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Figura"));
+    QApplication::setOrganizationName(QStringLiteral("Orvalen"));
+}
+
+// The page extent is fixed before the main window exists (at 144 dpi), then the
+// desktop's resolution is read.
 void PrepareResolutions()
 {
     ComputePageExtent(QueryDefaultPrinter());
@@ -96,8 +104,7 @@ int RunRun(const QStringList& args)
     QTemporaryDir settingsDir;
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
-    QApplication::setApplicationName(QStringLiteral("Figura"));
-    QApplication::setOrganizationName(QStringLiteral("Orvalen"));
+    NameApplication();
     PrepareResolutions();
     return RunScript(args.at(2), args.size() == 4 ? args.at(3) : QString(), stdout, stderr);
 }
@@ -123,21 +130,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "unknown option %s\n", qPrintable(args.at(1)));
         return 2;
     }
-    QApplication::setApplicationName(QStringLiteral("Figura"));
-    QApplication::setOrganizationName(QStringLiteral("Orvalen"));
+    NameApplication();
     QApplication::setWindowIcon(QIcon(AppIconPath()));
-
-    // The page extent is fixed before the main window exists, at 144 dpi.
-    ComputePageExtent(QueryDefaultPrinter());
+    PrepareResolutions();
 
     CQtDialogHost host;
     SetDialogHost(&host);
     CMainFrame frame;
     host.SetParent(&frame);
-
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    ReadScreenResolution(screen ? int(screen->logicalDotsPerInchX()) : 96);
-
     frame.showMaximized();
     const QStringList args = QApplication::arguments();
     if (args.size() > 1)
