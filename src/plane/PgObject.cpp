@@ -327,3 +327,144 @@ CPgObject* CPgObject::ResolveInDocument(int id) const
     CSlateBase* found = doc ? doc->FindById(id) : nullptr;
     return found && IsPlaneObjectCode(found->GetTypeCode()) ? static_cast<CPgObject*>(found) : nullptr;
 }
+
+// ---- Parent slots -------------------------------------------------------------------
+
+CPgObject* CPgObject::GetPlaneOwner() const
+{
+    CSlateBase* o = GetOwner();
+    return o && o->GetTypeCode() != TC_FIGURE && IsPlaneObjectCode(o->GetTypeCode()) ? static_cast<CPgObject*>(o)
+                                                                                       : nullptr;
+}
+
+const CPgObject* CPgObject::GetTopObject() const
+{
+    // A chain deeper than a few levels is damage; stop there.
+    const CPgObject* top = this;
+    for (int depth = 0; depth < 16; ++depth) {
+        const CPgObject* up = top->GetPlaneOwner();
+        if (!up)
+            break;
+        top = up;
+    }
+    return top;
+}
+
+void CPgObject::DeclareParents(std::initializer_list<int> families)
+{
+    Q_ASSERT(families.size() <= MAX_PARENTS);
+    m_nParents = 0;
+    for (const int family : families) {
+        if (m_nParents == MAX_PARENTS)
+            break;
+        m_parents[std::size_t(m_nParents++)] = ParentSlot{family, -1, nullptr, true};
+    }
+}
+
+void CPgObject::SetParent(int i, CPgObject* obj)
+{
+    ParentSlot& s = m_parents[std::size_t(i)];
+    s.obj = obj;
+    s.id = obj ? obj->GetId() : -1;
+}
+
+void CPgObject::SetParentActive(int i, bool active)
+{
+    ParentSlot& s = m_parents[std::size_t(i)];
+    s.active = active;
+    if (!active) {
+        s.obj = nullptr;
+        s.id = -1;
+    }
+}
+
+void CPgObject::WriteParentId(CArchive& ar, int i) const { ar.WriteInt32(m_parents[std::size_t(i)].id); }
+
+void CPgObject::ReadParentId(CArchive& ar, int i) { m_parents[std::size_t(i)].id = ar.ReadInt32(); }
+
+void CPgObject::ResolveParents(CArchive& ar, Medium m, bool bTolerant)
+{
+    if (!ar.Failed()) {
+        for (int i = 0; i < m_nParents; ++i) {
+            ParentSlot& s = m_parents[std::size_t(i)];
+            if (!s.active)
+                continue;
+            s.obj = ResolveId(ar, s.id, s.family, m, bTolerant, s.obj);
+            // The identifier as it is now: a new one after a paste.
+            if (s.obj)
+                s.id = s.obj->GetId();
+        }
+    } else {
+        for (int i = 0; i < m_nParents; ++i)
+            m_parents[std::size_t(i)].obj = nullptr;
+    }
+    if (m == Medium::Clipboard && !ar.Failed())
+        RegisterPasted(m_nId);
+}
+
+CPgObject* CPgObject::FindSibling(int id, int family) const
+{
+    CPgObject* owner = GetPlaneOwner();
+    if (!owner)
+        return nullptr;
+    CPgObject* found = nullptr;
+    const auto match = [&](CPgObject* p) {
+        if (!found && p && p != this && p != owner && p->GetId() == id && IsOfFamily(p, family))
+            found = p;
+    };
+    match(owner->FindPart(id));
+    if (!found)
+        owner->ForEachPart(match);
+    return found;
+}
+
+CPgObject* CPgObject::ResolveId(CArchive& ar, int id, int family, Medium m, bool bTolerant, CPgObject* current) const
+{
+    // A sibling inside an owner being read is not in the figure's index yet.
+    if (m != Medium::Clipboard)
+        if (CPgObject* sibling = FindSibling(id, family))
+            return sibling;
+    const auto fits = [&](CPgObject* o) { return o && o != this && IsOfFamily(o, family) ? o : nullptr; };
+    switch (m) {
+    case Medium::File:
+        if (bTolerant) {
+            const CPgFigure* figure = GetFigure();
+            return fits(figure ? figure->FindChildOrPart(id) : nullptr);
+        }
+        // Parents come before the top-level object that holds this one.
+        return GetTopObject()->ResolveStored(ar, id, family);
+    case Medium::Clipboard:
+        if (bTolerant) {
+            const CPgFigure* figure = GetFigure();
+            return fits(figure ? figure->LookupPasted(id) : nullptr);
+        }
+        return ResolvePasted(ar, id, family);
+    case Medium::Undo:
+    case Medium::Redo: break;
+    }
+    if (CPgObject* found = fits(ResolveInDocument(id)))
+        return found;
+    // A pointer that still names that identifier stays when the lookup fails.
+    return current && current->GetId() == id ? current : nullptr;
+}
+
+bool CPgObject::DependsOn(int id) const
+{
+    for (int i = 0; i < m_nParents; ++i) {
+        const ParentSlot& s = m_parents[std::size_t(i)];
+        if (s.active && (s.id == id || (s.obj && s.obj->DependsOn(id))))
+            return true;
+    }
+    // An owned part depends on its owner and on what the owner depends on.
+    const CPgObject* owner = GetPlaneOwner();
+    return owner && (owner->GetId() == id || owner->DependsOn(id));
+}
+
+void CPgObject::ForEachParent(const std::function<void(CPgObject*)>& fn) const
+{
+    for (int i = 0; i < m_nParents; ++i) {
+        const ParentSlot& s = m_parents[std::size_t(i)];
+        if (s.active && s.obj)
+            fn(s.obj);
+    }
+}

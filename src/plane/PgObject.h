@@ -6,10 +6,17 @@
 #include "attributes/LineAttr.h"
 #include "core/SlateBase.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 class CArchive;
 class CPgFigure;
+
+// Where a record goes: the drawing file, the clipboard or a journal stream. A class
+// writes its fields in one layout for all four; parent identifiers resolve the
+// medium's way and owned parts use the medium's own operation.
+enum class Medium { File, Clipboard, Undo, Redo };
 
 // The families a stored parent reference may name.
 enum ParentFamily {
@@ -43,7 +50,10 @@ public:
     virtual void UpdatePivot() {}
     virtual int GetLevel() const { return m_nLevel; }
     virtual void SetLevel(int level) { m_nLevel = level; }
-    virtual bool DependsOn(int id) const { return false; }
+    // True when the object is built, directly or through its parents or its owner,
+    // on the object with that identifier. The base answers for the parent slots and
+    // the owner; classes add what else they build on (their own parts).
+    virtual bool DependsOn(int id) const;
     virtual void Recompute() {}
     virtual CPgObject* HitPart(int x, int y) { return this; }
     virtual CPgObject* FindPart(int id) { return this; }
@@ -54,9 +64,10 @@ public:
 
     // Not in the table: the figure walks these for its identifier index and for
     // dependency propagation. Parents are the objects this one is built from
-    // (possibly parts of other children); parts are what it owns (end points,
-    // guide points, vertices), each of which also reports its own parts.
-    virtual void ForEachParent(const std::function<void(CPgObject*)>& fn) const {}
+    // (possibly parts of other children): the base visits the active parent
+    // slots. Parts are what it owns (end points, guide points, vertices), each of
+    // which also reports its own parts.
+    virtual void ForEachParent(const std::function<void(CPgObject*)>& fn) const;
     virtual void ForEachPart(const std::function<void(CPgObject*)>& fn) const {}
     // The angle the rotation page starts from (diameters and radii use their
     // direction instead of the stored angle).
@@ -64,6 +75,10 @@ public:
 
     // The plane figure this object lives in (owner chain), or null.
     CPgFigure* GetFigure() const;
+    // The plane object owning this one when it is an owned part, else null.
+    CPgObject* GetPlaneOwner() const;
+    // The outermost plane object of the owner chain (this one when not a part).
+    const CPgObject* GetTopObject() const;
 
     // Resolving a stored parent identifier while a file record is read: only an
     // object already read, with a smaller identifier than this one, of the family
@@ -90,7 +105,55 @@ public:
     // The 76 bytes after the base record, shared by file and clipboard records.
     static constexpr int PLANE_RECORD_SIZE = 76;
 
+    // Parent slots: what this object is built from, declared once per class in the
+    // order its records store the identifiers. A slot holds the family it accepts,
+    // the stored identifier and the resolved object; an inactive slot (a form of
+    // the class that does not use it) is neither written, read nor followed.
+    static constexpr int MAX_PARENTS = 4;
+    struct ParentSlot {
+        std::int32_t family = FAMILY_ANY;
+        std::int32_t id = -1;
+        CPgObject* obj = nullptr;
+        bool active = true;
+    };
+    int GetParentCount() const { return m_nParents; }
+    const ParentSlot& GetParentSlot(int i) const { return m_parents[std::size_t(i)]; }
+
 protected:
+    // Declares the slots; every slot starts active and empty.
+    void DeclareParents(std::initializer_list<int> families);
+    CPgObject* Parent(int i) const { return m_parents[std::size_t(i)].obj; }
+    template <class T>
+    T* ParentAs(int i) const
+    {
+        return static_cast<T*>(m_parents[std::size_t(i)].obj);
+    }
+    int ParentId(int i) const { return m_parents[std::size_t(i)].id; }
+    // Fills a slot from an object (its identifier follows), or empties it (-1).
+    void SetParent(int i, CPgObject* obj);
+    // Leaving a slot empties it; an inactive slot may still keep the identifier
+    // its record carries.
+    void SetParentActive(int i, bool active);
+    void SetParentId(int i, int id) { m_parents[std::size_t(i)].id = id; }
+    bool IsParentActive(int i) const { return m_parents[std::size_t(i)].active; }
+    // The stored identifier of slot i at the record position the class chooses;
+    // reading keeps it until ResolveParents.
+    void WriteParentId(CArchive& ar, int i) const;
+    void ReadParentId(CArchive& ar, int i);
+    // Resolves every active slot from its stored identifier the medium's way, then,
+    // on the clipboard, enters this object in the paste map and gives it a new
+    // identifier. Called once per record read, after the parent identifiers and
+    // before owned parts read theirs. Slots read with bTolerant may stay empty
+    // without damage: an owner attaches its own points after reading.
+    void ResolveParents(CArchive& ar, Medium m, bool bTolerant = false);
+    // One identifier resolved the medium's way: an owned part looks among its
+    // owner's parts first; a file looks at objects already read, with a smaller
+    // identifier than the top object; the clipboard looks through the paste map;
+    // a journal looks in this object's figure, then in the document.
+    CPgObject* ResolveId(CArchive& ar, int id, int family, Medium m, bool bTolerant, CPgObject* current) const;
+    // Another part of this object's owner with that identifier and family, or null.
+    CPgObject* FindSibling(int id, int family) const;
+
     void WritePlaneRecord(CArchive& ar) const;
     void ReadPlaneRecord(CArchive& ar);
     // Journal parts after the base record (10 and 1: full state; 70: rotation;
@@ -114,4 +177,8 @@ protected:
     CPoint m_ptHandle;
     CPoint m_ptArrow;
     std::int32_t m_nAngle = 0;
+
+private:
+    std::array<ParentSlot, MAX_PARENTS> m_parents{};
+    std::int32_t m_nParents = 0;
 };

@@ -24,8 +24,6 @@ namespace {
 constexpr int JOP_GEOMETRY = 60;
 constexpr int JOP_ATTRIBUTES = 80;
 
-constexpr int NO_ID = -1;
-
 bool IsFullState(int op) { return op == JOP_STATE || op == JOP_CREATE; }
 
 std::optional<int> SumChecked(std::int64_t a, std::int64_t b)
@@ -54,11 +52,6 @@ double ParameterOf(CPoint a, CPoint b, CPoint p)
     if (dy != 0)
         return double(std::int64_t(a.y) - p.y) / double(-dy);
     return 1.0;
-}
-
-CPgObject* PlaneObject(CSlateBase* o)
-{
-    return o && IsPlaneObjectCode(o->GetTypeCode()) ? static_cast<CPgObject*>(o) : nullptr;
 }
 
 // The journal streams, opened for the duration of one call.
@@ -252,10 +245,10 @@ void CPgPoint::Serialize(CArchive& ar)
         WriteOwnFields(ar);
         return;
     }
-    ReadRecordFields(ar, false);
+    ReadRecordFields(ar, Medium::File);
 }
 
-void CPgPoint::ReadRecordFields(CArchive& ar, bool bPaste)
+void CPgPoint::ReadRecordFields(CArchive& ar, Medium m)
 {
     std::int32_t v[4];
     if (!ar.ReadInts(v, 4))
@@ -269,12 +262,12 @@ void CPgPoint::ReadRecordFields(CArchive& ar, bool bPaste)
     m_nPosY = v[1];
     m_nPrintRadius = v[2];
     m_nDisplayRadius = v[3];
-    const int oldId = m_nId;
-    ReadOwnFields(ar, bPaste);
+    ReadOwnFields(ar);
     if (ar.Failed())
         return;
-    if (bPaste)
-        RegisterPasted(oldId);
+    ResolveParents(ar, m, ToleratesMissingParents());
+    if (ar.Failed())
+        return;
     AfterRecordRead();
 }
 
@@ -294,74 +287,7 @@ void CPgPoint::LoadFrom(CMemFile& file)
     CPgObject::LoadFrom(file);
     CArchive ar(file, CArchive::load);
     if (!ar.Failed())
-        ReadRecordFields(ar, true);
-}
-
-CPgObject* CPgPoint::PlaneOwner() const
-{
-    CSlateBase* o = GetOwner();
-    return o && o->GetTypeCode() != TC_FIGURE ? PlaneObject(o) : nullptr;
-}
-
-CPgObject* CPgPoint::FindSibling(int id, int family) const
-{
-    CPgObject* owner = PlaneOwner();
-    if (!owner)
-        return nullptr;
-    CPgObject* found = nullptr;
-    const auto match = [&](CPgObject* p) {
-        if (!found && p && p != this && p != owner && p->GetId() == id && IsOfFamily(p, family))
-            found = p;
-    };
-    match(owner->FindPart(id));
-    if (!found)
-        owner->ForEachPart(match);
-    return found;
-}
-
-CPgObject* CPgPoint::ResolveFileParent(CArchive& ar, int id, int family, bool bTolerant) const
-{
-    CPgObject* owner = PlaneOwner();
-    if (!owner)
-        return ResolveStored(ar, id, family);
-    // A sibling inside the owner being read is not in the figure's index yet.
-    if (CPgObject* sibling = FindSibling(id, family))
-        return sibling;
-    if (bTolerant) {
-        CPgFigure* figure = GetFigure();
-        CPgObject* found = figure ? figure->FindChildOrPart(id) : nullptr;
-        return found && found != this && IsOfFamily(found, family) ? found : nullptr;
-    }
-    // Parents come before the top-level object that owns this point.
-    const CPgObject* top = owner;
-    for (int depth = 0; depth < 16; ++depth) {
-        const CPgObject* up = PlaneObject(top->GetOwner());
-        if (!up)
-            break;
-        top = up;
-    }
-    return top->ResolveStored(ar, id, family);
-}
-
-CPgObject* CPgPoint::ResolveRecordParent(CArchive& ar, int id, int family, bool bPaste, bool bTolerant) const
-{
-    if (!bPaste)
-        return ResolveFileParent(ar, id, family, bTolerant);
-    if (!bTolerant)
-        return ResolvePasted(ar, id, family);
-    CPgFigure* figure = GetFigure();
-    CPgObject* found = figure ? figure->LookupPasted(id) : nullptr;
-    return found && found != this && IsOfFamily(found, family) ? found : nullptr;
-}
-
-CPgObject* CPgPoint::ResolveJournalParent(int id, int family, CPgObject* current) const
-{
-    if (CPgObject* sibling = FindSibling(id, family))
-        return sibling;
-    CPgObject* found = ResolveInDocument(id);
-    if (found && IsOfFamily(found, family))
-        return found;
-    return current && current->GetId() == id ? current : nullptr;
+        ReadRecordFields(ar, Medium::Clipboard);
 }
 
 // ---- Journal ----------------------------------------------------------------------
@@ -377,7 +303,7 @@ void CPgPoint::WritePointJournal(CArchive& ar, int op) const
     WriteOwnJournal(ar, op);
 }
 
-void CPgPoint::ReadPointJournal(CArchive& ar, int op)
+void CPgPoint::ReadPointJournal(CArchive& ar, int op, Medium m)
 {
     if (op != JOP_ATTRIBUTES) {
         m_nPosX = ar.ReadInt32();
@@ -389,8 +315,10 @@ void CPgPoint::ReadPointJournal(CArchive& ar, int op)
     // The bound square follows every restore, so a replayed drag is drawn where it
     // ended up; parents named by a full record are attached before recomputing.
     UpdateBounds();
-    if (IsFullState(op))
+    if (IsFullState(op)) {
+        ResolveParents(ar, m);
         Recompute();
+    }
 }
 
 void CPgPoint::WriteUndo(int op)
@@ -411,20 +339,14 @@ void CPgPoint::ReadUndo(int op)
 {
     CPgObject::ReadUndo(op);
     if (op == JOP_STATE || op == JOP_GEOMETRY || op == JOP_ATTRIBUTES)
-        WithStream(ActiveUndoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op); });
+        WithStream(ActiveUndoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op, Medium::Undo); });
 }
 
 void CPgPoint::ReadRedo(int op)
 {
     CPgObject::ReadRedo(op);
     if (op == JOP_CREATE || op == JOP_GEOMETRY || op == JOP_ATTRIBUTES)
-        WithStream(ActiveRedoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op); });
-}
-
-bool CPgPoint::DependsOn(int id) const
-{
-    const CPgObject* owner = PlaneOwner();
-    return owner && (owner->GetId() == id || owner->DependsOn(id));
+        WithStream(ActiveRedoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op, Medium::Redo); });
 }
 
 // ---- CPgFreePoint -------------------------------------------------------------------
@@ -493,7 +415,8 @@ CPgPointOnLine::CPgPointOnLine()
     m_nPrintRadius = POINT_PRINT_RADIUS;
     m_nFillColor = 0;
     m_nLevel = 1;
-    m_nPointAId = m_nPointBId = m_nLineId = NO_ID;
+    DeclareParents({FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    SetMode(0);
 }
 
 CPgPointOnLine::CPgPointOnLine(bool bAssignId, CPgLine* line, int clickX, int clickY, bool withDefaultRadii)
@@ -503,10 +426,8 @@ CPgPointOnLine::CPgPointOnLine(bool bAssignId, CPgLine* line, int clickX, int cl
     m_nPrintRadius = withDefaultRadii ? POINT_PRINT_RADIUS : 0;
     m_nFillColor = 0;
     m_nLevel = 1;
-    m_nPointAId = m_nPointBId = NO_ID;
-    m_nMode = 0;
-    m_pLine = line;
-    m_nLineId = line ? line->GetId() : NO_ID;
+    DeclareParents({FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    SetLine(line);
     PlaceAtClick(clickX, clickY);
 }
 
@@ -518,12 +439,8 @@ CPgPointOnLine::CPgPointOnLine(bool bAssignId, CPgPoint* a, CPgPoint* b, int cli
     m_nPrintRadius = withDefaultRadii ? POINT_PRINT_RADIUS : 0;
     m_nFillColor = 0;
     m_nLevel = 1;
-    m_nLineId = NO_ID;
-    m_nMode = 1;
-    m_pPointA = a;
-    m_pPointB = b;
-    m_nPointAId = a ? a->GetId() : NO_ID;
-    m_nPointBId = b ? b->GetId() : NO_ID;
+    DeclareParents({FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    SetDefiningPoints(a, b);
     PlaceAtClick(clickX, clickY);
 }
 
@@ -539,38 +456,43 @@ void CPgPointOnLine::PlaceAtClick(int x, int y)
     }
 }
 
+CPgLine* CPgPointOnLine::GetLine() const { return ParentAs<CPgLine>(SLOT_LINE); }
+
 CPgPoint* CPgPointOnLine::DefiningPointA() const
 {
     if (m_nMode == 1)
-        return m_pPointA;
-    return m_pLine ? m_pLine->GetEnd1() : nullptr;
+        return GetPointA();
+    const CPgLine* line = GetLine();
+    return line ? line->GetEnd1() : nullptr;
 }
 
 CPgPoint* CPgPointOnLine::DefiningPointB() const
 {
     if (m_nMode == 1)
-        return m_pPointB;
-    return m_pLine ? m_pLine->GetEnd2() : nullptr;
+        return GetPointB();
+    const CPgLine* line = GetLine();
+    return line ? line->GetEnd2() : nullptr;
+}
+
+void CPgPointOnLine::SetMode(int mode)
+{
+    m_nMode = mode;
+    SetParentActive(SLOT_LINE, mode == 0);
+    SetParentActive(SLOT_A, mode == 1);
+    SetParentActive(SLOT_B, mode == 1);
 }
 
 void CPgPointOnLine::SetDefiningPoints(CPgPoint* a, CPgPoint* b)
 {
-    m_nMode = 1;
-    m_pPointA = a;
-    m_pPointB = b;
-    m_nPointAId = a ? a->GetId() : NO_ID;
-    m_nPointBId = b ? b->GetId() : NO_ID;
-    m_pLine = nullptr;
-    m_nLineId = NO_ID;
+    SetMode(1);
+    SetParent(SLOT_A, a);
+    SetParent(SLOT_B, b);
 }
 
 void CPgPointOnLine::SetLine(CPgLine* line)
 {
-    m_nMode = 0;
-    m_pLine = line;
-    m_nLineId = line ? line->GetId() : NO_ID;
-    m_pPointA = m_pPointB = nullptr;
-    m_nPointAId = m_nPointBId = NO_ID;
+    SetMode(0);
+    SetParent(SLOT_LINE, line);
 }
 
 void CPgPointOnLine::UpdateParameter()
@@ -606,79 +528,36 @@ void CPgPointOnLine::HandleDrag(int x, int y)
 
 void CPgPointOnLine::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
 
-bool CPgPointOnLine::DependsOn(int id) const
-{
-    if (m_nMode == 1) {
-        if (id == m_nPointAId || id == m_nPointBId)
-            return true;
-        if ((m_pPointA && m_pPointA->DependsOn(id)) || (m_pPointB && m_pPointB->DependsOn(id)))
-            return true;
-    } else if (id == m_nLineId || (m_pLine && m_pLine->DependsOn(id))) {
-        return true;
-    }
-    return CPgPoint::DependsOn(id);
-}
-
-void CPgPointOnLine::ForEachParent(const std::function<void(CPgObject*)>& fn) const
-{
-    if (m_nMode == 1) {
-        if (m_pPointA)
-            fn(m_pPointA);
-        if (m_pPointB)
-            fn(m_pPointB);
-    } else if (m_pLine) {
-        fn(m_pLine);
-    }
-}
-
 void CPgPointOnLine::WriteOwnFields(CArchive& ar) const
 {
     ar.WriteInt32(m_nMode);
     ar.WriteDouble(m_dParam);
     if (m_nMode == 1) {
-        ar.WriteInt32(m_nPointAId);
-        ar.WriteInt32(m_nPointBId);
+        WriteParentId(ar, SLOT_A);
+        WriteParentId(ar, SLOT_B);
     } else {
-        ar.WriteInt32(m_nLineId);
+        WriteParentId(ar, SLOT_LINE);
     }
 }
 
-void CPgPointOnLine::ReadOwnFields(CArchive& ar, bool bPaste)
+void CPgPointOnLine::ReadOwnFields(CArchive& ar)
 {
-    m_nMode = ar.ReadInt32();
+    const int mode = ar.ReadInt32();
     m_dParam = ar.ReadDouble();
     if (ar.Failed())
         return;
-    if (m_nMode != 0 && m_nMode != 1) {
+    if (mode != 0 && mode != 1) {
         ar.SetError();
-        m_nMode = 0;
+        SetMode(0);
         return;
     }
+    SetMode(mode);
     if (m_nMode == 1) {
-        const int idA = ar.ReadInt32();
-        const int idB = ar.ReadInt32();
-        if (ar.Failed())
-            return;
-        // An owner attaches its own guide points when they cannot be found yet.
-        const bool tolerant = PlaneOwner() != nullptr;
-        CPgObject* a = ResolveRecordParent(ar, idA, FAMILY_POINT, bPaste, tolerant);
-        CPgObject* b = ResolveRecordParent(ar, idB, FAMILY_POINT, bPaste, tolerant);
-        m_pPointA = static_cast<CPgPoint*>(a);
-        m_pPointB = static_cast<CPgPoint*>(b);
-        m_nPointAId = a ? a->GetId() : idA;
-        m_nPointBId = b ? b->GetId() : idB;
-        m_pLine = nullptr;
-        m_nLineId = NO_ID;
-        return;
+        ReadParentId(ar, SLOT_A);
+        ReadParentId(ar, SLOT_B);
+    } else {
+        ReadParentId(ar, SLOT_LINE);
     }
-    const int idLine = ar.ReadInt32();
-    if (ar.Failed())
-        return;
-    CPgObject* line = ResolveRecordParent(ar, idLine, FAMILY_LINE, bPaste, false);
-    m_pLine = static_cast<CPgLine*>(line);
-    m_nLineId = line ? line->GetId() : idLine;
-    m_pPointA = m_pPointB = nullptr;
-    m_nPointAId = m_nPointBId = NO_ID;
 }
 
 void CPgPointOnLine::WriteOwnJournal(CArchive& ar, int op) const
@@ -686,9 +565,9 @@ void CPgPointOnLine::WriteOwnJournal(CArchive& ar, int op) const
     if (IsFullState(op)) {
         ar.WriteInt32(m_nMode);
         ar.WriteDouble(m_dParam);
-        ar.WriteInt32(m_nPointAId);
-        ar.WriteInt32(m_nPointBId);
-        ar.WriteInt32(m_nLineId);
+        WriteParentId(ar, SLOT_A);
+        WriteParentId(ar, SLOT_B);
+        WriteParentId(ar, SLOT_LINE);
     } else {
         ar.WriteDouble(m_dParam);
     }
@@ -700,18 +579,15 @@ void CPgPointOnLine::ReadOwnJournal(CArchive& ar, int op)
         m_dParam = ar.ReadDouble();
         return;
     }
-    m_nMode = ar.ReadInt32() == 1 ? 1 : 0;
+    const int mode = ar.ReadInt32() == 1 ? 1 : 0;
     m_dParam = ar.ReadDouble();
-    m_nPointAId = ar.ReadInt32();
-    m_nPointBId = ar.ReadInt32();
-    m_nLineId = ar.ReadInt32();
-    if (m_nMode == 1) {
-        m_pPointA = static_cast<CPgPoint*>(ResolveJournalParent(m_nPointAId, FAMILY_POINT, m_pPointA));
-        m_pPointB = static_cast<CPgPoint*>(ResolveJournalParent(m_nPointBId, FAMILY_POINT, m_pPointB));
-        m_pLine = nullptr;
-    } else {
-        m_pLine = static_cast<CPgLine*>(ResolveJournalParent(m_nLineId, FAMILY_LINE, m_pLine));
-        m_pPointA = m_pPointB = nullptr;
+    // Pointers stay until the point part resolves the identifiers.
+    const ParentSlot keep[3] = {GetParentSlot(SLOT_LINE), GetParentSlot(SLOT_A), GetParentSlot(SLOT_B)};
+    SetMode(mode);
+    for (int i : {SLOT_A, SLOT_B, SLOT_LINE}) {
+        if (IsParentActive(i))
+            SetParent(i, keep[i].obj);
+        ReadParentId(ar, i);
     }
 }
 
@@ -734,7 +610,7 @@ CPgPointOnCircle::CPgPointOnCircle()
     m_nPrintRadius = POINT_PRINT_RADIUS;
     m_nFillColor = 0;
     m_nLevel = 1;
-    m_nCircleId = NO_ID;
+    DeclareParents({FAMILY_CIRCLE});
 }
 
 CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, CPgCircle* circle, int clickX, int clickY)
@@ -744,8 +620,8 @@ CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, CPgCircle* circle, int clickX
     m_nPrintRadius = POINT_PRINT_RADIUS;
     m_nFillColor = 0;
     m_nLevel = 1;
-    m_pCircle = circle;
-    m_nCircleId = circle ? circle->GetId() : NO_ID;
+    DeclareParents({FAMILY_CIRCLE});
+    SetParent(0, circle);
     // Later turns of the circle are measured from its angle now.
     m_nAngle = circle ? circle->GetAngle() : 0;
     PlaceToward(clickX, clickY);
@@ -759,7 +635,8 @@ CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, int cx, int cy, int radius, i
     m_nPrintRadius = POINT_PRINT_RADIUS;
     m_nFillColor = 0;
     m_nLevel = 1;
-    m_nCircleId = NO_ID;
+    DeclareParents({FAMILY_CIRCLE});
+    SetParentActive(0, false);
     m_bExplicitCircle = 1;
     m_nCircleX = cx;
     m_nCircleY = cy;
@@ -770,11 +647,17 @@ CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, int cx, int cy, int radius, i
 
 void CPgPointOnCircle::SetExplicitCircle(int cx, int cy, int radius)
 {
+    // The circle object's identifier stays in the record; it is no longer followed.
+    const int id = ParentId(0);
+    SetParentActive(0, false);
+    SetParentId(0, id);
     m_bExplicitCircle = 1;
     m_nCircleX = cx;
     m_nCircleY = cy;
     m_nCircleRadius = radius;
 }
+
+CPgCircle* CPgPointOnCircle::GetCircle() const { return ParentAs<CPgCircle>(0); }
 
 bool CPgPointOnCircle::GetCircleGeometry(CPoint& centre, int& radius) const
 {
@@ -783,11 +666,12 @@ bool CPgPointOnCircle::GetCircleGeometry(CPoint& centre, int& radius) const
         radius = m_nCircleRadius;
         return true;
     }
-    const CPgPoint* c = m_pCircle ? m_pCircle->GetCenterPoint() : nullptr;
+    const CPgCircle* circle = GetCircle();
+    const CPgPoint* c = circle ? circle->GetCenterPoint() : nullptr;
     if (!c)
         return false;
     centre = c->GetPos();
-    radius = m_pCircle->GetRadius();
+    radius = circle->GetRadius();
     return true;
 }
 
@@ -812,10 +696,11 @@ void CPgPointOnCircle::UpdateAngle()
 void CPgPointOnCircle::Recompute()
 {
     if (!m_bExplicitCircle) {
-        if (!m_pCircle)
+        const CPgCircle* circle = GetCircle();
+        if (!circle)
             return;
         // Turn with the circle by as much as it turned since the last recompute.
-        const int circleAngle = m_pCircle->GetAngle();
+        const int circleAngle = circle->GetAngle();
         const int turn = NormalizeAngle(int((std::int64_t(circleAngle) - m_nAngle) % 36000));
         m_dAngle += AngleToRadians(turn);
         m_nAngle = circleAngle;
@@ -843,22 +728,9 @@ void CPgPointOnCircle::HandleDrag(int x, int y)
 
 void CPgPointOnCircle::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
 
-bool CPgPointOnCircle::DependsOn(int id) const
-{
-    if (!m_bExplicitCircle && (id == m_nCircleId || (m_pCircle && m_pCircle->DependsOn(id))))
-        return true;
-    return CPgPoint::DependsOn(id);
-}
-
-void CPgPointOnCircle::ForEachParent(const std::function<void(CPgObject*)>& fn) const
-{
-    if (!m_bExplicitCircle && m_pCircle)
-        fn(m_pCircle);
-}
-
 void CPgPointOnCircle::WriteOwnFields(CArchive& ar) const
 {
-    ar.WriteInt32(m_nCircleId);
+    WriteParentId(ar, 0);
     ar.WriteDouble(m_dAngle);
     ar.WriteInt32(m_bExplicitCircle);
     ar.WriteInt32(m_nCircleRadius);
@@ -866,22 +738,21 @@ void CPgPointOnCircle::WriteOwnFields(CArchive& ar) const
     ar.WriteInt32(m_nCircleY);
 }
 
-void CPgPointOnCircle::ReadOwnFields(CArchive& ar, bool bPaste)
+void CPgPointOnCircle::ReadOwnFields(CArchive& ar)
 {
-    const int idCircle = ar.ReadInt32();
+    SetParentActive(0, true);
+    ReadParentId(ar, 0);
     m_dAngle = ar.ReadDouble();
     m_bExplicitCircle = ar.ReadInt32() != 0 ? 1 : 0;
     m_nCircleRadius = ar.ReadInt32();
     m_nCircleX = ar.ReadInt32();
     m_nCircleY = ar.ReadInt32();
-    m_nCircleId = idCircle;
-    m_pCircle = nullptr;
-    if (ar.Failed() || m_bExplicitCircle)
-        return;
-    CPgObject* circle = ResolveRecordParent(ar, idCircle, FAMILY_CIRCLE, bPaste, false);
-    m_pCircle = static_cast<CPgCircle*>(circle);
-    if (circle)
-        m_nCircleId = circle->GetId();
+    // An explicit circle keeps the stored identifier but follows no object.
+    if (m_bExplicitCircle) {
+        const int id = ParentId(0);
+        SetParentActive(0, false);
+        SetParentId(0, id);
+    }
 }
 
 void CPgPointOnCircle::AfterRecordRead()
@@ -897,7 +768,7 @@ void CPgPointOnCircle::WriteOwnJournal(CArchive& ar, int op) const
         ar.WriteInt32(m_bExplicitCircle);
         ar.WriteInt32(m_nCircleRadius);
         ar.WriteDouble(m_dAngle);
-        ar.WriteInt32(m_nCircleId);
+        WriteParentId(ar, 0);
     } else {
         ar.WriteInt32(m_nCircleRadius);
         ar.WriteDouble(m_dAngle);
@@ -913,14 +784,19 @@ void CPgPointOnCircle::ReadOwnJournal(CArchive& ar, int op)
         m_bExplicitCircle = ar.ReadInt32() != 0 ? 1 : 0;
     m_nCircleRadius = ar.ReadInt32();
     m_dAngle = ar.ReadDouble();
-    if (full)
-        m_nCircleId = ar.ReadInt32();
+    if (full) {
+        CPgObject* current = GetCircle();
+        SetParentActive(0, true);
+        SetParent(0, current);
+        ReadParentId(ar, 0);
+        if (m_bExplicitCircle) {
+            const int id = ParentId(0);
+            SetParentActive(0, false);
+            SetParentId(0, id);
+        }
+    }
     m_nCircleX = ar.ReadInt32();
     m_nCircleY = ar.ReadInt32();
-    if (full)
-        m_pCircle = m_bExplicitCircle
-                        ? nullptr
-                        : static_cast<CPgCircle*>(ResolveJournalParent(m_nCircleId, FAMILY_CIRCLE, m_pCircle));
 }
 
 // ---- CPgIntersectionPoint --------------------------------------------------------------------
@@ -931,7 +807,7 @@ CPgIntersectionPoint::CPgIntersectionPoint()
     m_nPrintRadius = POINT_PRINT_RADIUS;
     m_nFillColor = 0;
     m_nLevel = 2;
-    m_nLine1Id = m_nLine2Id = NO_ID;
+    DeclareParents({FAMILY_LINE, FAMILY_LINE});
 }
 
 CPgIntersectionPoint::CPgIntersectionPoint(bool bAssignId, CPgLine* line1, CPgLine* line2)
@@ -941,20 +817,24 @@ CPgIntersectionPoint::CPgIntersectionPoint(bool bAssignId, CPgLine* line1, CPgLi
     m_nPrintRadius = POINT_PRINT_RADIUS;
     m_nFillColor = 0;
     m_nLevel = 2;
-    m_pLine1 = line1;
-    m_pLine2 = line2;
-    m_nLine1Id = line1 ? line1->GetId() : NO_ID;
-    m_nLine2Id = line2 ? line2->GetId() : NO_ID;
+    DeclareParents({FAMILY_LINE, FAMILY_LINE});
+    SetParent(0, line1);
+    SetParent(1, line2);
     UpdateBounds();
     Recompute();
 }
 
+CPgLine* CPgIntersectionPoint::GetLine1() const { return ParentAs<CPgLine>(0); }
+CPgLine* CPgIntersectionPoint::GetLine2() const { return ParentAs<CPgLine>(1); }
+
 void CPgIntersectionPoint::Recompute()
 {
-    const CPgPoint* p1 = m_pLine1 ? m_pLine1->GetEnd1() : nullptr;
-    const CPgPoint* p2 = m_pLine1 ? m_pLine1->GetEnd2() : nullptr;
-    const CPgPoint* p3 = m_pLine2 ? m_pLine2->GetEnd1() : nullptr;
-    const CPgPoint* p4 = m_pLine2 ? m_pLine2->GetEnd2() : nullptr;
+    const CPgLine* line1 = GetLine1();
+    const CPgLine* line2 = GetLine2();
+    const CPgPoint* p1 = line1 ? line1->GetEnd1() : nullptr;
+    const CPgPoint* p2 = line1 ? line1->GetEnd2() : nullptr;
+    const CPgPoint* p3 = line2 ? line2->GetEnd1() : nullptr;
+    const CPgPoint* p4 = line2 ? line2->GetEnd2() : nullptr;
     if (!p1 || !p2 || !p3 || !p4)
         return;
     // Parallel lines (vertical pairs included) give the first line's first end,
@@ -970,62 +850,26 @@ void CPgIntersectionPoint::Recompute()
 
 void CPgIntersectionPoint::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
 
-bool CPgIntersectionPoint::DependsOn(int id) const
-{
-    if (id == m_nLine1Id || id == m_nLine2Id)
-        return true;
-    if ((m_pLine1 && m_pLine1->DependsOn(id)) || (m_pLine2 && m_pLine2->DependsOn(id)))
-        return true;
-    return CPgPoint::DependsOn(id);
-}
-
-void CPgIntersectionPoint::ForEachParent(const std::function<void(CPgObject*)>& fn) const
-{
-    if (m_pLine1)
-        fn(m_pLine1);
-    if (m_pLine2)
-        fn(m_pLine2);
-}
-
 void CPgIntersectionPoint::WriteOwnFields(CArchive& ar) const
 {
-    ar.WriteInt32(m_nLine1Id);
-    ar.WriteInt32(m_nLine2Id);
+    WriteParentId(ar, 0);
+    WriteParentId(ar, 1);
 }
 
-void CPgIntersectionPoint::ReadOwnFields(CArchive& ar, bool bPaste)
+void CPgIntersectionPoint::ReadOwnFields(CArchive& ar)
 {
-    const int id1 = ar.ReadInt32();
-    const int id2 = ar.ReadInt32();
-    m_nLine1Id = id1;
-    m_nLine2Id = id2;
-    m_pLine1 = m_pLine2 = nullptr;
-    if (ar.Failed())
-        return;
-    CPgObject* l1 = ResolveRecordParent(ar, id1, FAMILY_LINE, bPaste, false);
-    CPgObject* l2 = ResolveRecordParent(ar, id2, FAMILY_LINE, bPaste, false);
-    m_pLine1 = static_cast<CPgLine*>(l1);
-    m_pLine2 = static_cast<CPgLine*>(l2);
-    if (l1)
-        m_nLine1Id = l1->GetId();
-    if (l2)
-        m_nLine2Id = l2->GetId();
+    ReadParentId(ar, 0);
+    ReadParentId(ar, 1);
 }
 
 void CPgIntersectionPoint::WriteOwnJournal(CArchive& ar, int op) const
 {
-    if (!IsFullState(op))
-        return;
-    ar.WriteInt32(m_nLine1Id);
-    ar.WriteInt32(m_nLine2Id);
+    if (IsFullState(op))
+        WriteOwnFields(ar);
 }
 
 void CPgIntersectionPoint::ReadOwnJournal(CArchive& ar, int op)
 {
-    if (!IsFullState(op))
-        return;
-    m_nLine1Id = ar.ReadInt32();
-    m_nLine2Id = ar.ReadInt32();
-    m_pLine1 = static_cast<CPgLine*>(ResolveJournalParent(m_nLine1Id, FAMILY_LINE, m_pLine1));
-    m_pLine2 = static_cast<CPgLine*>(ResolveJournalParent(m_nLine2Id, FAMILY_LINE, m_pLine2));
+    if (IsFullState(op))
+        ReadOwnFields(ar);
 }

@@ -40,8 +40,6 @@ public:
     void WriteRedo(int op) override;
     void ReadUndo(int op) override;
     void ReadRedo(int op) override;
-    // Owned points (end points, vertices) depend on their owner.
-    bool DependsOn(int id) const override;
 
     // Operations the points add, in this order.
     // Bound rect := square of the display radius (in units) around the position.
@@ -78,28 +76,16 @@ protected:
     virtual int HitHalfSide() const;
     virtual int HitResult() const { return HIT_EDGE; }
     // Fields after the point part, per record kind; the defaults carry nothing.
+    // Reading stores parent identifiers only: the point part resolves them after.
     virtual void WriteOwnFields(CArchive& ar) const {}
-    virtual void ReadOwnFields(CArchive& ar, bool bPaste) {}
+    virtual void ReadOwnFields(CArchive& ar) {}
     virtual void WriteOwnJournal(CArchive& ar, int op) const {}
     virtual void ReadOwnJournal(CArchive& ar, int op) {}
+    // Whether a parent missing from a record is left to the owner to attach.
+    virtual bool ToleratesMissingParents() const { return false; }
     // After a file or clipboard record was read.
     virtual void AfterRecordRead() { UpdateBounds(); }
 
-    // The plane object owning this point, when it is not the figure.
-    CPgObject* PlaneOwner() const;
-    // Resolves a parent identifier of a record being read. Parts of an owner being
-    // read are found through the owner; bTolerant leaves a miss to the owner, which
-    // attaches its own points after reading (no damage reported).
-    CPgObject* ResolveFileParent(CArchive& ar, int id, int family, bool bTolerant) const;
-    // The same for a file (bPaste false) or clipboard record: pasted identifiers are
-    // translated through the figure's paste map.
-    CPgObject* ResolveRecordParent(CArchive& ar, int id, int family, bool bPaste, bool bTolerant) const;
-    // Journal replay: a sibling part or the document's object with that identifier
-    // and family; an existing pointer that already names that identifier is kept
-    // when the lookup fails.
-    CPgObject* ResolveJournalParent(int id, int family, CPgObject* current) const;
-    // Another part of this point's owner with that identifier and family, or null.
-    CPgObject* FindSibling(int id, int family) const;
     // Point positions that cannot leave int32.
     void SetPosChecked(std::optional<CPoint> pt);
 
@@ -110,8 +96,8 @@ protected:
 
 private:
     void WritePointJournal(CArchive& ar, int op) const;
-    void ReadPointJournal(CArchive& ar, int op);
-    void ReadRecordFields(CArchive& ar, bool bPaste);
+    void ReadPointJournal(CArchive& ar, int op, Medium m);
+    void ReadRecordFields(CArchive& ar, Medium m);
 };
 
 // 1011: placed with the mouse, moved with the selection, stretched with the figure.
@@ -146,17 +132,15 @@ public:
     void HandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override {}
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
-    bool DependsOn(int id) const override;
     void Recompute() override;
-    void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
     void UpdateParameter() override;
 
     int GetMode() const { return m_nMode; }
     double GetParam() const { return m_dParam; }
     void SetParam(double t) { m_dParam = t; }
-    CPgLine* GetLine() const { return m_pLine; }
-    CPgPoint* GetPointA() const { return m_pPointA; }
-    CPgPoint* GetPointB() const { return m_pPointB; }
+    CPgLine* GetLine() const;
+    CPgPoint* GetPointA() const { return ParentAs<CPgPoint>(SLOT_A); }
+    CPgPoint* GetPointB() const { return ParentAs<CPgPoint>(SLOT_B); }
     // Mode 1 on these two points (owners re-attach their own points after reading).
     void SetDefiningPoints(CPgPoint* a, CPgPoint* b);
     // Mode 0 on this line.
@@ -168,20 +152,20 @@ public:
 protected:
     int HitResult() const override { return HIT_HANDLE; }
     void WriteOwnFields(CArchive& ar) const override;
-    void ReadOwnFields(CArchive& ar, bool bPaste) override;
+    void ReadOwnFields(CArchive& ar) override;
     void WriteOwnJournal(CArchive& ar, int op) const override;
     void ReadOwnJournal(CArchive& ar, int op) override;
+    // An owner attaches its own guide points when they cannot be found yet.
+    bool ToleratesMissingParents() const override { return m_nMode == 1 && GetPlaneOwner(); }
     // Projects the click onto the line and derives t from the result.
     void PlaceAtClick(int x, int y);
+    // Mode 0 uses the line slot, mode 1 the two point slots.
+    void SetMode(int mode);
 
+    // Parents: the line (mode 0) or the two defining points (mode 1).
+    enum { SLOT_LINE, SLOT_A, SLOT_B };
     std::int32_t m_nMode = 0;
     double m_dParam = 0;
-    std::int32_t m_nPointAId = 0;
-    std::int32_t m_nPointBId = 0;
-    CPgPoint* m_pPointA = nullptr;
-    CPgPoint* m_pPointB = nullptr;
-    std::int32_t m_nLineId = 0;
-    CPgLine* m_pLine = nullptr;
 };
 
 // 1013: the midpoint of a line (t = 0.5); follows its line, never dragged.
@@ -214,14 +198,12 @@ public:
     void HandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override {}
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
-    bool DependsOn(int id) const override;
     void Recompute() override;
-    void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
     void UpdateAngle() override;
 
     double GetCircleAngle() const { return m_dAngle; }
     void SetCircleAngle(double a) { m_dAngle = a; }
-    CPgCircle* GetCircle() const { return m_pCircle; }
+    CPgCircle* GetCircle() const;
     bool IsExplicitCircle() const { return m_bExplicitCircle != 0; }
     // Sets the explicit circle (no recomputation).
     void SetExplicitCircle(int cx, int cy, int radius);
@@ -233,15 +215,14 @@ protected:
     int HitHalfSide() const override { return 4; }
     int HitResult() const override { return HIT_HANDLE; }
     void WriteOwnFields(CArchive& ar) const override;
-    void ReadOwnFields(CArchive& ar, bool bPaste) override;
+    void ReadOwnFields(CArchive& ar) override;
     void WriteOwnJournal(CArchive& ar, int op) const override;
     void ReadOwnJournal(CArchive& ar, int op) override;
     void AfterRecordRead() override;
     // The point of the circle in the direction of (x, y).
     void PlaceToward(int x, int y);
 
-    std::int32_t m_nCircleId = 0;
-    CPgCircle* m_pCircle = nullptr;
+    // Parent: the circle object, unused with an explicit circle.
     double m_dAngle = 0;
     std::int32_t m_bExplicitCircle = 0;
     std::int32_t m_nCircleRadius = 0;
@@ -260,22 +241,15 @@ public:
     void HandleDrag(int x, int y) override {}
     void EndHandleDrag(int x, int y) override {}
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
-    bool DependsOn(int id) const override;
     void Recompute() override;
-    void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
 
-    CPgLine* GetLine1() const { return m_pLine1; }
-    CPgLine* GetLine2() const { return m_pLine2; }
+    CPgLine* GetLine1() const;
+    CPgLine* GetLine2() const;
 
 protected:
     int HitResult() const override { return HIT_INSIDE; }
     void WriteOwnFields(CArchive& ar) const override;
-    void ReadOwnFields(CArchive& ar, bool bPaste) override;
+    void ReadOwnFields(CArchive& ar) override;
     void WriteOwnJournal(CArchive& ar, int op) const override;
     void ReadOwnJournal(CArchive& ar, int op) override;
-
-    std::int32_t m_nLine1Id = 0;
-    CPgLine* m_pLine1 = nullptr;
-    std::int32_t m_nLine2Id = 0;
-    CPgLine* m_pLine2 = nullptr;
 };
