@@ -73,32 +73,48 @@ CPgObject* PlaneOwnerOf(const CSlateBase* obj)
 
 } // namespace
 
-CPgRightAngleMark::CPgRightAngleMark() { m_nLevel = 1; }
-
-CPgRightAngleMark::CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgLine* baseLine)
-    : CPgObject(bAssignId, 0, 0), m_nLegLineId(legLine ? legLine->GetId() : 0), m_pLegLine(legLine), m_nMode(0),
-      m_nBaseLineId(baseLine ? baseLine->GetId() : 0), m_pBaseLine(baseLine)
+CPgRightAngleMark::CPgRightAngleMark()
 {
+    m_nLevel = 1;
+    DeclareParents({FAMILY_LINE, FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    SetMode(0);
+}
+
+CPgRightAngleMark::CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgLine* baseLine) : CPgObject(bAssignId, 0, 0)
+{
+    DeclareParents({FAMILY_LINE, FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    SetMode(0);
+    SetParent(SLOT_LEG, legLine);
+    SetParent(SLOT_BASE_LINE, baseLine);
     Construct();
 }
 
 CPgRightAngleMark::CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgPoint* base1, CPgPoint* base2)
-    : CPgObject(bAssignId, 0, 0), m_nLegLineId(legLine ? legLine->GetId() : 0), m_pLegLine(legLine), m_nMode(1)
+    : CPgObject(bAssignId, 0, 0)
 {
-    m_pBasePoint = {base1, base2};
-    m_nBasePointId = {base1 ? base1->GetId() : 0, base2 ? base2->GetId() : 0};
+    DeclareParents({FAMILY_LINE, FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    SetMode(1);
+    SetParent(SLOT_LEG, legLine);
+    SetParent(SLOT_BASE1, base1);
+    SetParent(SLOT_BASE2, base2);
     Construct();
 }
 
+CPgLine* CPgRightAngleMark::GetLegLine() const { return ParentAs<CPgLine>(SLOT_LEG); }
+CPgLine* CPgRightAngleMark::GetBaseLine() const { return ParentAs<CPgLine>(SLOT_BASE_LINE); }
+CPgPoint* CPgRightAngleMark::GetBasePoint(int i) const { return ParentAs<CPgPoint>(SLOT_BASE1 + (i & 1)); }
+
 bool CPgRightAngleMark::GetFrame(Frame& f) const
 {
-    if (!m_pLegLine || !m_pLegLine->GetEnd1())
+    const CPgLine* leg = GetLegLine();
+    if (!leg || !leg->GetEnd1())
         return false;
-    const CPgPoint* b1 = m_nMode == 1 ? m_pBasePoint[0] : m_pBaseLine ? m_pBaseLine->GetEnd1() : nullptr;
-    const CPgPoint* b2 = m_nMode == 1 ? m_pBasePoint[1] : m_pBaseLine ? m_pBaseLine->GetEnd2() : nullptr;
+    const CPgLine* base = GetBaseLine();
+    const CPgPoint* b1 = m_nMode == 1 ? GetBasePoint(0) : base ? base->GetEnd1() : nullptr;
+    const CPgPoint* b2 = m_nMode == 1 ? GetBasePoint(1) : base ? base->GetEnd2() : nullptr;
     if (!b1 || !b2)
         return false;
-    f.q = m_pLegLine->GetEnd1()->GetPos();
+    f.q = leg->GetEnd1()->GetPos();
     f.l1 = b1->GetPos();
     f.l2 = b2->GetPos();
     return true;
@@ -316,38 +332,6 @@ void CPgRightAngleMark::Stretch(int, int, int, int, int, int, int, int) { Recomp
 
 // ---- Dependencies ---------------------------------------------------------------------------
 
-bool CPgRightAngleMark::DependsOn(int id) const
-{
-    if (id == m_nLegLineId || (m_pLegLine && m_pLegLine->DependsOn(id)))
-        return true;
-    if (m_nMode == 0) {
-        if (id == m_nBaseLineId || (m_pBaseLine && m_pBaseLine->DependsOn(id)))
-            return true;
-    } else {
-        for (int i = 0; i < 2; ++i) {
-            const CPgPoint* p = m_pBasePoint[std::size_t(i)];
-            if (id == m_nBasePointId[std::size_t(i)] || (p && p->DependsOn(id)))
-                return true;
-        }
-    }
-    const CPgObject* owner = PlaneOwnerOf(this);
-    return owner && (owner->GetId() == id || owner->DependsOn(id));
-}
-
-void CPgRightAngleMark::ForEachParent(const std::function<void(CPgObject*)>& fn) const
-{
-    if (m_pLegLine)
-        fn(m_pLegLine);
-    if (m_nMode == 0) {
-        if (m_pBaseLine)
-            fn(m_pBaseLine);
-        return;
-    }
-    for (CPgPoint* p : m_pBasePoint)
-        if (p)
-            fn(p);
-}
-
 // ---- Records ----------------------------------------------------------------------------------
 
 void CPgRightAngleMark::WriteGeometry(CArchive& ar) const
@@ -375,73 +359,39 @@ void CPgRightAngleMark::ReadGeometry(CArchive& ar)
 void CPgRightAngleMark::WriteFields(CArchive& ar) const
 {
     WriteGeometry(ar);
-    ar.WriteInt32(m_nLegLineId);
+    WriteParentId(ar, SLOT_LEG);
     ar.WriteInt32(m_nMode);
     if (m_nMode == 1) {
-        ar.WriteInt32(m_nBasePointId[0]);
-        ar.WriteInt32(m_nBasePointId[1]);
+        WriteParentId(ar, SLOT_BASE1);
+        WriteParentId(ar, SLOT_BASE2);
     } else {
-        ar.WriteInt32(m_nBaseLineId);
+        WriteParentId(ar, SLOT_BASE_LINE);
     }
 }
 
-CPgObject* CPgRightAngleMark::ResolveParent(CArchive& ar, int id, int family, Medium m) const
+void CPgRightAngleMark::SetMode(int mode)
 {
-    switch (m) {
-    case Medium::File: return ResolveStored(ar, id, family);
-    case Medium::Clipboard: return ResolvePasted(ar, id, family);
-    case Medium::Journal: break;
-    }
-    CPgObject* found = ResolveInDocument(id);
-    return found && found != this && IsOfFamily(found, family) ? found : nullptr;
+    m_nMode = mode;
+    SetParentActive(SLOT_BASE_LINE, mode == 0);
+    SetParentActive(SLOT_BASE1, mode == 1);
+    SetParentActive(SLOT_BASE2, mode == 1);
 }
 
 void CPgRightAngleMark::ReadFields(CArchive& ar, Medium m)
 {
     ReadGeometry(ar);
-    const int legId = ar.ReadInt32();
-    m_nMode = ar.ReadInt32();
-    if (m_nMode != 0 && m_nMode != 1) {
+    ReadParentId(ar, SLOT_LEG);
+    const int mode = ar.ReadInt32();
+    if (mode != 0 && mode != 1)
         ar.SetError();
-        m_nMode = 0;
-    }
-    std::array<int, 2> baseIds{};
-    baseIds[0] = ar.ReadInt32();
-    if (m_nMode == 1)
-        baseIds[1] = ar.ReadInt32();
-    m_pLegLine = nullptr;
-    m_pBaseLine = nullptr;
-    m_pBasePoint = {};
-    if (!ar.Failed()) {
-        CPgObject* leg = ResolveParent(ar, legId, FAMILY_LINE, m);
-        m_pLegLine = dynamic_cast<CPgLine*>(leg);
-        bool wrongClass = leg && !m_pLegLine;
-        if (m_nMode == 0) {
-            CPgObject* base = ResolveParent(ar, baseIds[0], FAMILY_LINE, m);
-            m_pBaseLine = dynamic_cast<CPgLine*>(base);
-            wrongClass = wrongClass || (base && !m_pBaseLine);
-        } else {
-            for (std::size_t i = 0; i < 2; ++i) {
-                CPgObject* p = ResolveParent(ar, baseIds[i], FAMILY_POINT, m);
-                m_pBasePoint[i] = dynamic_cast<CPgPoint*>(p);
-                wrongClass = wrongClass || (p && !m_pBasePoint[i]);
-            }
-        }
-        if (wrongClass)
-            ar.SetError();
-    }
-    // Parents' identifiers as they are now (new ones after a paste).
-    m_nLegLineId = m_pLegLine ? m_pLegLine->GetId() : legId;
-    if (m_nMode == 0) {
-        m_nBaseLineId = m_pBaseLine ? m_pBaseLine->GetId() : baseIds[0];
-        m_nBasePointId = {};
+    SetMode(mode == 1 ? 1 : 0);
+    if (m_nMode == 1) {
+        ReadParentId(ar, SLOT_BASE1);
+        ReadParentId(ar, SLOT_BASE2);
     } else {
-        m_nBaseLineId = 0;
-        for (std::size_t i = 0; i < 2; ++i)
-            m_nBasePointId[i] = m_pBasePoint[i] ? m_pBasePoint[i]->GetId() : baseIds[i];
+        ReadParentId(ar, SLOT_BASE_LINE);
     }
-    if (m == Medium::Clipboard)
-        RegisterPasted(m_nId);
+    ResolveParents(ar, m);
 }
 
 void CPgRightAngleMark::Serialize(CArchive& ar)
@@ -511,7 +461,7 @@ void CPgRightAngleMark::ReadJournal(bool bUndo, int op)
         return;
     CArchive ar(*file, CArchive::load);
     if (full) {
-        ReadFields(ar, Medium::Journal);
+        ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
     } else {
         ReadGeometry(ar);
         UpdateBounds(); // the box is derived from the restored corners

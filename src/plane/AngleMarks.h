@@ -41,9 +41,7 @@ public:
     void ReadUndo(int op) override;
     void ReadRedo(int op) override;
 
-    bool DependsOn(int id) const override;
     void Recompute() override;
-    void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
 
     // The operation the marks add: bounding box from the mark's corners.
     virtual void UpdateBounds();
@@ -55,12 +53,14 @@ public:
     // 1: the base leg points from the vertex toward base end 1; 0: toward end 2.
     int GetBaseSide() const { return m_nBaseSide; }
     int GetMode() const { return m_nMode; }
-    CPgLine* GetLegLine() const { return m_pLegLine; }
-    CPgLine* GetBaseLine() const { return m_pBaseLine; }
-    CPgPoint* GetBasePoint(int i) const { return m_pBasePoint[std::size_t(i & 1)]; }
+    CPgLine* GetLegLine() const;
+    CPgLine* GetBaseLine() const;
+    CPgPoint* GetBasePoint(int i) const;
 
 private:
-    enum class Medium { File, Clipboard, Journal };
+    // Parents: the leg line, then the base as a line (mode 0) or two points (mode 1).
+    enum { SLOT_LEG, SLOT_BASE_LINE, SLOT_BASE1, SLOT_BASE2 };
+    void SetMode(int mode);
 
     // Q (leg line's end 1) and the base ends L1, L2; false while any is missing.
     struct Frame {
@@ -77,7 +77,6 @@ private:
     void ReadFields(CArchive& ar, Medium m);
     void WriteGeometry(CArchive& ar) const;
     void ReadGeometry(CArchive& ar);
-    CPgObject* ResolveParent(CArchive& ar, int id, int family, Medium m) const;
     void WriteJournal(bool bUndo, int op);
     void ReadJournal(bool bUndo, int op);
 
@@ -86,11 +85,5 @@ private:
     CPoint m_ptCorner;
     CPoint m_ptBaseEnd;
     std::int32_t m_nBaseSide = 0;
-    std::int32_t m_nLegLineId = 0;
-    CPgLine* m_pLegLine = nullptr;
     std::int32_t m_nMode = 0;
-    std::array<std::int32_t, 2> m_nBasePointId{};
-    std::array<CPgPoint*, 2> m_pBasePoint{};
-    std::int32_t m_nBaseLineId = 0;
-    CPgLine* m_pBaseLine = nullptr;
 };

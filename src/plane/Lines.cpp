@@ -423,14 +423,6 @@ int CPgLine::RotateTo(int angle)
 
 // ---- Dependencies ---------------------------------------------------------------------------
 
-bool CPgLine::OwnerDependsOn(int id) const
-{
-    const CPgObject* owner = PlaneOwnerOf(this);
-    return owner && (owner->GetId() == id || owner->DependsOn(id));
-}
-
-bool CPgLine::DependsOn(int id) const { return OwnerDependsOn(id); }
-
 void CPgLine::Recompute()
 {
     UpdateBoundsFromEnds();
@@ -484,41 +476,6 @@ void CPgLine::ReadPoint(CArchive& ar, CPgPoint* p, Medium m)
     case Medium::Undo: p->ReadUndo(JOP_STATE); break;
     case Medium::Redo: p->ReadRedo(JOP_CREATE); break;
     }
-}
-
-CPgObject* CPgLine::ResolveParent(CArchive& ar, int id, int family, Medium m) const
-{
-    CPgObject* owner = PlaneOwnerOf(this);
-    // A sibling inside an owner being read is not known to the figure yet.
-    if (owner && m != Medium::Clipboard) {
-        CPgObject* part = owner->FindPart(id);
-        if (part && part != owner && part != this && part->GetId() == id && IsOfFamily(part, family))
-            return part;
-    }
-    switch (m) {
-    case Medium::File: {
-        // Parents come before the top-level object that holds this line.
-        const CPgObject* top = this;
-        for (int depth = 0; depth < 16; ++depth) {
-            CPgObject* up = PlaneOwnerOf(top);
-            if (!up)
-                break;
-            top = up;
-        }
-        return top->ResolveStored(ar, id, family);
-    }
-    case Medium::Clipboard: return ResolvePasted(ar, id, family);
-    case Medium::Undo:
-    case Medium::Redo: break;
-    }
-    CPgObject* found = ResolveInDocument(id);
-    return found && found != this && IsOfFamily(found, family) ? found : nullptr;
-}
-
-void CPgLine::RegisterIfPasting(Medium m)
-{
-    if (m == Medium::Clipboard)
-        RegisterPasted(m_nId);
 }
 
 // ---- Journal ------------------------------------------------------------------------------------
@@ -710,7 +667,7 @@ bool CPgFreeLine::DependsOn(int id) const
 {
     if ((m_pEnd1 && m_pEnd1->GetId() == id) || (m_pEnd2 && m_pEnd2->GetId() == id))
         return true;
-    return OwnerDependsOn(id);
+    return CPgLine::DependsOn(id);
 }
 
 void CPgFreeLine::WriteFields(CArchive& ar, Medium m)
@@ -721,7 +678,7 @@ void CPgFreeLine::WriteFields(CArchive& ar, Medium m)
 
 void CPgFreeLine::ReadFields(CArchive& ar, Medium m)
 {
-    RegisterIfPasting(m);
+    ResolveParents(ar, m); // none: a pasted line takes its new identifier
     DropPoint(m_pEnd1);
     DropPoint(m_pEnd2);
     for (const bool first : {true, false}) {
@@ -758,13 +715,18 @@ void CPgFreeLine::ReadDragState(CArchive&, bool bUndo)
 
 // ==== CPgSegment ==================================================================================
 
-CPgSegment::CPgSegment() { m_nLevel = 2; }
+CPgSegment::CPgSegment()
+{
+    m_nLevel = 2;
+    DeclareParents({FAMILY_POINT, FAMILY_POINT});
+}
 
 CPgSegment::CPgSegment(bool bAssignId, CPgPoint* p1, CPgPoint* p2)
-    : CPgLine(bAssignId, p1 ? p1->GetPos().x : 0, p1 ? p1->GetPos().y : 0),
-      m_nEnd1Id(p1 ? p1->GetId() : NO_ID),
-      m_nEnd2Id(p2 ? p2->GetId() : NO_ID)
+    : CPgLine(bAssignId, p1 ? p1->GetPos().x : 0, p1 ? p1->GetPos().y : 0)
 {
+    DeclareParents({FAMILY_POINT, FAMILY_POINT});
+    SetParent(0, p1);
+    SetParent(1, p2);
     SetEnd1(p1, false);
     SetEnd2(p2, false);
     m_nLevel = 2;
@@ -779,58 +741,39 @@ int CPgSegment::HitTest(int x, int y)
     return m_nHitCode;
 }
 
-bool CPgSegment::DependsOn(int id) const
-{
-    if (id == m_nEnd1Id || id == m_nEnd2Id)
-        return true;
-    if ((m_pEnd1 && m_pEnd1->DependsOn(id)) || (m_pEnd2 && m_pEnd2->DependsOn(id)))
-        return true;
-    return OwnerDependsOn(id);
-}
-
-void CPgSegment::ForEachParent(const std::function<void(CPgObject*)>& fn) const
-{
-    if (m_pEnd1)
-        fn(m_pEnd1);
-    if (m_pEnd2)
-        fn(m_pEnd2);
-}
+int CPgSegment::GetEnd1Id() const { return ParentId(0); }
+int CPgSegment::GetEnd2Id() const { return ParentId(1); }
 
 void CPgSegment::WriteFields(CArchive& ar, Medium)
 {
-    ar.WriteInt32(m_nEnd1Id);
-    ar.WriteInt32(m_nEnd2Id);
+    WriteParentId(ar, 0);
+    WriteParentId(ar, 1);
 }
 
 void CPgSegment::ReadFields(CArchive& ar, Medium m)
 {
-    const int id1 = ar.ReadInt32();
-    const int id2 = ar.ReadInt32();
+    ReadParentId(ar, 0);
+    ReadParentId(ar, 1);
     if (ar.Failed())
         return;
-    CPgPoint* ends[2] = {};
-    const int ids[2] = {id1, id2};
-    for (int i = 0; i < 2; ++i) {
-        CPgObject* found = ResolveParent(ar, ids[i], FAMILY_POINT, m);
-        ends[i] = dynamic_cast<CPgPoint*>(found);
-        if (found && !ends[i])
-            ar.SetError();
-    }
-    SetEnd1(ends[0], false);
-    SetEnd2(ends[1], false);
-    m_nEnd1Id = ends[0] ? ends[0]->GetId() : id1;
-    m_nEnd2Id = ends[1] ? ends[1]->GetId() : id2;
-    RegisterIfPasting(m);
+    ResolveParents(ar, m);
+    SetEnd1(ParentAs<CPgPoint>(0), false);
+    SetEnd2(ParentAs<CPgPoint>(1), false);
 }
 
 // ==== CPgExtension ==================================================================================
 
-CPgExtension::CPgExtension() { m_nLevel = 1; }
+CPgExtension::CPgExtension()
+{
+    m_nLevel = 1;
+    DeclareParents({FAMILY_LINE});
+}
 
 CPgExtension::CPgExtension(bool bAssignId, CPgLine* parent, int nEnd, int x, int y)
-    : CPgLine(bAssignId, x, y), m_nEnd(nEnd == 1 ? 1 : 0), m_nParentId(parent ? parent->GetId() : NO_ID),
-      m_pParent(parent)
+    : CPgLine(bAssignId, x, y), m_nEnd(nEnd == 1 ? 1 : 0)
 {
+    DeclareParents({FAMILY_LINE});
+    SetParent(0, parent);
     m_nLevel = 1;
     m_lineAttr.nStyle = LS_DASH;
     SetEnd1(FixedEnd(), false);
@@ -852,26 +795,26 @@ CPgExtension::CPgExtension(bool bAssignId, CPgLine* parent, int nEnd, int x, int
 
 CPgPoint* CPgExtension::FixedEnd() const
 {
-    if (!m_pParent)
+    if (!GetParentLine())
         return nullptr;
-    return m_nEnd == 1 ? m_pParent->GetEnd1() : m_pParent->GetEnd2();
+    return m_nEnd == 1 ? GetParentLine()->GetEnd1() : GetParentLine()->GetEnd2();
 }
 
 CPoint CPgExtension::End2Pos() const { return m_pEnd2 ? m_pEnd2->GetPos() : CPoint(); }
 
 void CPgExtension::ProjectFreeEnd(int x, int y)
 {
-    if (!m_pParent || !m_pParent->GetEnd1() || !m_pParent->GetEnd2())
+    if (!GetParentLine() || !GetParentLine()->GetEnd1() || !GetParentLine()->GetEnd2())
         return;
-    SetPointPos(m_pEnd2, PointOnLineAt(m_pParent->GetEnd1()->GetPos(), m_pParent->GetEnd2()->GetPos(), CPoint(x, y)));
+    SetPointPos(m_pEnd2, PointOnLineAt(GetParentLine()->GetEnd1()->GetPos(), GetParentLine()->GetEnd2()->GetPos(), CPoint(x, y)));
 }
 
 void CPgExtension::PushOutOfParent()
 {
-    if (!m_pEnd2 || !m_pParent || !m_pParent->GetEnd1() || !m_pParent->GetEnd2())
+    if (!m_pEnd2 || !GetParentLine() || !GetParentLine()->GetEnd1() || !GetParentLine()->GetEnd2())
         return;
-    const CPoint p1 = m_pParent->GetEnd1()->GetPos();
-    const CPoint p2 = m_pParent->GetEnd2()->GetPos();
+    const CPoint p1 = GetParentLine()->GetEnd1()->GetPos();
+    const CPoint p2 = GetParentLine()->GetEnd2()->GetPos();
     // Half-open: a horizontal or vertical parent spans no area and never pushes.
     if (CRect(p1.x, p1.y, p2.x, p2.y).Normalized().Contains(m_pEnd2->GetPos())) {
         SetPointPos(m_pEnd2, PointAtFraction(p1, p2, ResetParameter()));
@@ -914,7 +857,7 @@ void CPgExtension::EndHandleDrag(int x, int y)
 void CPgExtension::Recompute()
 {
     SetEnd1(FixedEnd(), false);
-    if (m_pEnd2 && m_pParent && m_pParent->GetEnd1() && m_pParent->GetEnd2()) {
+    if (m_pEnd2 && GetParentLine() && GetParentLine()->GetEnd1() && GetParentLine()->GetEnd2()) {
         if (End2Pos() == m_ptLast) {
             m_pEnd2->Recompute(); // keeps its parameter along the moved parent
         } else {
@@ -951,17 +894,15 @@ void CPgExtension::EndStretch()
 
 bool CPgExtension::DependsOn(int id) const
 {
-    if (id == m_nParentId || (m_pEnd2 && id == m_pEnd2->GetId()) || (m_pEnd1 && id == m_pEnd1->GetId()))
+    // Besides its parent line: both ends, the fixed one being the parent's.
+    if ((m_pEnd2 && id == m_pEnd2->GetId()) || (m_pEnd1 && id == m_pEnd1->GetId()))
         return true;
-    if ((m_pEnd1 && m_pEnd1->DependsOn(id)) || (m_pParent && m_pParent->DependsOn(id)))
-        return true;
-    return OwnerDependsOn(id);
+    return (m_pEnd1 && m_pEnd1->DependsOn(id)) || CPgLine::DependsOn(id);
 }
 
 void CPgExtension::ForEachParent(const std::function<void(CPgObject*)>& fn) const
 {
-    if (m_pParent)
-        fn(m_pParent);
+    CPgLine::ForEachParent(fn);
     if (m_pEnd1 && !Owns(m_pEnd1))
         fn(m_pEnd1);
 }
@@ -974,7 +915,7 @@ void CPgExtension::WriteFields(CArchive& ar, Medium m)
     ar.WriteInt32(0); // 8 reserved bytes
     ar.WriteInt32(0);
     WritePointXY(ar, m_ptLast);
-    ar.WriteInt32(m_nParentId);
+    WriteParentId(ar, 0);
     WritePoint(ar, m_pEnd2, m);
 }
 
@@ -988,16 +929,8 @@ void CPgExtension::ReadFields(CArchive& ar, Medium m)
     ar.ReadInt32();
     ar.ReadInt32();
     m_ptLast = ReadPointXY(ar);
-    const int parentId = ar.ReadInt32();
-    m_pParent = nullptr;
-    if (!ar.Failed()) {
-        CPgObject* found = ResolveParent(ar, parentId, FAMILY_LINE, m);
-        m_pParent = dynamic_cast<CPgLine*>(found);
-        if (found && !m_pParent)
-            ar.SetError();
-    }
-    m_nParentId = m_pParent ? m_pParent->GetId() : parentId;
-    RegisterIfPasting(m);
+    ReadParentId(ar, 0);
+    ResolveParents(ar, m);
     DropPoint(m_pEnd2);
     auto* free = new CPgPointOnLine();
     SetEnd2(free, true);
@@ -1029,14 +962,21 @@ void CPgExtension::ReadDragState(CArchive& ar, bool bUndo)
 
 // ==== CPgGuidedLine ==================================================================================
 
-CPgGuidedLine::CPgGuidedLine() { m_nLevel = 1; }
-
-CPgGuidedLine::CPgGuidedLine(bool bAssignId, CPgPoint* point, CPgLine* line, int x, int y)
-    : CPgLine(bAssignId, x, y), m_nLineId(line ? line->GetId() : NO_ID), m_pLine(line),
-      m_nPointId(point ? point->GetId() : NO_ID), m_pPoint(point)
+CPgGuidedLine::CPgGuidedLine()
 {
     m_nLevel = 1;
+    DeclareParents({FAMILY_LINE, FAMILY_POINT});
 }
+
+CPgGuidedLine::CPgGuidedLine(bool bAssignId, CPgPoint* point, CPgLine* line, int x, int y) : CPgLine(bAssignId, x, y)
+{
+    m_nLevel = 1;
+    DeclareParents({FAMILY_LINE, FAMILY_POINT});
+    SetParent(SLOT_LINE, line);
+    SetParent(SLOT_POINT, point);
+}
+
+CPgPoint* CPgGuidedLine::GetParentPoint() const { return ParentAs<CPgPoint>(SLOT_POINT); }
 
 CPgGuidedLine::~CPgGuidedLine()
 {
@@ -1074,16 +1014,11 @@ CPoint CPgGuidedLine::GuidePos(const CPgFreePoint* g) const { return g ? g->GetP
 
 bool CPgGuidedLine::ParentLineEnds(CPoint& l1, CPoint& l2) const
 {
-    if (!m_pLine || !m_pLine->GetEnd1() || !m_pLine->GetEnd2())
+    if (!GetParentLine() || !GetParentLine()->GetEnd1() || !GetParentLine()->GetEnd2())
         return false;
-    l1 = m_pLine->GetEnd1()->GetPos();
-    l2 = m_pLine->GetEnd2()->GetPos();
+    l1 = GetParentLine()->GetEnd1()->GetPos();
+    l2 = GetParentLine()->GetEnd2()->GetPos();
     return true;
-}
-
-bool CPgGuidedLine::ParentsDependOn(int id) const
-{
-    return (m_pPoint && m_pPoint->DependsOn(id)) || (m_pLine && m_pLine->DependsOn(id));
 }
 
 void CPgGuidedLine::ProjectOnGuides(CPgPoint* end, int x, int y)
@@ -1095,10 +1030,9 @@ void CPgGuidedLine::ProjectOnGuides(CPgPoint* end, int x, int y)
 
 void CPgGuidedLine::ForEachParent(const std::function<void(CPgObject*)>& fn) const
 {
-    if (m_pPoint)
-        fn(m_pPoint);
-    if (m_pLine)
-        fn(m_pLine);
+    for (CPgObject* parent : {static_cast<CPgObject*>(GetParentPoint()), static_cast<CPgObject*>(GetParentLine())})
+        if (parent)
+            fn(parent);
 }
 
 void CPgGuidedLine::ForEachPart(const std::function<void(CPgObject*)>& fn) const
@@ -1118,20 +1052,15 @@ void CPgGuidedLine::ShiftRemembered(int dx, int dy)
 
 void CPgGuidedLine::ReadParents(CArchive& ar, Medium m)
 {
-    const int lineId = ar.ReadInt32();
-    const int pointId = ar.ReadInt32();
-    m_pLine = nullptr;
-    m_pPoint = nullptr;
-    if (!ar.Failed()) {
-        CPgObject* line = ResolveParent(ar, lineId, FAMILY_LINE, m);
-        m_pLine = dynamic_cast<CPgLine*>(line);
-        CPgObject* point = ResolveParent(ar, pointId, FAMILY_POINT, m);
-        m_pPoint = dynamic_cast<CPgPoint*>(point);
-        if ((line && !m_pLine) || (point && !m_pPoint))
-            ar.SetError();
-    }
-    m_nLineId = m_pLine ? m_pLine->GetId() : lineId;
-    m_nPointId = m_pPoint ? m_pPoint->GetId() : pointId;
+    ReadParentId(ar, SLOT_LINE);
+    ReadParentId(ar, SLOT_POINT);
+    ResolveParents(ar, m);
+}
+
+void CPgGuidedLine::WriteParents(CArchive& ar) const
+{
+    WriteParentId(ar, SLOT_LINE);
+    WriteParentId(ar, SLOT_POINT);
 }
 
 void CPgGuidedLine::ReadGuides(CArchive& ar, Medium m)
@@ -1170,14 +1099,14 @@ CPgParallel::CPgParallel(bool bAssignId, CPgPoint* point, CPgLine* line, int x, 
     UpdateBoundsFromEnds();
     UpdatePivot();
     m_nLevel = 1;
-    m_ptLastPoint = m_pPoint ? m_pPoint->GetPos() : CPoint();
+    m_ptLastPoint = GetParentPoint() ? GetParentPoint()->GetPos() : CPoint();
     RememberEnds();
 }
 
 std::optional<std::pair<CPoint, CPoint>> CPgParallel::CentredCopy() const
 {
     CPoint l1, l2;
-    if (!m_pPoint || !ParentLineEnds(l1, l2))
+    if (!GetParentPoint() || !ParentLineEnds(l1, l2))
         return std::nullopt;
     const auto n1 = OffsetAtStart(l1, l2, 100);
     if (!n1)
@@ -1188,7 +1117,7 @@ std::optional<std::pair<CPoint, CPoint>> CPgParallel::CentredCopy() const
     const auto mid = PointAtFraction(*n1, *n2, 0.5);
     if (!mid)
         return std::nullopt;
-    const CPoint p = m_pPoint->GetPos();
+    const CPoint p = GetParentPoint()->GetPos();
     const std::int64_t sx = std::int64_t(p.x) - mid->x;
     const std::int64_t sy = std::int64_t(p.y) - mid->y;
     const auto a = Shifted(*n1, sx, sy);
@@ -1255,7 +1184,7 @@ void CPgParallel::Recompute()
             m_pEnd1->Recompute();
             m_pEnd2->Recompute();
             RememberEnds();
-            m_ptLastPoint = m_pPoint->GetPos();
+            m_ptLastPoint = GetParentPoint()->GetPos();
         }
     }
     UpdateBoundsFromEnds();
@@ -1264,10 +1193,9 @@ void CPgParallel::Recompute()
 
 bool CPgParallel::DependsOn(int id) const
 {
-    if (id == m_nLineId || id == m_nPointId || (m_pEnd1 && id == m_pEnd1->GetId()) ||
-        (m_pEnd2 && id == m_pEnd2->GetId()))
+    if ((m_pEnd1 && id == m_pEnd1->GetId()) || (m_pEnd2 && id == m_pEnd2->GetId()))
         return true;
-    return ParentsDependOn(id) || OwnerDependsOn(id);
+    return CPgGuidedLine::DependsOn(id);
 }
 
 void CPgParallel::ShiftRemembered(int dx, int dy)
@@ -1280,8 +1208,7 @@ void CPgParallel::ShiftRemembered(int dx, int dy)
 
 void CPgParallel::WriteFields(CArchive& ar, Medium m)
 {
-    ar.WriteInt32(m_nLineId);
-    ar.WriteInt32(m_nPointId);
+    WriteParents(ar);
     ar.WriteInt32(0); // 8 reserved bytes
     ar.WriteInt32(0);
     WritePointXY(ar, m_ptLastPoint);
@@ -1301,7 +1228,6 @@ void CPgParallel::ReadFields(CArchive& ar, Medium m)
     m_ptLastPoint = ReadPointXY(ar);
     m_ptLast1 = ReadPointXY(ar);
     m_ptLast2 = ReadPointXY(ar);
-    RegisterIfPasting(m);
     ReadGuides(ar, m);
     DropPoint(m_pEnd1);
     DropPoint(m_pEnd2);
@@ -1380,9 +1306,9 @@ CPgPerpendicular::CPgPerpendicular(bool bAssignId, CPgPoint* point, CPgLine* lin
 std::optional<CPoint> CPgPerpendicular::Foot() const
 {
     CPoint l1, l2;
-    if (!m_pPoint || !ParentLineEnds(l1, l2))
+    if (!GetParentPoint() || !ParentLineEnds(l1, l2))
         return std::nullopt;
-    return FootOfPerpendicular(m_pPoint->GetPos(), l1, l2);
+    return FootOfPerpendicular(GetParentPoint()->GetPos(), l1, l2);
 }
 
 void CPgPerpendicular::PlaceGuides(CPoint foot, int halfLength)
@@ -1408,7 +1334,7 @@ void CPgPerpendicular::RecomputeEnds()
     if (Owns(m_pEnd1))
         m_pEnd1->Recompute();
     if (m_bFromPoint)
-        SetEnd1(m_pPoint, false);
+        SetEnd1(GetParentPoint(), false);
 }
 
 int CPgPerpendicular::HitTest(int x, int y)
@@ -1476,18 +1402,16 @@ void CPgPerpendicular::Stretch(int oldL, int oldT, int oldR, int, int newL, int 
 
 bool CPgPerpendicular::DependsOn(int id) const
 {
-    if (id == m_nLineId || id == m_nPointId || (m_pEnd2 && id == m_pEnd2->GetId()) ||
-        (!m_bFromPoint && m_pEnd1 && id == m_pEnd1->GetId()))
+    if ((m_pEnd2 && id == m_pEnd2->GetId()) || (!m_bFromPoint && m_pEnd1 && id == m_pEnd1->GetId()))
         return true;
-    return ParentsDependOn(id) || OwnerDependsOn(id);
+    return CPgGuidedLine::DependsOn(id);
 }
 
 void CPgPerpendicular::ShiftRemembered(int dx, int dy) { CPgGuidedLine::ShiftRemembered(dx, dy); }
 
 void CPgPerpendicular::WriteFields(CArchive& ar, Medium m)
 {
-    ar.WriteInt32(m_nLineId);
-    ar.WriteInt32(m_nPointId);
+    WriteParents(ar);
     WritePointXY(ar, m_ptGuideSnap1);
     WritePointXY(ar, m_ptGuideSnap2);
     ar.WriteInt32(m_bFromPoint);
@@ -1508,7 +1432,6 @@ void CPgPerpendicular::ReadFields(CArchive& ar, Medium m)
         ar.SetError();
         m_bFromPoint = 1;
     }
-    RegisterIfPasting(m);
     ReadGuides(ar, m);
     DropPoint(m_pEnd1);
     DropPoint(m_pEnd2);
@@ -1521,7 +1444,7 @@ void CPgPerpendicular::ReadFields(CArchive& ar, Medium m)
     SetEnd2(e2, true);
     ReadPoint(ar, e2, m);
     if (m_bFromPoint)
-        SetEnd1(m_pPoint, false);
+        SetEnd1(GetParentPoint(), false);
     AttachEndsToGuides();
 }
 

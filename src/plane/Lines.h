@@ -42,7 +42,6 @@ public:
 
     // Pivot := midpoint of the ends; the rotation handle follows.
     void UpdatePivot() override;
-    bool DependsOn(int id) const override;
     void Recompute() override;
     CPgObject* HitPart(int x, int y) override;
     CPgObject* FindPart(int id) override;
@@ -65,18 +64,11 @@ public:
     static constexpr int JOP_ATTRIBUTES = 80;
 
 protected:
-    // Where a full record goes: the file, the clipboard or a journal stream. The
-    // class fields have one layout for all four; owned points use the medium's own
-    // operation on the same stream, and parent ids resolve the medium's way.
-    enum class Medium { File, Clipboard, Undo, Redo };
-
     // The test every member starts from: rotation marks (free line only), the end
     // handles 1017 / 1018, then the segment itself (1010).
     int LineHitTest(int x, int y);
     // A point this line created and destroys (its owner is this line).
     bool Owns(const CPgObject* p) const;
-    // An owned line depends on its owner and on what the owner depends on.
-    bool OwnerDependsOn(int id) const;
 
     // Fields after the plane-object part of the full record.
     virtual void WriteFields(CArchive& ar, Medium m) {}
@@ -92,12 +84,6 @@ protected:
     void WritePoint(CArchive& ar, CPgPoint* p, Medium m);
     // p becomes owned by this line, then reads its record from the medium.
     void ReadPoint(CArchive& ar, CPgPoint* p, Medium m);
-    // A parent identifier read from the medium: file (earlier objects only),
-    // clipboard (through the paste map) or journal (any object of the document).
-    CPgObject* ResolveParent(CArchive& ar, int id, int family, Medium m) const;
-    // For the clipboard: enter this line in the paste map and take a new id. Called
-    // once the parents are resolved, before owned points read theirs.
-    void RegisterIfPasting(Medium m);
     void SetEnd1(CPgPoint* p, bool bOwned);
     void SetEnd2(CPgPoint* p, bool bOwned);
     // Destroys an owned point and clears the pointer; a shared one is only dropped.
@@ -157,18 +143,13 @@ public:
     int GetTypeCode() const override { return TC_SEGMENT; }
     int GetBaseTypeCode() const override { return TC_LINE; }
     int HitTest(int x, int y) override;
-    bool DependsOn(int id) const override;
-    void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
 
-    int GetEnd1Id() const { return m_nEnd1Id; }
-    int GetEnd2Id() const { return m_nEnd2Id; }
+    int GetEnd1Id() const;
+    int GetEnd2Id() const;
 
 protected:
     void WriteFields(CArchive& ar, Medium m) override;
     void ReadFields(CArchive& ar, Medium m) override;
-
-    std::int32_t m_nEnd1Id = -1;
-    std::int32_t m_nEnd2Id = -1;
 };
 
 // The prolongation of a line beyond one of its ends; the free end slides on the line.
@@ -190,7 +171,7 @@ public:
     void Recompute() override;
     void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
 
-    CPgLine* GetParentLine() const { return m_pParent; }
+    CPgLine* GetParentLine() const { return ParentAs<CPgLine>(0); }
     int GetEndSelector() const { return m_nEnd; }
 
 protected:
@@ -212,8 +193,6 @@ private:
 
     std::int32_t m_nEnd = 0;
     CPoint m_ptLast;
-    std::int32_t m_nParentId = -1;
-    CPgLine* m_pParent = nullptr;
 };
 
 // What the parallel and the perpendicular share: a parent point, a parent line,
@@ -223,11 +202,12 @@ public:
     ~CPgGuidedLine() override;
 
     int GetBaseTypeCode() const override { return TC_LINE; }
+    // The point first, as the tool takes its inputs (the record stores the line first).
     void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
     void ForEachPart(const std::function<void(CPgObject*)>& fn) const override;
 
-    CPgPoint* GetParentPoint() const { return m_pPoint; }
-    CPgLine* GetParentLine() const { return m_pLine; }
+    CPgPoint* GetParentPoint() const;
+    CPgLine* GetParentLine() const { return ParentAs<CPgLine>(SLOT_LINE); }
     CPgFreePoint* GetGuide1() const { return m_pGuide1; }
     CPgFreePoint* GetGuide2() const { return m_pGuide2; }
 
@@ -241,10 +221,10 @@ protected:
     CPgPointOnLine* NewEndOnGuides();
     // After reading: the owned ends hang on the guides again.
     void AttachEndsToGuides();
-    bool ParentsDependOn(int id) const;
     // End := the dominant-axis projection of (x, y) on the guides' line.
     void ProjectOnGuides(CPgPoint* end, int x, int y);
-    // Reads line id and point id and resolves them.
+    // Line id and point id, in this order; reading resolves them.
+    void WriteParents(CArchive& ar) const;
     void ReadParents(CArchive& ar, Medium m);
     void ReadGuides(CArchive& ar, Medium m);
     void ShiftRemembered(int dx, int dy) override;
@@ -252,10 +232,7 @@ protected:
     // The parent line's ends; false while one is missing.
     bool ParentLineEnds(CPoint& l1, CPoint& l2) const;
 
-    std::int32_t m_nLineId = -1;
-    CPgLine* m_pLine = nullptr;
-    std::int32_t m_nPointId = -1;
-    CPgPoint* m_pPoint = nullptr;
+    enum { SLOT_LINE, SLOT_POINT };
     CPgFreePoint* m_pGuide1 = nullptr;
     CPgFreePoint* m_pGuide2 = nullptr;
 };
