@@ -3,6 +3,7 @@
 #include "attributes/StyledStroke.h"
 #include "core/Geometry.h"
 #include "plane/Lines.h"
+#include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
@@ -61,14 +62,6 @@ CPoint ReadXY(CArchive& ar)
     const int x = ar.ReadInt32();
     const int y = ar.ReadInt32();
     return CPoint(x, y);
-}
-
-CPgObject* PlaneOwnerOf(const CSlateBase* obj)
-{
-    CSlateBase* o = obj->GetOwner();
-    if (!o || o == obj || o->GetTypeCode() == TC_FIGURE || !IsPlaneObjectCode(o->GetTypeCode()))
-        return nullptr;
-    return static_cast<CPgObject*>(o);
 }
 
 } // namespace
@@ -466,4 +459,12 @@ void CPgRightAngleMark::ReadJournal(bool bUndo, int op)
         ReadGeometry(ar);
         UpdateBounds(); // the box is derived from the restored corners
     }
+}
+
+// ---- Registration ----------------------------------------------------------------------------
+
+void RegisterMarkClasses(CPlaneRegistry& r)
+{
+    // Made by the perpendicular's command, never on its own.
+    r.Register({TC_RIGHT_ANGLE_MARK, CPlaneRegistry::Create<CPgRightAngleMark>, {}});
 }

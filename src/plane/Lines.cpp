@@ -3,13 +3,16 @@
 #include "attributes/StyledStroke.h"
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"
+#include "plane/AngleMarks.h"
 #include "plane/PgFigure.h"
+#include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
 #include "platform/DC.h"
 #include "platform/MemFile.h"
 #include "platform/Units.h"
+#include "resources/CommandIds.h"
 
 #include <cstdlib>
 #include <limits>
@@ -57,14 +60,6 @@ bool RotateDisplayOn()
 CPoint Client(CPoint p) { return DocToClient(CPoint(ClampUnits(p.x), ClampUnits(p.y))); }
 
 int DrawnWidthUnits(const LineAttr& attr) { return HundredthsMmToUnits(attr.nWidth); }
-
-CPgObject* PlaneOwnerOf(const CSlateBase* obj)
-{
-    CSlateBase* o = obj->GetOwner();
-    if (!o || o == obj || o->GetTypeCode() == TC_FIGURE || !IsPlaneObjectCode(o->GetTypeCode()))
-        return nullptr;
-    return static_cast<CPgObject*>(o);
-}
 
 // One factor for both axes: the figure keeps its aspect ratio while stretching.
 std::optional<double> StretchFactor(int oldL, int oldR, int newL, int newR)
@@ -1470,4 +1465,48 @@ void CPgPerpendicular::ReadDragState(CArchive&, bool bUndo)
         else
             end->ReadRedo(JOP_GEOMETRY);
     }
+}
+
+// ==== Registration ===================================================================================
+
+void RegisterLineClasses(CPlaneRegistry& r)
+{
+    using Inputs = const std::vector<CSlateBase*>&;
+    r.Register({TC_FREE_LINE, CPlaneRegistry::Create<CPgFreeLine>,
+                {{ID_DRAW_LINE, [](int x, int y) -> CPgObject* { return new CPgFreeLine(true, x, y); }}}});
+    r.Register({TC_SEGMENT, CPlaneRegistry::Create<CPgSegment>,
+                {{ID_SEGMENT, nullptr, nullptr, [](Inputs in) {
+                      CToolMade made;
+                      if (InputPoint(in, 0) && InputPoint(in, 1))
+                          made.first = new CPgSegment(true, InputPoint(in, 0), InputPoint(in, 1));
+                      return made;
+                  }}}});
+    // Always a pair, one beyond each end; both are selected.
+    r.Register({TC_EXTENSION, CPlaneRegistry::Create<CPgExtension>,
+                {{ID_EXTENSION, nullptr, nullptr, [](Inputs in) {
+                      CToolMade made;
+                      if (CPgLine* line = InputLine(in, 0)) {
+                          made.first = new CPgExtension(true, line, 0, 0, 0);
+                          made.second = new CPgExtension(true, line, 1, 0, 0);
+                      }
+                      return made;
+                  }}}});
+    r.Register({TC_PARALLEL, CPlaneRegistry::Create<CPgParallel>,
+                {{ID_PARALLEL, nullptr, nullptr, [](Inputs in) {
+                      CToolMade made;
+                      if (InputPoint(in, 0) && InputLine(in, 1))
+                          made.first = new CPgParallel(true, InputPoint(in, 0), InputLine(in, 1), 0, 0);
+                      return made;
+                  }}}});
+    // Made with its right-angle mark.
+    r.Register({TC_PERPENDICULAR, CPlaneRegistry::Create<CPgPerpendicular>,
+                {{ID_PERPENDICULAR, nullptr, nullptr, [](Inputs in) {
+                      CToolMade made;
+                      if (InputPoint(in, 0) && InputLine(in, 1)) {
+                          auto* perpendicular = new CPgPerpendicular(true, InputPoint(in, 0), InputLine(in, 1), 0, 0);
+                          made.first = perpendicular;
+                          made.extra = new CPgRightAngleMark(true, perpendicular, InputLine(in, 1));
+                      }
+                      return made;
+                  }}}});
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CArchive;
+struct CToolMade;
 
 // Mode of a drag inside the figure.
 enum FigureMode { FM_SELECTED = 1, FM_IDLE = 2, FM_MOVE = 3, FM_RESHAPE = 4, FM_ROTATE = 5 };
@@ -154,6 +155,9 @@ private:
     bool JournalRecording() const;
     // The first selected child under the cursor stays selected, the others not.
     CPgObject* KeepFirstSelectedHit(int x, int y);
+    // Children a command made join the figure: owned, indexed, the first (and a
+    // second) selected, drawn, the creation step completed, the tool disarmed.
+    void AdoptMade(const CToolMade& made);
     // Completes the creation step the document opened: figure and new objects.
     void FinishCreationRecord(std::initializer_list<const CPgObject*> made);
     void OpenDragRecord(int subOp);

@@ -3,36 +3,23 @@
 #include "plane/AngleMarks.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
+#include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
-#include "resources/CommandIds.h"
 
 namespace {
 
 CSlateDoc* Doc() { return CSlateDoc::GetActive(); }
 
 bool IsPoint(const CSlateBase* o) { return o && o->GetBaseTypeCode() == TC_POINT; }
-bool IsLine(const CSlateBase* o) { return CPgObject::IsOfFamily(o, FAMILY_LINE); }
 
 } // namespace
 
-
 CPgObject* CPgFigure::CreateChild(int typeCode)
 {
-    CPgObject* obj = nullptr;
-    switch (typeCode) {
-    case TC_FREE_POINT: obj = new CPgFreePoint(); break;
-    case TC_POINT_ON_LINE: obj = new CPgPointOnLine(); break;
-    case TC_MIDPOINT: obj = new CPgMidpoint(); break;
-    case TC_POINT_ON_CIRCLE: obj = new CPgPointOnCircle(); break;
-    case TC_INTERSECTION_POINT: obj = new CPgIntersectionPoint(); break;
-    case TC_FREE_LINE: obj = new CPgFreeLine(); break;
-    case TC_SEGMENT: obj = new CPgSegment(); break;
-    case TC_EXTENSION: obj = new CPgExtension(); break;
-    case TC_PARALLEL: obj = new CPgParallel(); break;
-    case TC_PERPENDICULAR: obj = new CPgPerpendicular(); break;
-    case TC_RIGHT_ANGLE_MARK: obj = new CPgRightAngleMark(); break;
-    default: return nullptr; // the other classes join the factory with their code
-    }
+    const CPlaneClass* c = CPlaneRegistry::Get().FindClass(typeCode);
+    if (!c)
+        return nullptr;
+    CPgObject* obj = c->create();
     obj->SetOwner(this);
     return obj;
 }
@@ -64,121 +51,71 @@ void CPgFigure::FinishCreationRecord(std::initializer_list<const CPgObject*> mad
     journal.EndUndoRecord();
 }
 
-CPgObject* CPgFigure::AddByTool(int tool)
+void CPgFigure::AdoptMade(const CToolMade& made)
 {
-    CSlateDoc* doc = Doc();
-    if (!doc)
-        return nullptr;
-    std::vector<CSlateBase*> in = doc->GetToolInputs();
-    // Tools on a point and a line take the point first.
-    if (in.size() == 2 && !IsPoint(in[0]) && IsPoint(in[1]))
-        std::swap(in[0], in[1]);
-    const auto point = [&](std::size_t i) { return i < in.size() && IsPoint(in[i]) ? static_cast<CPgPoint*>(in[i]) : nullptr; };
-    const auto line = [&](std::size_t i) { return i < in.size() && IsLine(in[i]) ? static_cast<CPgLine*>(in[i]) : nullptr; };
-
-    CPgObject* first = nullptr;
-    CPgObject* second = nullptr;
-    CPgObject* mark = nullptr;
-    switch (tool) {
-    case ID_SEGMENT:
-        if (point(0) && point(1))
-            first = new CPgSegment(true, point(0), point(1));
-        break;
-    case ID_EXTENSION:
-        if (line(0)) {
-            first = new CPgExtension(true, line(0), 0, 0, 0);
-            second = new CPgExtension(true, line(0), 1, 0, 0);
-        }
-        break;
-    case ID_PERPENDICULAR:
-        if (point(0) && line(1)) {
-            auto* perpendicular = new CPgPerpendicular(true, point(0), line(1), 0, 0);
-            first = perpendicular;
-            mark = new CPgRightAngleMark(true, perpendicular, line(1));
-        }
-        break;
-    case ID_PARALLEL:
-        if (point(0) && line(1))
-            first = new CPgParallel(true, point(0), line(1), 0, 0);
-        break;
-    case ID_MIDPOINT:
-        if (line(0))
-            first = new CPgMidpoint(true, line(0));
-        break;
-    case ID_INTERSECTION:
-        if (line(0) && line(1))
-            first = new CPgIntersectionPoint(true, line(0), line(1));
-        break;
-    default:
-        return nullptr;
-    }
-    if (!first)
-        return nullptr;
-
     DeselectAllChildren();
-    for (CPgObject* obj : {first, second, mark}) {
+    for (CPgObject* obj : {made.first, made.second, made.extra}) {
         if (!obj)
             continue;
         obj->SetOwner(this);
         m_children.push_back(obj);
         IndexChild(obj);
     }
-    SelectChild(first);
-    if (second)
-        SelectChild(second);
-    m_pNewChild = first;
-    m_pNewChild2 = second ? second : mark;
-    m_nMode = second ? FM_IDLE : FM_SELECTED;
+    SelectChild(made.first);
+    if (made.second)
+        SelectChild(made.second);
+    m_nMode = made.second ? FM_IDLE : FM_SELECTED;
     RecomputeBounds();
     AddInvalidToDocument();
+    FinishCreationRecord({made.first, made.second});
+    if (CSlateDoc* doc = Doc()) {
+        doc->m_cmd.Disarm();
+        doc->SetModifiedFlag();
+    }
+}
 
-    FinishCreationRecord({first, second});
-    doc->m_cmd.Disarm();
-    doc->SetModifiedFlag();
-    return first;
+CPgObject* CPgFigure::AddByTool(int tool)
+{
+    CSlateDoc* doc = Doc();
+    const CPlaneTool* t = CPlaneRegistry::Get().FindTool(tool);
+    if (!doc || !t || !t->build)
+        return nullptr;
+    std::vector<CSlateBase*> in = doc->GetToolInputs();
+    // Tools on a point and another object take the point first.
+    if (in.size() == 2 && !IsPoint(in[0]) && IsPoint(in[1]))
+        std::swap(in[0], in[1]);
+    const CToolMade made = t->build(in);
+    if (!made.first)
+        return nullptr;
+    AdoptMade(made);
+    m_pNewChild = made.first;
+    m_pNewChild2 = made.second ? made.second : made.extra;
+    return made.first;
 }
 
 int CPgFigure::CreateButtonDown(int flags, int x, int y)
 {
     CSlateDoc* doc = Doc();
-    if (!doc)
+    const CPlaneTool* t = doc ? CPlaneRegistry::Get().FindTool(doc->m_cmd.m_nTool) : nullptr;
+    if (!t)
         return 0;
-    const int tool = doc->m_cmd.m_nTool;
-    switch (tool) {
-    case ID_DRAW_POINT:
-        m_pNewChild = new CPgFreePoint(true, 0, 0);
-        break;
-    case ID_DRAW_LINE:
-        m_pNewChild = new CPgFreeLine(true, x, y);
-        break;
-    case ID_POINT_ON_LINE: {
-        // The click must hit the selected line; a miss cancels the tool.
-        const auto& in = doc->GetToolInputs();
-        CSlateBase* target = in.empty() ? nullptr : in.front();
-        if (!IsLine(target) || target->HitTest(x, y) == HIT_NONE) {
+    if (t->click) {
+        // A click that misses the input gives the tool up.
+        CPgObject* obj = t->click(doc->GetToolInputs(), x, y);
+        if (obj) {
+            CToolMade made;
+            made.first = obj;
+            AdoptMade(made);
+        } else {
             doc->m_cmd.Disarm();
             m_nMode = FM_SELECTED;
-            doc->m_nState = 1;
-            return 0;
         }
-        auto* p = new CPgPointOnLine(true, static_cast<CPgLine*>(target), x, y, true);
-        p->SetOwner(this);
-        DeselectAllChildren();
-        m_children.push_back(p);
-        IndexChild(p);
-        SelectChild(p);
-        m_nMode = FM_SELECTED;
-        RecomputeBounds();
-        AddInvalidToDocument();
-        FinishCreationRecord({p});
-        doc->m_cmd.Disarm();
         doc->m_nState = 1;
-        doc->SetModifiedFlag();
         return 0;
     }
-    default:
+    if (!t->press)
         return 0;
-    }
+    m_pNewChild = t->press(x, y);
     m_pNewChild->SetOwner(this);
     m_pNewChild->CreateButtonDown(flags, x, y);
     return 0;

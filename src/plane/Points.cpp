@@ -6,12 +6,14 @@
 #include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
+#include "plane/PlaneRegistry.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
 #include "platform/DC.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"
 #include "platform/Units.h"
+#include "resources/CommandIds.h"
 #include "resources/Strings.h"
 
 #include <algorithm>
@@ -872,4 +874,35 @@ void CPgIntersectionPoint::ReadOwnJournal(CArchive& ar, int op)
 {
     if (IsFullState(op))
         ReadOwnFields(ar);
+}
+
+// ---- Registration ----------------------------------------------------------------------------
+
+void RegisterPointClasses(CPlaneRegistry& r)
+{
+    r.Register({TC_FREE_POINT, CPlaneRegistry::Create<CPgFreePoint>,
+                {{ID_DRAW_POINT, [](int, int) -> CPgObject* { return new CPgFreePoint(true, 0, 0); }}}});
+    // The click must hit the selected line.
+    r.Register({TC_POINT_ON_LINE, CPlaneRegistry::Create<CPgPointOnLine>,
+                {{ID_POINT_ON_LINE, nullptr, [](const std::vector<CSlateBase*>& in, int x, int y) -> CPgObject* {
+                      CPgLine* line = InputLine(in, 0);
+                      if (!line || line->HitTest(x, y) == HIT_NONE)
+                          return nullptr;
+                      return new CPgPointOnLine(true, line, x, y, true);
+                  }}}});
+    r.Register({TC_MIDPOINT, CPlaneRegistry::Create<CPgMidpoint>,
+                {{ID_MIDPOINT, nullptr, nullptr, [](const std::vector<CSlateBase*>& in) {
+                      CToolMade made;
+                      if (CPgLine* line = InputLine(in, 0))
+                          made.first = new CPgMidpoint(true, line);
+                      return made;
+                  }}}});
+    r.Register({TC_POINT_ON_CIRCLE, CPlaneRegistry::Create<CPgPointOnCircle>, {}});
+    r.Register({TC_INTERSECTION_POINT, CPlaneRegistry::Create<CPgIntersectionPoint>,
+                {{ID_INTERSECTION, nullptr, nullptr, [](const std::vector<CSlateBase*>& in) {
+                      CToolMade made;
+                      if (InputLine(in, 0) && InputLine(in, 1))
+                          made.first = new CPgIntersectionPoint(true, InputLine(in, 0), InputLine(in, 1));
+                      return made;
+                  }}}});
 }

@@ -4,6 +4,7 @@
 
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"
+#include "plane/PlaneRegistry.h"
 #include "resources/CommandIds.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ enum class Kind {
     Undo,
     Redo,
     NoHandler, // listed in the menus, never enabled
+};
+
+// Who makes what a command makes.
+enum class Maker {
+    Plane, // a maker in the plane class registry; disabled until one registers
+    Self,  // this command target itself
+    None,  // nothing yet: always disabled
 };
 
 enum class Rule {
@@ -86,84 +94,95 @@ struct CSlateCmd::Command {
     Rule rule;
     bool tick;  // checked while it is the armed tool and its rule holds
     int made;   // type code of the (first) object it makes; 0 for none
-    bool built; // its objects exist in this program; otherwise always disabled
+    Maker maker;
 };
 
 const CSlateCmd::Command* CSlateCmd::Find(int id)
 {
     using K = Kind;
     using R = Rule;
-    // Commands whose objects are not built yet carry built = false.
+    using M = Maker;
+    // A plane command is built once a plane class registers a maker for it.
     // clang-format off
     static const Command kCommands[] = {
-        {ID_DRAW_CIRCLE,           K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_POINT,            K::Draw,      R::Always,                true,  TC_FIGURE,               true},
-        {ID_DRAW_LINE,             K::Draw,      R::Always,                true,  TC_FIGURE,               true},
-        {ID_DRAW_TRIANGLE,         K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_RECTANGLE,        K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_REGULAR_POLYGON,  K::Sheet,     R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_ELLIPSE,          K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_EQUILATERAL,      K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_RIGHT_TRIANGLE,   K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_ISOSCELES,        K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_ISOSCELES_RIGHT,  K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_QUADRANGLE,       K::Draw,      R::Always,                true,  TC_FIGURE,               false},
-        {ID_DRAW_COORD_SYSTEM,     K::Draw,      R::Always,                true,  TC_COORD_SYSTEM,         false},
-        {ID_CENTRED_CIRCLE,        K::Click,     R::OnePoint,              true,  TC_CENTRED_CIRCLE,       false},
-        {ID_POINT_ON_LINE,         K::Click,     R::OneLine,               true,  TC_POINT_ON_LINE,        true},
-        {ID_POINT_ON_CIRCLE,       K::Click,     R::OneCircle,             true,  TC_POINT_ON_CIRCLE,      false},
-        {ID_DIAMETER,              K::Click,     R::OneCircle,             true,  TC_DIAMETER,             false},
-        {ID_RADIUS,                K::Click,     R::OneCircle,             true,  TC_RADIUS,               false},
-        {ID_ARC_THREE_POINTS,      K::Click,     R::ThreePointsOneFigure,  true,  TC_ARC,                  false},
-        {ID_POINT_TANGENT,         K::Immediate, R::PointOutsideCircle,    true,  TC_POINT_TANGENT,        false},
-        {ID_SEGMENT,               K::Immediate, R::TwoPoints,             false, TC_SEGMENT,              true},
-        {ID_EXTENSION,             K::Immediate, R::OneLine,               false, TC_EXTENSION,            true},
-        {ID_TRIANGLE_CIRCUMCIRCLE, K::Immediate, R::TriangleOrThreePoints, true,  TC_TRIANGLE_CIRCLE,      false},
-        {ID_TRIANGLE_INCIRCLE,     K::Immediate, R::TriangleOrThreePoints, true,  TC_TRIANGLE_CIRCLE,      false},
-        {ID_PERPENDICULAR,         K::Immediate, R::PointAndLine,          true,  TC_PERPENDICULAR,        true},
-        {ID_OUTER_TANGENT,         K::Immediate, R::OuterTangent,          true,  TC_COMMON_TANGENT,       false},
-        {ID_INNER_TANGENT,         K::Immediate, R::InnerTangent,          true,  TC_COMMON_TANGENT,       false},
-        {ID_SIMILAR_TRIANGLE,      K::Immediate, R::OneTriangle,           true,  TC_SIMILAR_TRIANGLE,     false},
-        {ID_CONGRUENT_TRIANGLE,    K::Immediate, R::OneTriangle,           true,  TC_SIMILAR_TRIANGLE,     false},
-        {ID_CHORD,                 K::Immediate, R::OneCircle,             true,  TC_CHORD,                false},
-        {ID_OBJECT_CIRCUMCIRCLE,   K::Immediate, R::OneCircle,             true,  TC_OBJECT_CIRCLE,        false},
-        {ID_OBJECT_INCIRCLE,       K::Immediate, R::OneCircle,             true,  TC_OBJECT_CIRCLE,        false},
-        {ID_PARALLEL,              K::Immediate, R::PointAndLine,          true,  TC_PARALLEL,             true},
-        {ID_POLYGON_CIRCUMCIRCLE,  K::Immediate, R::OneRegularPolygon,     false, TC_POLYGON_CIRCLE,       false},
-        {ID_POLYGON_INCIRCLE,      K::Immediate, R::OneRegularPolygon,     false, TC_POLYGON_CIRCLE,       false},
-        {ID_MIDPOINT,              K::Immediate, R::OneLine,               true,  TC_MIDPOINT,             true},
-        {ID_INTERSECTION,          K::Immediate, R::TwoLines,              true,  TC_INTERSECTION_POINT,   true},
-        {ID_MEDIAN,                K::Waiting,   R::TriangleOrThreePoints, true,  TC_CEVIAN,               false},
-        {ID_BISECTOR,              K::Waiting,   R::TriangleOrThreePoints, true,  TC_CEVIAN,               false},
-        {ID_MIDLINE,               K::Waiting,   R::TriangleOrThreePoints, true,  TC_MIDLINE,              false},
-        {ID_ALTITUDE,              K::Waiting,   R::TriangleOrThreePoints, true,  TC_ALTITUDE,             false},
-        {ID_ANGLE_MARK,            K::Waiting,   R::ThreePointsOneFigure,  true,  TC_ANGLE_MARK,           false},
-        {ID_MARK,                  K::Mark,      R::Markable,              false, TC_TEXT_MARK,            false},
-        {ID_CURVE_LINEAR,          K::Curve,     R::OneCoordSystem,        true,  0,                       false},
-        {ID_CURVE_TRIGONOMETRIC,   K::Curve,     R::OneCoordSystem,        true,  0,                       false},
-        {ID_CURVE_CONIC,           K::Curve,     R::OneCoordSystem,        true,  0,                       false},
-        {ID_CURVE_EXP_LOG,         K::Curve,     R::OneCoordSystem,        true,  0,                       false},
-        {ID_CURVE_FUNCTION,        K::Curve,     R::OneCoordSystem,        true,  0,                       false},
-        {ID_CURVE_POLAR,           K::Curve,     R::OneCoordSystem,        true,  0,                       false},
-        {ID_CURVE_PARAMETRIC,      K::Curve,     R::OneCoordSystem,        true,  0,                       false},
-        {ID_ROTATE,                K::Rotate,    R::Always,                false, 0,                       true},
-        {ID_GROUP,                 K::Group,     R::SeveralFigures,        false, 0,                       true},
-        {ID_EDIT_UNDO,             K::Undo,      R::CanUndo,               false, 0,                       true},
-        {ID_EDIT_REDO,             K::Redo,      R::CanRedo,               false, 0,                       true},
-        {ID_HIDE_OBJECT,           K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_SHOW_ALL,              K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_SELECT_PARENT,         K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_SELECT_CHILD,          K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_EDIT_SELECT_ALL,       K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_CHAR_SIZE,             K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_FONT,                  K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_DEFAULT_LINE_ATTR,     K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_DEFAULT_POINT_ATTR,    K::NoHandler, R::Never,                 false, 0,                       false},
-        {ID_CLEAR_ALL,             K::NoHandler, R::Never,                 false, 0,                       false},
+        {ID_DRAW_CIRCLE,           K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_POINT,            K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_LINE,             K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_TRIANGLE,         K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_RECTANGLE,        K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_REGULAR_POLYGON,  K::Sheet,     R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_ELLIPSE,          K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_EQUILATERAL,      K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_RIGHT_TRIANGLE,   K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_ISOSCELES,        K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_ISOSCELES_RIGHT,  K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_QUADRANGLE,       K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
+        {ID_DRAW_COORD_SYSTEM,     K::Draw,      R::Always,                true,  TC_COORD_SYSTEM,         M::None},
+        {ID_CENTRED_CIRCLE,        K::Click,     R::OnePoint,              true,  TC_CENTRED_CIRCLE,       M::Plane},
+        {ID_POINT_ON_LINE,         K::Click,     R::OneLine,               true,  TC_POINT_ON_LINE,        M::Plane},
+        {ID_POINT_ON_CIRCLE,       K::Click,     R::OneCircle,             true,  TC_POINT_ON_CIRCLE,      M::Plane},
+        {ID_DIAMETER,              K::Click,     R::OneCircle,             true,  TC_DIAMETER,             M::Plane},
+        {ID_RADIUS,                K::Click,     R::OneCircle,             true,  TC_RADIUS,               M::Plane},
+        {ID_ARC_THREE_POINTS,      K::Click,     R::ThreePointsOneFigure,  true,  TC_ARC,                  M::Plane},
+        {ID_POINT_TANGENT,         K::Immediate, R::PointOutsideCircle,    true,  TC_POINT_TANGENT,        M::Plane},
+        {ID_SEGMENT,               K::Immediate, R::TwoPoints,             false, TC_SEGMENT,              M::Plane},
+        {ID_EXTENSION,             K::Immediate, R::OneLine,               false, TC_EXTENSION,            M::Plane},
+        {ID_TRIANGLE_CIRCUMCIRCLE, K::Immediate, R::TriangleOrThreePoints, true,  TC_TRIANGLE_CIRCLE,      M::Plane},
+        {ID_TRIANGLE_INCIRCLE,     K::Immediate, R::TriangleOrThreePoints, true,  TC_TRIANGLE_CIRCLE,      M::Plane},
+        {ID_PERPENDICULAR,         K::Immediate, R::PointAndLine,          true,  TC_PERPENDICULAR,        M::Plane},
+        {ID_OUTER_TANGENT,         K::Immediate, R::OuterTangent,          true,  TC_COMMON_TANGENT,       M::Plane},
+        {ID_INNER_TANGENT,         K::Immediate, R::InnerTangent,          true,  TC_COMMON_TANGENT,       M::Plane},
+        {ID_SIMILAR_TRIANGLE,      K::Immediate, R::OneTriangle,           true,  TC_SIMILAR_TRIANGLE,     M::Plane},
+        {ID_CONGRUENT_TRIANGLE,    K::Immediate, R::OneTriangle,           true,  TC_SIMILAR_TRIANGLE,     M::Plane},
+        {ID_CHORD,                 K::Immediate, R::OneCircle,             true,  TC_CHORD,                M::Plane},
+        {ID_OBJECT_CIRCUMCIRCLE,   K::Immediate, R::OneCircle,             true,  TC_OBJECT_CIRCLE,        M::Plane},
+        {ID_OBJECT_INCIRCLE,       K::Immediate, R::OneCircle,             true,  TC_OBJECT_CIRCLE,        M::Plane},
+        {ID_PARALLEL,              K::Immediate, R::PointAndLine,          true,  TC_PARALLEL,             M::Plane},
+        {ID_POLYGON_CIRCUMCIRCLE,  K::Immediate, R::OneRegularPolygon,     false, TC_POLYGON_CIRCLE,       M::Plane},
+        {ID_POLYGON_INCIRCLE,      K::Immediate, R::OneRegularPolygon,     false, TC_POLYGON_CIRCLE,       M::Plane},
+        {ID_MIDPOINT,              K::Immediate, R::OneLine,               true,  TC_MIDPOINT,             M::Plane},
+        {ID_INTERSECTION,          K::Immediate, R::TwoLines,              true,  TC_INTERSECTION_POINT,   M::Plane},
+        {ID_MEDIAN,                K::Waiting,   R::TriangleOrThreePoints, true,  TC_CEVIAN,               M::Plane},
+        {ID_BISECTOR,              K::Waiting,   R::TriangleOrThreePoints, true,  TC_CEVIAN,               M::Plane},
+        {ID_MIDLINE,               K::Waiting,   R::TriangleOrThreePoints, true,  TC_MIDLINE,              M::Plane},
+        {ID_ALTITUDE,              K::Waiting,   R::TriangleOrThreePoints, true,  TC_ALTITUDE,             M::Plane},
+        {ID_ANGLE_MARK,            K::Waiting,   R::ThreePointsOneFigure,  true,  TC_ANGLE_MARK,           M::Plane},
+        {ID_MARK,                  K::Mark,      R::Markable,              false, TC_TEXT_MARK,            M::Plane},
+        {ID_CURVE_LINEAR,          K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_CURVE_TRIGONOMETRIC,   K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_CURVE_CONIC,           K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_CURVE_EXP_LOG,         K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_CURVE_FUNCTION,        K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_CURVE_POLAR,           K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_CURVE_PARAMETRIC,      K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_ROTATE,                K::Rotate,    R::Always,                false, 0,                       M::Self},
+        {ID_GROUP,                 K::Group,     R::SeveralFigures,        false, 0,                       M::Self},
+        {ID_EDIT_UNDO,             K::Undo,      R::CanUndo,               false, 0,                       M::Self},
+        {ID_EDIT_REDO,             K::Redo,      R::CanRedo,               false, 0,                       M::Self},
+        {ID_HIDE_OBJECT,           K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_SHOW_ALL,              K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_SELECT_PARENT,         K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_SELECT_CHILD,          K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_EDIT_SELECT_ALL,       K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_CHAR_SIZE,             K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_FONT,                  K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_DEFAULT_LINE_ATTR,     K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_DEFAULT_POINT_ATTR,    K::NoHandler, R::Never,                 false, 0,                       M::None},
+        {ID_CLEAR_ALL,             K::NoHandler, R::Never,                 false, 0,                       M::None},
     };
     // clang-format on
     const auto it = std::find_if(std::begin(kCommands), std::end(kCommands), [id](const Command& c) { return c.id == id; });
     return it == std::end(kCommands) ? nullptr : &*it;
+}
+
+bool CSlateCmd::IsBuilt(const Command& c)
+{
+    switch (c.maker) {
+    case Maker::Plane: return CPlaneRegistry::Get().FindTool(c.id) != nullptr;
+    case Maker::Self: return true;
+    case Maker::None: return false;
+    }
+    return false;
 }
 
 bool CSlateCmd::HasCommand(int id) const { return Find(id) != nullptr; }
@@ -237,7 +256,7 @@ bool CSlateCmd::HasUndoStep() const
 bool CSlateCmd::IsEnabled(int id) const
 {
     const Command* c = Find(id);
-    return c && c->built && !GestureInProgress() && RuleHolds(*c);
+    return c && IsBuilt(*c) && !GestureInProgress() && RuleHolds(*c);
 }
 
 bool CSlateCmd::IsChecked(int id) const
@@ -245,7 +264,7 @@ bool CSlateCmd::IsChecked(int id) const
     if (id == ID_ROTATE)
         return m_pDoc->m_bRotateMode;
     const Command* c = Find(id);
-    return c && c->tick && c->built && m_nTool == id && RuleHolds(*c);
+    return c && c->tick && IsBuilt(*c) && m_nTool == id && RuleHolds(*c);
 }
 
 bool CSlateCmd::OnCommand(int id)
@@ -329,7 +348,7 @@ CSlateBase* CSlateCmd::RunTool(int id, int /*x*/, int /*y*/)
 {
     const Command* c = Find(id);
     // Nothing is made for ids that name no tool or whose objects are not built.
-    if (!c || !c->built)
+    if (!c || !IsBuilt(*c))
         return nullptr;
     CActiveDocScope active(m_pDoc);
     switch (c->kind) {

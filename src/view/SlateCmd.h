@@ -34,6 +34,8 @@ public:
 private:
     struct Command; // one row of the command table
     static const Command* Find(int id);
+    // Whether what the command makes exists in this program.
+    static bool IsBuilt(const Command& c);
     // The enable rule of the table, whether or not the command's objects exist yet.
     bool RuleHolds(const Command& c) const;
     bool RuleHolds(int id) const;

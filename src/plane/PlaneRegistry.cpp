@@ -1,0 +1,56 @@
+#include "plane/PlaneRegistry.h"
+
+#include "plane/Lines.h"
+#include "plane/Points.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+
+const CPlaneRegistry& CPlaneRegistry::Get()
+{
+    static const CPlaneRegistry registry = [] {
+        CPlaneRegistry r;
+        // One line a family.
+        RegisterPointClasses(r);
+        RegisterLineClasses(r);
+        RegisterMarkClasses(r);
+        return r;
+    }();
+    return registry;
+}
+
+void CPlaneRegistry::Register(CPlaneClass c)
+{
+    // A code or a command registered twice is a programming error.
+    Q_ASSERT(!FindClass(c.typeCode));
+    for ([[maybe_unused]] const CPlaneTool& t : c.tools)
+        Q_ASSERT(!FindTool(t.command) && (!!t.press + !!t.click + !!t.build) == 1);
+    m_classes.push_back(std::move(c));
+}
+
+const CPlaneClass* CPlaneRegistry::FindClass(int typeCode) const
+{
+    const auto it = std::find_if(m_classes.begin(), m_classes.end(),
+                                 [typeCode](const CPlaneClass& c) { return c.typeCode == typeCode; });
+    return it == m_classes.end() ? nullptr : &*it;
+}
+
+const CPlaneTool* CPlaneRegistry::FindTool(int command) const
+{
+    for (const CPlaneClass& c : m_classes)
+        for (const CPlaneTool& t : c.tools)
+            if (t.command == command)
+                return &t;
+    return nullptr;
+}
+
+CPgPoint* InputPoint(const std::vector<CSlateBase*>& in, std::size_t i)
+{
+    return i < in.size() && CPgObject::IsOfFamily(in[i], FAMILY_POINT) ? static_cast<CPgPoint*>(in[i]) : nullptr;
+}
+
+CPgLine* InputLine(const std::vector<CSlateBase*>& in, std::size_t i)
+{
+    return i < in.size() && CPgObject::IsOfFamily(in[i], FAMILY_LINE) ? static_cast<CPgLine*>(in[i]) : nullptr;
+}
