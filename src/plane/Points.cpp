@@ -627,7 +627,6 @@ CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, CPgCircle* circle, int clickX
     // Later turns of the circle are measured from its angle now.
     m_nAngle = circle ? circle->GetAngle() : 0;
     PlaceToward(clickX, clickY);
-    UpdateAngle();
 }
 
 CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, int cx, int cy, int radius, int clickX, int clickY)
@@ -644,7 +643,6 @@ CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, int cx, int cy, int radius, i
     m_nCircleY = cy;
     m_nCircleRadius = radius;
     PlaceToward(clickX, clickY);
-    UpdateAngle();
 }
 
 void CPgPointOnCircle::SetExplicitCircle(int cx, int cy, int radius)
@@ -681,10 +679,15 @@ void CPgPointOnCircle::PlaceToward(int x, int y)
 {
     CPoint c;
     int r = 0;
-    if (GetCircleGeometry(c, r))
-        SetPosChecked(PointToward(c, r, CPoint(x, y)));
-    else
+    if (!GetCircleGeometry(c, r)) {
         UpdateBounds();
+        return;
+    }
+    // The angle toward (x, y), then the position that angle gives: recomputing
+    // (after a reload, say) then finds the point exactly where it was put.
+    SetPosChecked(PointToward(c, r, CPoint(x, y)));
+    UpdateAngle();
+    SetPosChecked(PointAtRadiansTrunc(c, r, m_dAngle));
 }
 
 void CPgPointOnCircle::UpdateAngle()
@@ -719,12 +722,7 @@ void CPgPointOnCircle::HandleDrag(int x, int y)
 {
     if (CPoint(x, y) == m_ptDragLast)
         return;
-    CPoint c;
-    int r = 0;
-    if (GetCircleGeometry(c, r)) {
-        SetPosChecked(PointToward(c, r, CPoint(x, y)));
-        UpdateAngle();
-    }
+    PlaceToward(x, y);
     m_ptDragLast = CPoint(x, y);
 }
 

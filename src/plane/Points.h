@@ -219,7 +219,7 @@ protected:
     void WriteOwnJournal(CArchive& ar, int op) const override;
     void ReadOwnJournal(CArchive& ar, int op) override;
     void AfterRecordRead() override;
-    // The point of the circle in the direction of (x, y).
+    // The point of the circle in the direction of (x, y), and its angle.
     void PlaceToward(int x, int y);
 
     // Parent: the circle object, unused with an explicit circle.

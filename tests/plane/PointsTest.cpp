@@ -979,6 +979,25 @@ TEST_F(PointsTest, ExplicitPointOnCircleUsesItsOwnCircle)
     EXPECT_EQ(p.GetCircleAngle(), std::numbers::pi);
 }
 
+// A point put on a circle by a click or a drag sits where its angle puts it, so a
+// recompute (after reopening the drawing, say) does not move it by a unit.
+TEST_F(PointsTest, PointOnCircleStaysPutWhenRecomputed)
+{
+    const CPoint clicks[] = {{700, 150}, {613, 97}, {523, 251}, {688, 290}, {600, 120}, {681, 201}};
+    for (const CPoint click : clicks) {
+        SCOPED_TRACE(testing::Message() << click.x << "," << click.y);
+        CPgPointOnCircle p(true, 600, 200, 80, click.x, click.y);
+        const CPoint placed = p.GetPos();
+        p.Recompute();
+        EXPECT_EQ(p.GetPos(), placed);
+        p.BeginHandleDrag(0, 0);
+        p.HandleDrag(click.y, click.x);
+        const CPoint dragged = p.GetPos();
+        p.Recompute();
+        EXPECT_EQ(p.GetPos(), dragged);
+    }
+}
+
 TEST_F(PointsTest, IntersectionOfLines)
 {
     struct Case {
