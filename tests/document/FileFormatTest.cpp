@@ -8,6 +8,7 @@
 #include "platform/MemFile.h"
 
 #include "TestData.h"
+#include "TestDrawing.h"
 
 #include <QTemporaryDir>
 
@@ -36,24 +37,6 @@ extern "C" int __sanitizer_get_ownership(const volatile void*);
 
 namespace {
 
-std::vector<std::uint8_t> Save(CSlateDoc& doc)
-{
-    CMemFile f;
-    CArchive ar(f, CArchive::store);
-    doc.Serialize(ar);
-    return f.Data();
-}
-
-std::unique_ptr<CSlateDoc> Load(const std::vector<std::uint8_t>& bytes)
-{
-    auto doc = std::make_unique<CSlateDoc>();
-    CMemFile f(bytes);
-    CArchive ar(f, CArchive::load);
-    if (!doc->Serialize(ar))
-        return nullptr;
-    return doc;
-}
-
 // The drawings of the fixtures, made the way the tools make them.
 struct Built {
     CSlateDoc doc;
@@ -72,52 +55,6 @@ struct Built {
         return obj;
     }
 };
-
-// The clipboard block Copy makes of every container of the drawing.
-QByteArray CopyAll(CSlateDoc& doc)
-{
-    CActiveDocScope active(&doc);
-    CMemFile f;
-    CArchive(f, CArchive::store).WriteInt32(std::int32_t(doc.GetObjects().size()));
-    for (CSlateBase* obj : doc.GetObjects()) {
-        CArchive(f, CArchive::store).WriteInt32(obj->GetTypeCode());
-        obj->SaveTo(f);
-    }
-    return QByteArray(reinterpret_cast<const char*>(f.Data().data()), qsizetype(f.Data().size()));
-}
-
-// A figure's children and their parts with their types and what they are built on,
-// parents named by their place in the figure rather than by identifier.
-std::string Relations(const CSlateBase* obj)
-{
-    const auto* figure = static_cast<const CPgFigure*>(obj);
-    std::vector<const CPgObject*> all;
-    const std::function<void(const CPgObject*)> collect = [&](const CPgObject* o) {
-        all.push_back(o);
-        o->ForEachPart([&](CPgObject* part) { collect(part); });
-    };
-    for (const CPgObject* child : figure->GetChildren())
-        collect(child);
-    std::ostringstream out;
-    for (const CPgObject* o : all) {
-        out << o->GetTypeCode() << "(";
-        o->ForEachParent([&](CPgObject* p) { out << " " << (std::find(all.begin(), all.end(), p) - all.begin()); });
-        out << ") ";
-    }
-    return out.str();
-}
-
-std::vector<int> Ids(const CSlateBase* obj)
-{
-    std::vector<int> ids;
-    const std::function<void(const CPgObject*)> add = [&](const CPgObject* o) {
-        ids.push_back(o->GetId());
-        o->ForEachPart([&](CPgObject* part) { add(part); });
-    };
-    for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren())
-        add(child);
-    return ids;
-}
 
 // The most the heap grew while a reader ran, where the sanitizer can tell.
 class HeapPeak {

@@ -1,0 +1,250 @@
+// Every registered plane class, made the way a user makes it, goes through the
+// file, the clipboard and the journal and comes back the same; a record cut short
+// anywhere is refused. A class gets this coverage by registering.
+
+#include "document/SlateDoc.h"
+#include "plane/Lines.h"
+#include "plane/PgFigure.h"
+#include "plane/PlaneRegistry.h"
+#include "plane/Points.h"
+#include "platform/DialogHost.h"
+#include "view/Interaction.h"
+#include "view/SlateCmd.h"
+
+#include "TestCanon.h"
+#include "TestDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Classes no command makes on its own: how a sample of each is added by hand.
+const std::map<int, std::function<CPgObject*()>> kHandMade = {
+    {TC_POINT_ON_CIRCLE, [] { return new CPgPointOnCircle(true, 600, 200, 80, 700, 150); }},
+};
+
+// A drawing with the objects constructions are built on, and the user's means to
+// select, run commands, press and delete.
+struct Bench {
+    CSlateDoc doc;
+    CActiveDocScope active{&doc};
+    CScriptedDialogHost host;
+    CDialogHostScope hostScope{host};
+    CInteraction ui{doc};
+    CPgFigure* figure = new CPgFigure(true);
+    CPgFreePoint* a = new CPgFreePoint(true, 100, 100);
+    CPgFreePoint* b = new CPgFreePoint(true, 300, 140);
+    CPgFreeLine* l = NewLine(60, 420, 420, 380);
+    CPgFreeLine* m = NewLine(80, 200, 400, 260);
+
+    Bench()
+    {
+        for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, l, m})
+            figure->AddChild(o);
+        doc.AddObject(figure);
+        doc.DeselectAll();
+        figure->DeselectAllChildren();
+        doc.m_nState = 0;
+    }
+
+    static CPgFreeLine* NewLine(int x1, int y1, int x2, int y2)
+    {
+        auto* line = new CPgFreeLine(true, x1, y1);
+        line->GetEnd2()->SetPos(x2, y2);
+        line->UpdateBoundsFromEnds();
+        line->UpdatePivot();
+        return line;
+    }
+
+    void Pick(const std::vector<CPgObject*>& children)
+    {
+        doc.DeselectAll();
+        for (CPgObject* child : children) {
+            doc.AddToSelection(child->GetFigure());
+            child->GetFigure()->SelectChild(child);
+        }
+        doc.UpdateToolInputs();
+        doc.m_nState = 1;
+    }
+
+    // Runs a command on the first inputs it accepts, pressing, dragging or clicking
+    // as its kind needs. False when no inputs suit it.
+    bool Make(int command, const CPlaneTool& tool)
+    {
+        if (tool.press) {
+            doc.DeselectAll();
+            doc.m_nState = 0;
+            if (!doc.m_cmd.OnCommand(command))
+                return false;
+            ui.OnButtonDown(0, 500, 500);
+            ui.OnMouseMove(0, 530, 520);
+            ui.OnMouseMove(0, 560, 540);
+            ui.OnButtonUp(0, 560, 540);
+            return true;
+        }
+        const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}};
+        for (const auto& inputs : choices) {
+            Pick(inputs);
+            if (!doc.m_cmd.IsEnabled(command))
+                continue;
+            if (!doc.m_cmd.OnCommand(command))
+                return false;
+            if (tool.click) {
+                // On the first input, where a user would click it.
+                const CRect rc = inputs.front()->GetBoundRect().Normalized();
+                const CPoint at((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                ui.OnButtonDown(0, at.x, at.y);
+                ui.OnButtonUp(0, at.x, at.y);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // Every plane object of the drawing, parts included, by type code.
+    std::vector<CPgObject*> AllOfType(int typeCode) const
+    {
+        std::vector<CPgObject*> found;
+        const std::function<void(CPgObject*)> visit = [&](CPgObject* o) {
+            if (o->GetTypeCode() == typeCode)
+                found.push_back(o);
+            o->ForEachPart(visit);
+        };
+        for (CSlateBase* obj : doc.GetObjects())
+            if (obj->GetTypeCode() == TC_FIGURE)
+                for (CPgObject* child : static_cast<CPgFigure*>(obj)->GetChildren())
+                    visit(child);
+        return found;
+    }
+};
+
+// A drawing holding one object of the class, made by its command (then undone and
+// redone) or by hand; the newest object of the class is the sample.
+struct Sample {
+    std::unique_ptr<Bench> bench = std::make_unique<Bench>();
+    CPgObject* obj = nullptr;
+    bool byCommand = false;
+};
+
+std::string TypeName(const testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); }
+
+std::vector<int> RegisteredCodes()
+{
+    std::vector<int> codes;
+    for (const CPlaneClass& c : CPlaneRegistry::Get().Classes())
+        codes.push_back(c.typeCode);
+    return codes;
+}
+
+class RegisteredClass : public testing::TestWithParam<int> {
+protected:
+    // Tries every registered command until one makes an object of this class.
+    Sample MakeSample()
+    {
+        const int code = GetParam();
+        for (const CPlaneClass& c : CPlaneRegistry::Get().Classes()) {
+            for (const CPlaneTool& tool : c.tools) {
+                Sample s;
+                const std::string before = Canon(s.bench->doc);
+                const int firstNewId = s.bench->doc.m_nNextId;
+                if (!s.bench->Make(tool.command, tool))
+                    continue;
+                const auto made = s.bench->AllOfType(code);
+                if (made.empty() || made.back()->GetId() < firstNewId)
+                    continue;
+                // The creation is one step: undone and redone, it comes back the same.
+                const std::string after = Canon(s.bench->doc);
+                EXPECT_NE(after, before) << "command " << tool.command;
+                EXPECT_TRUE(s.bench->doc.Undo());
+                EXPECT_EQ(Canon(s.bench->doc), before) << "command " << tool.command;
+                EXPECT_TRUE(s.bench->doc.Redo());
+                EXPECT_EQ(Canon(s.bench->doc), after) << "command " << tool.command;
+                s.obj = s.bench->AllOfType(code).back();
+                s.byCommand = true;
+                return s;
+            }
+        }
+        Sample s;
+        const auto hand = kHandMade.find(code);
+        if (hand != kHandMade.end()) {
+            s.obj = hand->second();
+            s.bench->figure->AddChild(s.obj);
+        }
+        return s;
+    }
+};
+
+TEST_P(RegisteredClass, RoundTripsThroughFileClipboardAndJournal)
+{
+    Sample s = MakeSample();
+    ASSERT_NE(s.obj, nullptr) << "no command makes class " << GetParam()
+                              << " and the test has no hand-made sample of it";
+    CSlateDoc& doc = s.bench->doc;
+    ASSERT_EQ(CPlaneRegistry::Get().FindClass(GetParam())->create()->GetTypeCode(), GetParam());
+
+    // File: read back the same, written back byte for byte.
+    const std::vector<std::uint8_t> bytes = Save(doc);
+    {
+        auto loaded = Load(bytes);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(Canon(*loaded), Canon(doc));
+        CActiveDocScope active(loaded.get());
+        EXPECT_EQ(Save(*loaded), bytes);
+    }
+
+    // Clipboard: copies 50 units right and down, on their own objects, with new ids.
+    {
+        const std::vector<CSlateBase*> originals = doc.GetObjects();
+        const int firstNewId = doc.m_nNextId;
+        ASSERT_TRUE(doc.PasteData(CopyAll(doc)));
+        ASSERT_EQ(doc.GetObjects().size(), 2 * originals.size());
+        for (std::size_t i = 0; i < originals.size(); ++i) {
+            const CSlateBase* copy = doc.GetObjects()[originals.size() + i];
+            EXPECT_EQ(Relations(copy), Relations(originals[i]));
+            EXPECT_EQ(copy->GetBoundRect(), originals[i]->GetBoundRect().Offset(50, 50));
+            for (int id : Ids(copy))
+                EXPECT_GE(id, firstNewId);
+        }
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Save(doc), bytes);
+    }
+
+    // Journal: deleting it is one step, undone and redone exactly.
+    {
+        const std::string before = Canon(doc);
+        CPgObject* victim = s.obj;
+        while (victim->GetFigure() && victim->GetOwner() != victim->GetFigure())
+            victim = static_cast<CPgObject*>(victim->GetOwner()); // a part goes with its owner
+        s.bench->Pick({victim});
+        s.bench->ui.OnKeyDown(VK_DELETE, 1, 0);
+        const std::string deleted = Canon(doc);
+        EXPECT_NE(deleted, before);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Canon(doc), before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Canon(doc), deleted);
+    }
+}
+
+TEST_P(RegisteredClass, RecordsCutShortAreRefused)
+{
+    Sample s = MakeSample();
+    ASSERT_NE(s.obj, nullptr);
+    const std::vector<std::uint8_t> bytes = Save(s.bench->doc);
+    // Every prefix longer than the header ends inside some record or before a
+    // promised one: each is refused, none crashes.
+    for (std::size_t n = 13; n < bytes.size(); ++n) {
+        const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+        EXPECT_EQ(Load(cut), nullptr) << "cut at " << n << " of " << bytes.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlaneRegistry, RegisteredClass, testing::ValuesIn(RegisteredCodes()), TypeName);
+
+} // namespace
