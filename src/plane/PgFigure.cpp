@@ -699,6 +699,7 @@ int CPgFigure::BeginPartDrag(int flags, int x, int y)
     m_ptDragStart = m_ptDragLast = CPoint(x, y);
     ClearDependents();
     m_bDragRecordOpen = false;
+    m_bPartDragMoved = false;
     if (flags & (MK_SHIFT | MK_CONTROL))
         m_nMode = FM_IDLE;
     if (m_nMode == FM_SELECTED) {
@@ -733,6 +734,7 @@ int CPgFigure::PartDrag(int flags, int x, int y)
 {
     if (CPoint(x, y) == m_ptDragLast)
         return 0;
+    m_bPartDragMoved = true;
     switch (m_nMode) {
     case FM_MOVE: ChildMove(flags, x, y); break;
     case FM_RESHAPE: ChildHandleDrag(flags, x, y); break;
@@ -745,11 +747,20 @@ int CPgFigure::PartDrag(int flags, int x, int y)
 
 int CPgFigure::EndPartDrag(int flags, int x, int y)
 {
-    switch (m_nMode) {
-    case FM_MOVE: EndChildMove(flags, x, y); break;
-    case FM_RESHAPE: EndChildHandleDrag(flags, x, y); break;
-    case FM_ROTATE: EndChildRotate(flags, x, y); break;
-    default: break;
+    if (!m_bPartDragMoved) {
+        // A press and release without a move changes nothing and records nothing, so
+        // what rests on the child is not recomputed either: after the figure was moved
+        // a recomputation can land a unit away from where the move put it. Only the
+        // outlines drawn at the press go.
+        DrawDependentsOutline(true);
+        AddInvalidToDocument();
+    } else {
+        switch (m_nMode) {
+        case FM_MOVE: EndChildMove(flags, x, y); break;
+        case FM_RESHAPE: EndChildHandleDrag(flags, x, y); break;
+        case FM_ROTATE: EndChildRotate(flags, x, y); break;
+        default: break;
+        }
     }
     m_nMode = FM_SELECTED;
     return 0;

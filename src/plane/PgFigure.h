@@ -182,5 +182,6 @@ private:
     std::unordered_map<int, CPgObject*> m_index;
     std::unordered_map<const CPgObject*, std::vector<int>> m_indexed;
     bool m_bDragRecordOpen = false;
+    bool m_bPartDragMoved = false; // the part drag under way has moved at least once
     bool m_bLoadFailed = false;
 };

@@ -7,6 +7,8 @@
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 
+#include "TestCanon.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,6 +475,40 @@ TEST_F(InteractionTest, ClickWithoutMovementRecordsAndChangesNothing)
         EXPECT_FALSE(doc.m_journal.IsOpen());
         EXPECT_FALSE(doc.IsModified());
     }
+}
+
+// Moving a figure by its frame translates what is built in it. The foot of a
+// perpendicular is rounded by adding a half and cutting toward zero, so below zero a
+// recomputation lands a unit away from where the move put it. A click on the
+// perpendicular's point that never moves must not recompute it, or the drawing
+// changes with no step to undo.
+TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
+{
+    CPgFigure* f = Figure({{100, 100}, {300, 200}, {201, 100}});
+    auto* base = new CPgSegment(true, Point(f, 0), Point(f, 1));
+    f->AddChild(base);
+    auto* perpendicular = new CPgPerpendicular(true, Point(f, 2), base, 0, 0);
+    f->AddChild(perpendicular);
+    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, 140)); // the foot is (180.8, 140.4)
+    Click(201, 100);
+    const int top = f->GetBoundRect().top;
+    Drag({200, top + 1}, {200, top - 159});
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
+    ASSERT_EQ(Point(f, 2)->GetPos(), CPoint(201, -60));
+    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, -20)); // (180.8, -19.6) would give -19
+    const std::string moved = Canon(doc);
+
+    ui.OnButtonDown(0, 201, -60);
+    ASSERT_EQ(doc.m_nState, 7);
+    ui.OnButtonUp(0, 201, -60);
+    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(Canon(doc), moved);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), 0);
+    EXPECT_FALSE(doc.m_journal.IsOpen());
+    // Undoing the move and redoing it then gives back the drawing as it is.
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), moved);
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
