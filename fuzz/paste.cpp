@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t objects = doc->GetObjects().size();
     const int undoIndex = doc->m_journal.UndoIndex();
     const int redoIndex = doc->m_journal.RedoIndex();
-    const int state = doc->m_nState;
+    const InteractionState state = doc->m_nState;
 
     const QByteArray block(reinterpret_cast<const char*>(data), qsizetype(size));
     HeapWatch::Start();

@@ -200,24 +200,24 @@ CMemFile* ActiveRedoStream()
 
 void CSlateBase::WriteUndo(int op)
 {
-    if (op == JOP_STATE)
+    if (ToJournalOp(op) == JournalOp::Delete)
         TransferBaseRecord(ActiveUndoStream(), true);
 }
 
 void CSlateBase::WriteRedo(int op)
 {
-    if (op == JOP_CREATE)
+    if (ToJournalOp(op) == JournalOp::Create)
         TransferBaseRecord(ActiveRedoStream(), true);
 }
 
 void CSlateBase::ReadUndo(int op)
 {
-    if (op == JOP_STATE)
+    if (ToJournalOp(op) == JournalOp::Delete)
         TransferBaseRecord(ActiveUndoStream(), false);
 }
 
 void CSlateBase::ReadRedo(int op)
 {
-    if (op == JOP_CREATE)
+    if (ToJournalOp(op) == JournalOp::Create)
         TransferBaseRecord(ActiveRedoStream(), false);
 }

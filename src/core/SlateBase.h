@@ -2,6 +2,7 @@
 // CSlateBase: the root of every drawing object: identifier, owner, bounding box,
 // selection flag, last hit code, and the table of operations every class extends.
 
+#include "core/JournalOps.h"
 #include "core/TypeCodes.h"
 #include "platform/Types.h"
 
@@ -74,6 +75,7 @@ public:
     virtual int CreateMouseMove(int flags, int x, int y) { return 0; }
     virtual void SaveTo(CMemFile& file);
     virtual void LoadFrom(CMemFile& file);
+    // Journal hooks, called with a JournalOp code (ToCode).
     virtual void WriteUndo(int op);
     virtual void WriteRedo(int op);
     virtual void ReadUndo(int op);

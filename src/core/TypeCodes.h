@@ -82,6 +82,3 @@ enum MouseFlags { MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, M
 
 // Virtual keys of the keyboard operations.
 enum VirtualKey { VK_ESCAPE = 0x1B, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E };
-
-// Journal operation codes the object hooks are called with.
-enum JournalOp { JOP_CREATE = 1, JOP_STATE = 10 };

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMaxCount = 1000000; // a record never names more objects than this
-
 bool IsPairType(int type) { return type == TC_POINT_TANGENT || type == TC_EXTENSION || type == TC_COMMON_TANGENT; }
 
 // Recording off for the scope of a replay.
@@ -29,49 +27,49 @@ private:
 
 // ---- Selection in records ----------------------------------------------------------------
 
-void CSlateDoc::RestoreSelectionUndo(int op)
+void CSlateDoc::RestoreSelectionUndo(JournalOp op)
 {
     const int withSelection = m_journal.ReadUndoInt();
-    if (!withSelection || (op != 1 && op != 20))
+    if (!withSelection || (op != JournalOp::Create && op != JournalOp::Selection))
         return;
     DeselectAll();
     const int n = m_journal.ReadUndoInt();
-    for (int i = 0; i < n && i < kMaxCount; ++i) {
+    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
         CSlateBase* obj = ReplayFind(m_journal.ReadUndoInt());
         if (!obj)
             continue;
         AddToSelection(obj);
         if (obj->IsContainer())
-            obj->ReadUndo(op);
+            obj->ReadUndo(ToCode(op));
         AddDirtyRect(obj->GetInvalidRect());
     }
 }
 
-void CSlateDoc::RecordSelectionRedo(int op)
+void CSlateDoc::RecordSelectionRedo(JournalOp op)
 {
-    if (op != 20)
+    if (op != JournalOp::Selection)
         return;
     m_journal.WriteRedoInt(std::int32_t(m_selection.size()));
     for (CSlateBase* obj : m_selection) {
         m_journal.WriteRedoInt(obj->GetId());
         if (obj->IsContainer())
-            obj->WriteRedo(20);
+            obj->WriteRedo(ToCode(JournalOp::Selection));
     }
 }
 
-void CSlateDoc::RestoreSelectionRedo(int op)
+void CSlateDoc::RestoreSelectionRedo(JournalOp op)
 {
-    if (op != 20)
+    if (op != JournalOp::Selection)
         return;
     DeselectAll();
     const int n = m_journal.ReadRedoInt();
-    for (int i = 0; i < n && i < kMaxCount; ++i) {
+    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
         CSlateBase* obj = ReplayFind(m_journal.ReadRedoInt());
         if (!obj)
             continue;
         AddToSelection(obj);
         if (obj->IsContainer())
-            obj->ReadRedo(20);
+            obj->ReadRedo(ToCode(JournalOp::Selection));
         AddDirtyRect(obj->GetInvalidRect());
     }
 }
@@ -86,30 +84,30 @@ static void UndoMerge(CSlateDoc& doc)
     CUndoJournal& j = doc.m_journal;
     const int n = j.ReadUndoInt();
     j.WriteRedoInt(n);
-    for (int i = 0; i + 1 < n && i < kMaxCount; ++i) {
+    for (int i = 0; i + 1 < n && i < kMaxRecordCount; ++i) {
         const int id = j.ReadUndoInt();
         auto* figure = new CPgFigure();
         figure->SetId(id);
-        figure->ReadUndo(100);
+        figure->ReadUndo(ToCode(JournalOp::Merge));
         figure->RecomputeBounds();
         j.WriteRedoInt(id);
         if (figure->GetChildCount() > 0) {
             doc.AddObject(figure);
             doc.AddToSelection(figure);
-            figure->WriteRedo(100);
+            figure->WriteRedo(ToCode(JournalOp::Merge));
             doc.AddDirtyRect(figure->GetInvalidRect());
         } else {
-            figure->WriteRedo(100);
+            figure->WriteRedo(ToCode(JournalOp::Merge));
             delete figure;
         }
     }
     const int firstId = j.ReadUndoInt();
     CSlateBase* first = doc.ReplayFind(firstId);
     if (first && first->GetTypeCode() == TC_FIGURE) {
-        first->ReadUndo(100);
+        first->ReadUndo(ToCode(JournalOp::Merge));
         static_cast<CPgFigure*>(first)->RecomputeBounds();
         j.WriteRedoInt(firstId);
-        first->WriteRedo(100);
+        first->WriteRedo(ToCode(JournalOp::Merge));
         doc.AddToSelection(first);
         doc.AddDirtyRect(first->GetInvalidRect());
     }
@@ -122,11 +120,11 @@ static void RedoMerge(CSlateDoc& doc)
     CUndoJournal& j = doc.m_journal;
     doc.DeselectAll();
     const int n = j.ReadRedoInt();
-    for (int i = 0; i < n && i < kMaxCount; ++i) {
+    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
         CSlateBase* figure = doc.ReplayFind(j.ReadRedoInt());
         if (!figure)
             continue;
-        figure->ReadRedo(100);
+        figure->ReadRedo(ToCode(JournalOp::Merge));
         doc.AddToSelection(figure);
     }
     doc.MoveLastSelectedToFront();
@@ -148,7 +146,7 @@ static void UndoOneCreation(CSlateDoc& doc, int id)
     j.WriteRedoInt(std::int32_t(list.size()));
     for (CSlateBase* o : list) {
         j.WriteRedoInt(o->GetTypeCode());
-        o->WriteRedo(JOP_CREATE);
+        o->WriteRedo(ToCode(JournalOp::Create));
     }
     if (obj)
         doc.DeleteObject(obj);
@@ -158,11 +156,11 @@ static void RedoOneCreation(CSlateDoc& doc, CPgFigure* figure)
 {
     CUndoJournal& j = doc.m_journal;
     const int n = j.ReadRedoInt();
-    for (int i = 0; i < n && i < kMaxCount; ++i) {
+    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
         CPgObject* child = figure->CreateChild(j.ReadRedoInt());
         if (!child)
             return;
-        figure->AppendRestored(child, [&] { child->ReadRedo(JOP_CREATE); });
+        figure->AppendRestored(child, [&] { child->ReadRedo(ToCode(JournalOp::Create)); });
         if (child->GetTypeCode() != TC_RIGHT_ANGLE_MARK && child->GetTypeCode() != TC_SIDE_EXTENSION)
             figure->SelectChild(child);
     }
@@ -172,7 +170,7 @@ static void RedoOneCreation(CSlateDoc& doc, CPgFigure* figure)
 static void UndoCreation(CSlateDoc& doc)
 {
     CUndoJournal& j = doc.m_journal;
-    doc.RestoreSelectionUndo(1);
+    doc.RestoreSelectionUndo(JournalOp::Create);
     const int type = j.ReadUndoInt();
     j.WriteRedoInt(type);
     if (IsCurveCode(type))
@@ -181,7 +179,7 @@ static void UndoCreation(CSlateDoc& doc)
         // A new container.
         CSlateBase* container = doc.ReplayFind(j.ReadUndoInt());
         if (container) {
-            container->WriteRedo(JOP_CREATE);
+            container->WriteRedo(ToCode(JournalOp::Create));
             doc.AddDirtyRect(container->GetInvalidRect());
             doc.DeleteObject(container);
         } else {
@@ -231,7 +229,7 @@ static void RedoCreation(CSlateDoc& doc)
         CSlateBase* container = CSlateDoc::CreateTopLevel(type);
         if (!container)
             return;
-        container->ReadRedo(JOP_CREATE);
+        container->ReadRedo(ToCode(JournalOp::Create));
         doc.AddObject(container);
         doc.AddToSelection(container);
         doc.AddDirtyRect(container->GetInvalidRect());
@@ -285,26 +283,26 @@ void CSlateDoc::ReshapeFirstSelected(const CRect& from, const CRect& to)
 }
 
 // Child drags and property edits: the first selected container replays its part.
-void CSlateDoc::ReplayInFirstContainer(int op, bool bRedo)
+void CSlateDoc::ReplayInFirstContainer(JournalOp op, bool bRedo)
 {
     if (m_selection.empty() || !m_selection.front()->IsContainer())
         return;
     CSlateBase* c = m_selection.front();
     AddDirtyRect(c->GetInvalidRect());
-    bRedo ? c->ReadRedo(op) : c->ReadUndo(op);
+    bRedo ? c->ReadRedo(ToCode(op)) : c->ReadUndo(ToCode(op));
     AddDirtyRect(c->GetInvalidRect());
 }
 
-void CSlateDoc::ReplayUndo(int op)
+void CSlateDoc::ReplayUndo(JournalOp op)
 {
     CUndoJournal& j = m_journal;
     switch (op) {
-    case 1:
+    case JournalOp::Create:
         UndoCreation(*this);
         break;
-    case 10: {
+    case JournalOp::Delete: {
         const int n = j.ReadUndoInt();
-        for (int i = 0; i < n && i < kMaxCount; ++i) {
+        for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
             const int id = j.ReadUndoInt();
             const int type = j.ReadUndoInt();
             CSlateBase* obj = FindById(id);
@@ -314,17 +312,17 @@ void CSlateDoc::ReplayUndo(int op)
                     return;
                 AddObject(obj);
             }
-            obj->ReadUndo(10);
+            obj->ReadUndo(ToCode(JournalOp::Delete));
             AddToSelection(obj);
             AddDirtyRect(obj->GetInvalidRect());
         }
         UpdateToolInputs();
-        RecordSelectionRedo(20);
+        RecordSelectionRedo(JournalOp::Selection);
         break;
     }
-    case 30: {
-        RestoreSelectionUndo(20);
-        RecordSelectionRedo(20);
+    case JournalOp::Nudge: {
+        RestoreSelectionUndo(JournalOp::Selection);
+        RecordSelectionRedo(JournalOp::Selection);
         const int key = j.ReadUndoInt();
         const int step = j.ReadUndoInt();
         j.WriteRedoInt(key);
@@ -336,9 +334,9 @@ void CSlateDoc::ReplayUndo(int op)
         }
         break;
     }
-    case 40: {
-        RestoreSelectionUndo(20);
-        RecordSelectionRedo(20);
+    case JournalOp::Move: {
+        RestoreSelectionUndo(JournalOp::Selection);
+        RecordSelectionRedo(JournalOp::Selection);
         const CPoint press{j.ReadUndoInt(), j.ReadUndoInt()}; // braces: read x before y
         const CPoint release{j.ReadUndoInt(), j.ReadUndoInt()}; // braces: read x before y
         for (int v : {press.x, press.y, release.x, release.y})
@@ -348,16 +346,16 @@ void CSlateDoc::ReplayUndo(int op)
         FinishMove(0, press.x, press.y);
         break;
     }
-    case 50:
-    case 80: {
-        RestoreSelectionUndo(20);
-        RecordSelectionRedo(20);
+    case JournalOp::ChildDrag:
+    case JournalOp::Properties: {
+        RestoreSelectionUndo(JournalOp::Selection);
+        RecordSelectionRedo(JournalOp::Selection);
         ReplayInFirstContainer(op, false);
         break;
     }
-    case 60: {
-        RestoreSelectionUndo(20);
-        RecordSelectionRedo(20);
+    case JournalOp::Reshape: {
+        RestoreSelectionUndo(JournalOp::Selection);
+        RecordSelectionRedo(JournalOp::Selection);
         int r[8];
         for (int& v : r) {
             v = j.ReadUndoInt();
@@ -369,11 +367,11 @@ void CSlateDoc::ReplayUndo(int op)
         ReshapeFirstSelected(after, before);
         break;
     }
-    case 90: {
-        RestoreSelectionUndo(20);
+    case JournalOp::Paste: {
+        RestoreSelectionUndo(JournalOp::Selection);
         const int n = j.ReadUndoInt();
         j.WriteRedoInt(n);
-        for (int i = 0; i < n && i < kMaxCount; ++i) {
+        for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
             CSlateBase* obj = ReplayFind(j.ReadUndoInt());
             if (!obj)
                 continue;
@@ -382,13 +380,13 @@ void CSlateDoc::ReplayUndo(int op)
                     c->DeselectChild(child);
             AddDirtyRect(obj->GetInvalidRect());
             j.WriteRedoInt(obj->GetTypeCode());
-            obj->WriteRedo(90);
+            obj->WriteRedo(ToCode(JournalOp::Paste));
             DeleteObject(obj);
         }
         UpdateToolInputs();
         break;
     }
-    case 100:
+    case JournalOp::Merge:
         UndoMerge(*this);
         break;
     default:
@@ -396,15 +394,15 @@ void CSlateDoc::ReplayUndo(int op)
     }
 }
 
-void CSlateDoc::ReplayRedo(int op)
+void CSlateDoc::ReplayRedo(JournalOp op)
 {
     CUndoJournal& j = m_journal;
     switch (op) {
-    case 1:
+    case JournalOp::Create:
         RedoCreation(*this);
         break;
-    case 10: {
-        RestoreSelectionRedo(20);
+    case JournalOp::Delete: {
+        RestoreSelectionRedo(JournalOp::Selection);
         for (CSlateBase* obj : std::vector<CSlateBase*>(m_selection)) {
             AddDirtyRect(obj->GetInvalidRect());
             if (obj->GetTypeCode() == TC_COORD_SYSTEM) {
@@ -420,8 +418,8 @@ void CSlateDoc::ReplayRedo(int op)
         UpdateToolInputs();
         break;
     }
-    case 30: {
-        RestoreSelectionRedo(20);
+    case JournalOp::Nudge: {
+        RestoreSelectionRedo(JournalOp::Selection);
         const int key = j.ReadRedoInt();
         const int step = j.ReadRedoInt();
         for (CSlateBase* obj : std::vector<CSlateBase*>(m_selection)) {
@@ -431,8 +429,8 @@ void CSlateDoc::ReplayRedo(int op)
         }
         break;
     }
-    case 40: {
-        RestoreSelectionRedo(20);
+    case JournalOp::Move: {
+        RestoreSelectionRedo(JournalOp::Selection);
         const CPoint press{j.ReadRedoInt(), j.ReadRedoInt()}; // braces: read x before y
         const CPoint release{j.ReadRedoInt(), j.ReadRedoInt()}; // braces: read x before y
         StartMove(0, press.x, press.y);
@@ -440,14 +438,14 @@ void CSlateDoc::ReplayRedo(int op)
         FinishMove(0, release.x, release.y);
         break;
     }
-    case 50:
-    case 80: {
-        RestoreSelectionRedo(20);
+    case JournalOp::ChildDrag:
+    case JournalOp::Properties: {
+        RestoreSelectionRedo(JournalOp::Selection);
         ReplayInFirstContainer(op, true);
         break;
     }
-    case 60: {
-        RestoreSelectionRedo(20);
+    case JournalOp::Reshape: {
+        RestoreSelectionRedo(JournalOp::Selection);
         int r[8];
         for (int& v : r)
             v = j.ReadRedoInt();
@@ -456,14 +454,14 @@ void CSlateDoc::ReplayRedo(int op)
         ReshapeFirstSelected(before, after);
         break;
     }
-    case 90: {
+    case JournalOp::Paste: {
         DeselectAll();
         const int n = j.ReadRedoInt();
-        for (int i = 0; i < n && i < kMaxCount; ++i) {
+        for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
             CSlateBase* obj = CreateTopLevel(j.ReadRedoInt());
             if (!obj)
                 return;
-            obj->ReadRedo(90);
+            obj->ReadRedo(ToCode(JournalOp::Paste));
             AddObject(obj);
             AddToSelection(obj);
             AddDirtyRect(obj->GetInvalidRect());
@@ -471,7 +469,7 @@ void CSlateDoc::ReplayRedo(int op)
         UpdateToolInputs();
         break;
     }
-    case 100:
+    case JournalOp::Merge:
         RedoMerge(*this);
         break;
     default:
@@ -510,7 +508,7 @@ bool CSlateDoc::Undo(int n)
         const int index = j.UndoIndex();
         const std::size_t end = j.UndoRecordEnd(index);
         j.UndoStream().Seek(j.UndoRecordStart(index));
-        const int op = j.ReadUndoInt();
+        const JournalOp op = ToJournalOp(j.ReadUndoInt());
         j.BeginRedoRecord(op);
         {
             CRecordingOff off(j);
@@ -533,7 +531,7 @@ bool CSlateDoc::Undo(int n)
     }
     m_cmd.Disarm();
     UpdateToolInputs();
-    m_nState = 1;
+    m_nState = InteractionState::Selected;
     UpdateAllViews();
     ClearDirtyRect();
     return true;
@@ -555,7 +553,7 @@ bool CSlateDoc::Redo(int n)
             CRecordingOff off(j);
             while (j.RedoStream().GetPosition() < end) {
                 const std::size_t before = j.RedoStream().GetPosition();
-                ReplayRedo(j.ReadRedoInt());
+                ReplayRedo(ToJournalOp(j.ReadRedoInt()));
                 if (m_bReplayFailed || j.RedoStream().GetPosition() <= before)
                     break;
             }
@@ -569,7 +567,7 @@ bool CSlateDoc::Redo(int n)
         j.StepForward();
         j.RestoreCounterAfter(j.UndoIndex());
     }
-    m_nState = 1;
+    m_nState = InteractionState::Selected;
     UpdateAllViews();
     ClearDirtyRect();
     return true;

@@ -72,8 +72,8 @@ bool CSlateDoc::PasteData(const QByteArray& block)
         // The step starts from the counter as it was before the block was read.
         const int counterAfter = m_nNextId;
         m_nNextId = counterBefore;
-        m_journal.BeginUndoRecord(90);
-        RecordSelectionUndo(20, 1);
+        m_journal.BeginUndoRecord(JournalOp::Paste);
+        RecordSelectionUndo(JournalOp::Selection, 1);
         m_nNextId = counterAfter;
     }
     DeselectAll();
@@ -91,7 +91,7 @@ bool CSlateDoc::PasteData(const QByteArray& block)
     if (recording)
         m_journal.EndUndoRecord();
     if (!m_selection.empty())
-        m_nState = 1;
+        m_nState = InteractionState::Selected;
     UpdateToolInputs();
     SetModifiedFlag();
     UpdateAllViews();

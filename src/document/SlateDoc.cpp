@@ -191,7 +191,7 @@ void CSlateDoc::CommitNewObject()
     DeselectAll();
     AddToSelection(obj);
     if (!m_bSerialMode) {
-        m_nState = 1;
+        m_nState = InteractionState::Selected;
         m_cmd.Disarm();
     }
     AddDirtyRect(obj->GetInvalidRect());
@@ -387,16 +387,16 @@ bool CSlateDoc::DeletePlaneObject(CSlateBase* obj)
     return false;
 }
 
-void CSlateDoc::RecordSelectionUndo(int op, int withSelection)
+void CSlateDoc::RecordSelectionUndo(JournalOp op, int withSelection)
 {
     m_journal.WriteUndoInt(withSelection);
-    if (!withSelection || (op != 1 && op != 20))
+    if (!withSelection || (op != JournalOp::Create && op != JournalOp::Selection))
         return;
     m_journal.WriteUndoInt(std::int32_t(m_selection.size()));
     for (CSlateBase* obj : m_selection) {
         m_journal.WriteUndoInt(obj->GetId());
         if (obj->IsContainer())
-            obj->WriteUndo(op);
+            obj->WriteUndo(ToCode(op));
     }
 }
 
@@ -430,11 +430,11 @@ void CSlateDoc::MergeSelectedFigures()
         for (std::size_t i = 1; i < m_selection.size(); ++i) {
             m_journal.WriteUndoInt(m_selection[i]->GetId());
             m_journal.WriteUndoInt(first->GetId());
-            m_selection[i]->WriteUndo(100);
+            m_selection[i]->WriteUndo(ToCode(JournalOp::Merge));
         }
         m_journal.WriteUndoInt(first->GetId());
         m_journal.WriteUndoInt(first->GetId());
-        first->WriteUndo(100);
+        first->WriteUndo(ToCode(JournalOp::Merge));
     }
     auto* first = static_cast<CPgFigure*>(m_selection.front());
     while (m_selection.size() > 1) {

@@ -3,6 +3,8 @@
 // keeps the selection, the identifier counter, the repaint area, the tool inputs
 // and the journal, and forwards gestures to the selected objects.
 
+#include "core/InteractionState.h"
+#include "core/JournalOps.h"
 #include "document/UndoJournal.h"
 #include "platform/Types.h"
 #include "view/SlateCmd.h"
@@ -106,10 +108,10 @@ public:
     void FinishPartDrag(int flags, int x, int y);
 
     // Journal helpers: the selection of top-level objects in a record.
-    void RecordSelectionUndo(int op, int withSelection);
-    void RestoreSelectionUndo(int op);
-    void RecordSelectionRedo(int op);
-    void RestoreSelectionRedo(int op);
+    void RecordSelectionUndo(JournalOp op, int withSelection);
+    void RestoreSelectionUndo(JournalOp op);
+    void RecordSelectionRedo(JournalOp op);
+    void RestoreSelectionRedo(JournalOp op);
     // Replays n journal records backwards or forwards; false when the history ran
     // out first. Recording is off while a record replays.
     bool Undo(int n = 1);
@@ -140,7 +142,7 @@ public:
     CPoint m_ptDragStart;
     CPoint m_ptDragLast;
     bool m_bSerialMode = false;
-    int m_nState = 0;
+    InteractionState m_nState = InteractionState::Idle;
     CSlateCmd m_cmd;
     int m_nNextId = 0;
     bool m_bDoubleClick = false;
@@ -153,12 +155,12 @@ private:
     static CChildContainer* AsContainer(CSlateBase* obj);
     void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
     bool LoadObjects(CArchive& ar);
-    void ReplayUndo(int op);
+    void ReplayUndo(JournalOp op);
     void AbandonHistory();
     void ReshapeFirstSelected(const CRect& from, const CRect& to);
-    void ReplayInFirstContainer(int op, bool bRedo);
+    void ReplayInFirstContainer(JournalOp op, bool bRedo);
     bool m_bReplayFailed = false;
-    void ReplayRedo(int op);
+    void ReplayRedo(JournalOp op);
     void DeleteAllObjects();
     CSlateBase* FirstSelectedHit(int x, int y, int code);
     // Keeps only `keep` selected.

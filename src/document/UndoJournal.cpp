@@ -10,7 +10,7 @@ void CUndoJournal::DiscardRedo()
     m_redoEnds.clear();
 }
 
-void CUndoJournal::BeginUndoRecord(int op)
+void CUndoJournal::BeginUndoRecord(JournalOp op)
 {
     if (!m_bClosed)
         --m_nUndoIndex; // the record left open is reused
@@ -25,7 +25,7 @@ void CUndoJournal::BeginUndoRecord(int op)
     const std::size_t start = m_nUndoIndex > 0 && std::size_t(m_nUndoIndex) <= m_undoEnds.size()
         ? m_undoEnds[std::size_t(m_nUndoIndex - 1)] : 0;
     m_undo.Seek(start);
-    WriteUndoInt(op);
+    WriteUndoInt(ToCode(op));
 }
 
 void CUndoJournal::EndUndoRecord()
@@ -88,11 +88,11 @@ std::size_t CUndoJournal::RedoRecordEnd(int index) const
     return index >= 0 && std::size_t(index) < m_redoEnds.size() ? m_redoEnds[std::size_t(index)] : m_redo.GetLength();
 }
 
-void CUndoJournal::BeginRedoRecord(int op)
+void CUndoJournal::BeginRedoRecord(JournalOp op)
 {
     ++m_nRedoIndex;
     m_redo.Seek(RedoRecordStart(m_nRedoIndex));
-    WriteRedoInt(op);
+    WriteRedoInt(ToCode(op));
 }
 
 void CUndoJournal::EndRedoRecord()

@@ -3,6 +3,7 @@
 // temporary file is ever created. A record is the op code followed by whatever the
 // action writes; record ends are kept so records can be replayed one by one.
 
+#include "core/JournalOps.h"
 #include "platform/MemFile.h"
 
 #include <cstddef>
@@ -21,7 +22,7 @@ public:
 
     // Starts an action: positions the undo stream after the previous record and
     // writes op. A record left open before is overwritten.
-    void BeginUndoRecord(int op);
+    void BeginUndoRecord(JournalOp op);
     // Closes the open record: the action becomes undoable and the redo history
     // goes (only now, so a cancelled dialog keeps Redo).
     void EndUndoRecord();
@@ -42,7 +43,7 @@ public:
     std::size_t UndoRecordEnd(int index) const;
     std::size_t RedoRecordStart(int index) const;
     std::size_t RedoRecordEnd(int index) const;
-    void BeginRedoRecord(int op);
+    void BeginRedoRecord(JournalOp op);
     void EndRedoRecord();
     // After a record was replayed: one step further back or forward.
     void StepBack() { --m_nUndoIndex; }

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int JOP_GEOMETRY = 60;
-constexpr int JOP_ROTATION = 70;
-
 std::optional<CPoint> Combine(CPoint a, CPoint b, CPoint c)
 {
     // a + b - c, the fourth corner of the parallelogram on a, c, b.
@@ -419,14 +416,14 @@ void CPgRightAngleMark::ReadRedo(int op) { ReadJournal(false, op); }
 
 void CPgRightAngleMark::WriteJournal(bool bUndo, int op)
 {
-    if (op == JOP_ROTATION)
+    if (ToJournalOp(op) == JournalOp::Rotate)
         return; // a mark never rotates
     if (bUndo)
         CPgObject::WriteUndo(op);
     else
         CPgObject::WriteRedo(op);
-    const bool full = op == (bUndo ? JOP_STATE : JOP_CREATE);
-    if (!full && op != JOP_GEOMETRY)
+    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
+    if (!full && ToJournalOp(op) != JournalOp::Reshape)
         return;
     CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
     if (!file)
@@ -440,14 +437,14 @@ void CPgRightAngleMark::WriteJournal(bool bUndo, int op)
 
 void CPgRightAngleMark::ReadJournal(bool bUndo, int op)
 {
-    if (op == JOP_ROTATION)
+    if (ToJournalOp(op) == JournalOp::Rotate)
         return;
     if (bUndo)
         CPgObject::ReadUndo(op);
     else
         CPgObject::ReadRedo(op);
-    const bool full = op == (bUndo ? JOP_STATE : JOP_CREATE);
-    if (!full && op != JOP_GEOMETRY)
+    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
+    if (!full && ToJournalOp(op) != JournalOp::Reshape)
         return;
     CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
     if (!file)

@@ -456,8 +456,8 @@ void CPgLine::WritePoint(CArchive& ar, CPgPoint* p, Medium m)
     switch (m) {
     case Medium::File: p->Serialize(ar); break;
     case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
-    case Medium::Undo: p->WriteUndo(JOP_STATE); break;
-    case Medium::Redo: p->WriteRedo(JOP_CREATE); break;
+    case Medium::Undo: p->WriteUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->WriteRedo(ToCode(JournalOp::Create)); break;
     }
 }
 
@@ -468,8 +468,8 @@ void CPgLine::ReadPoint(CArchive& ar, CPgPoint* p, Medium m)
     switch (m) {
     case Medium::File: p->Serialize(ar); break;
     case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
-    case Medium::Undo: p->ReadUndo(JOP_STATE); break;
-    case Medium::Redo: p->ReadRedo(JOP_CREATE); break;
+    case Medium::Undo: p->ReadUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->ReadRedo(ToCode(JournalOp::Create)); break;
     }
 }
 
@@ -489,18 +489,18 @@ void CPgLine::WriteJournal(bool bUndo, int op)
         else
             CPgObject::WriteRedo(op);
     };
-    if (op == (bUndo ? JOP_STATE : JOP_CREATE)) {
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
         planePart();
         if (file) {
             CArchive ar(*file, CArchive::store);
             WriteFields(ar, bUndo ? Medium::Undo : Medium::Redo);
         }
-    } else if (op == JOP_GEOMETRY) {
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
         if (file) {
             CArchive ar(*file, CArchive::store);
             WriteDragState(ar, bUndo);
         }
-    } else if (op == JOP_ROTATION || op == JOP_ATTRIBUTES) {
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
         if (file) {
             CArchive ar(*file, CArchive::store);
             WritePointXY(ar, m_pEnd1 ? m_pEnd1->GetPos() : CPoint());
@@ -519,20 +519,20 @@ void CPgLine::ReadJournal(bool bUndo, int op)
         else
             CPgObject::ReadRedo(op);
     };
-    if (op == (bUndo ? JOP_STATE : JOP_CREATE)) {
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
         planePart();
         if (file) {
             CArchive ar(*file, CArchive::load);
             ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
         }
         Recompute();
-    } else if (op == JOP_GEOMETRY) {
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
         if (file) {
             CArchive ar(*file, CArchive::load);
             ReadDragState(ar, bUndo);
         }
         Recompute();
-    } else if (op == JOP_ROTATION || op == JOP_ATTRIBUTES) {
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
         if (file) {
             CArchive ar(*file, CArchive::load);
             const CPoint p1 = ReadPointXY(ar);
@@ -690,9 +690,9 @@ void CPgFreeLine::WriteDragState(CArchive&, bool bUndo)
         if (!end)
             continue;
         if (bUndo)
-            end->WriteUndo(JOP_GEOMETRY);
+            end->WriteUndo(ToCode(JournalOp::Reshape));
         else
-            end->WriteRedo(JOP_GEOMETRY);
+            end->WriteRedo(ToCode(JournalOp::Reshape));
     }
 }
 
@@ -702,9 +702,9 @@ void CPgFreeLine::ReadDragState(CArchive&, bool bUndo)
         if (!end)
             continue;
         if (bUndo)
-            end->ReadUndo(JOP_GEOMETRY);
+            end->ReadUndo(ToCode(JournalOp::Reshape));
         else
-            end->ReadRedo(JOP_GEOMETRY);
+            end->ReadRedo(ToCode(JournalOp::Reshape));
     }
 }
 
@@ -939,9 +939,9 @@ void CPgExtension::WriteDragState(CArchive& ar, bool bUndo)
     if (!m_pEnd2)
         return;
     if (bUndo)
-        m_pEnd2->WriteUndo(JOP_GEOMETRY);
+        m_pEnd2->WriteUndo(ToCode(JournalOp::Reshape));
     else
-        m_pEnd2->WriteRedo(JOP_GEOMETRY);
+        m_pEnd2->WriteRedo(ToCode(JournalOp::Reshape));
 }
 
 void CPgExtension::ReadDragState(CArchive& ar, bool bUndo)
@@ -950,9 +950,9 @@ void CPgExtension::ReadDragState(CArchive& ar, bool bUndo)
     if (!m_pEnd2)
         return;
     if (bUndo)
-        m_pEnd2->ReadUndo(JOP_GEOMETRY);
+        m_pEnd2->ReadUndo(ToCode(JournalOp::Reshape));
     else
-        m_pEnd2->ReadRedo(JOP_GEOMETRY);
+        m_pEnd2->ReadRedo(ToCode(JournalOp::Reshape));
 }
 
 // ==== CPgGuidedLine ==================================================================================
@@ -1243,9 +1243,9 @@ void CPgParallel::WriteDragState(CArchive& ar, bool bUndo)
         if (!end)
             continue;
         if (bUndo)
-            end->WriteUndo(JOP_GEOMETRY);
+            end->WriteUndo(ToCode(JournalOp::Reshape));
         else
-            end->WriteRedo(JOP_GEOMETRY);
+            end->WriteRedo(ToCode(JournalOp::Reshape));
     }
 }
 
@@ -1258,9 +1258,9 @@ void CPgParallel::ReadDragState(CArchive& ar, bool bUndo)
         if (!end)
             continue;
         if (bUndo)
-            end->ReadUndo(JOP_GEOMETRY);
+            end->ReadUndo(ToCode(JournalOp::Reshape));
         else
-            end->ReadRedo(JOP_GEOMETRY);
+            end->ReadRedo(ToCode(JournalOp::Reshape));
     }
 }
 
@@ -1449,9 +1449,9 @@ void CPgPerpendicular::WriteDragState(CArchive&, bool bUndo)
         if (!Owns(end))
             continue;
         if (bUndo)
-            end->WriteUndo(JOP_GEOMETRY);
+            end->WriteUndo(ToCode(JournalOp::Reshape));
         else
-            end->WriteRedo(JOP_GEOMETRY);
+            end->WriteRedo(ToCode(JournalOp::Reshape));
     }
 }
 
@@ -1461,9 +1461,9 @@ void CPgPerpendicular::ReadDragState(CArchive&, bool bUndo)
         if (!Owns(end))
             continue;
         if (bUndo)
-            end->ReadUndo(JOP_GEOMETRY);
+            end->ReadUndo(ToCode(JournalOp::Reshape));
         else
-            end->ReadRedo(JOP_GEOMETRY);
+            end->ReadRedo(ToCode(JournalOp::Reshape));
     }
 }
 

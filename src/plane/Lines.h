@@ -58,11 +58,6 @@ public:
     // SetBoundRect over the two end positions (nothing while an end is missing).
     void UpdateBoundsFromEnds();
 
-    // Journal op codes a line carries besides the full state.
-    static constexpr int JOP_GEOMETRY = 60;
-    static constexpr int JOP_ROTATION = 70;
-    static constexpr int JOP_ATTRIBUTES = 80;
-
 protected:
     // The test every member starts from: rotation marks (free line only), the end
     // handles 1017 / 1018, then the segment itself (1010).
@@ -73,7 +68,7 @@ protected:
     // Fields after the plane-object part of the full record.
     virtual void WriteFields(CArchive& ar, Medium m) {}
     virtual void ReadFields(CArchive& ar, Medium m) {}
-    // State a handle drag changes (journal op 60).
+    // State a handle drag changes (JournalOp::Reshape).
     virtual void WriteDragState(CArchive& ar, bool bUndo) {}
     virtual void ReadDragState(CArchive& ar, bool bUndo) {}
     // Guide points and remembered positions follow a translation of the line.

@@ -680,15 +680,16 @@ CPgObject* CPgFigure::ReshapableChild() const
 bool CPgFigure::DragRecordDue() const
 {
     const CSlateDoc* doc = Doc();
-    return !m_bDragRecordOpen && JournalRecording() && doc->m_nState == 7 && doc->m_nDragCount == 1;
+    return !m_bDragRecordOpen && JournalRecording() && doc->m_nState == InteractionState::ChildDrag
+        && doc->m_nDragCount == 1;
 }
 
-void CPgFigure::OpenDragRecord(int subOp)
+void CPgFigure::OpenDragRecord(ChildDragOp subOp)
 {
     CSlateDoc* doc = Doc();
-    doc->m_journal.BeginUndoRecord(50);
-    doc->RecordSelectionUndo(20, 1);
-    doc->m_journal.WriteUndoInt(subOp);
+    doc->m_journal.BeginUndoRecord(JournalOp::ChildDrag);
+    doc->RecordSelectionUndo(JournalOp::Selection, 1);
+    doc->m_journal.WriteUndoInt(ToCode(subOp));
     m_bDragRecordOpen = true;
 }
 
@@ -788,7 +789,7 @@ void CPgFigure::ChildMove(int flags, int x, int y)
 {
     CSlateDoc* doc = Doc();
     if (DragRecordDue()) {
-        OpenDragRecord(0);
+        OpenDragRecord(ChildDragOp::Move);
         doc->m_journal.WriteUndoInt(m_ptDragStart.x);
         doc->m_journal.WriteUndoInt(m_ptDragStart.y);
     }
@@ -858,8 +859,8 @@ void CPgFigure::ChildHandleDrag(int flags, int x, int y)
     if (!child)
         return;
     if (DragRecordDue()) {
-        OpenDragRecord(1);
-        child->WriteUndo(60);
+        OpenDragRecord(ChildDragOp::Reshape);
+        child->WriteUndo(ToCode(JournalOp::Reshape));
     }
     DrawDependentsOutline(true);
     child->DrawOutline();
@@ -909,8 +910,8 @@ void CPgFigure::ChildRotate(int flags, int x, int y)
     if (!child->IsRotatable())
         return;
     if (DragRecordDue()) {
-        OpenDragRecord(2);
-        child->WriteUndo(70);
+        OpenDragRecord(ChildDragOp::Rotate);
+        child->WriteUndo(ToCode(JournalOp::Rotate));
     }
     const bool pivot = child->GetHitCode() == HIT_PIVOT;
     if (!pivot) {
@@ -1133,12 +1134,12 @@ int CPgFigure::EditProperties(int flags, int x, int y)
     const auto writeEntry = [&] {
         if (!record)
             return;
-        doc->m_journal.BeginUndoRecord(80);
-        doc->RecordSelectionUndo(20, 1);
+        doc->m_journal.BeginUndoRecord(JournalOp::Properties);
+        doc->RecordSelectionUndo(JournalOp::Selection, 1);
         doc->m_journal.WriteUndoInt(std::int32_t(m_selected.size()));
         for (CSlateBase* s : m_selected) {
             doc->m_journal.WriteUndoInt(s->GetId());
-            s->WriteUndo(80);
+            s->WriteUndo(ToCode(JournalOp::Properties));
         }
     };
     if (m_selected.size() == 1) {
@@ -1228,7 +1229,7 @@ void CPgFigure::ReadSelectedIds(bool bRedo)
 {
     DeselectAllChildren();
     const int n = ReadWord(bRedo);
-    for (int i = 0; i < n && i < 1000000; ++i)
+    for (int i = 0; i < n && i < kMaxRecordCount; ++i)
         if (CPgObject* child = FindChildOrPart(ReadWord(bRedo)))
             SelectChild(child);
         else if (CSlateDoc* doc = Doc())
@@ -1238,7 +1239,7 @@ void CPgFigure::ReadSelectedIds(bool bRedo)
 void CPgFigure::ReadJournalChildren(bool bRedo, int op)
 {
     const int n = ReadWord(bRedo);
-    for (int i = 0; i < n && i < 1000000; ++i) {
+    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
         CPgObject* child = CreateChild(ReadWord(bRedo));
         if (!child)
             return;
@@ -1251,12 +1252,12 @@ void CPgFigure::ReadJournalChildren(bool bRedo, int op)
 
 void CPgFigure::WriteUndo(int op)
 {
-    switch (op) {
-    case JOP_CREATE:
+    switch (ToJournalOp(op)) {
+    case JournalOp::Create:
         WriteWord(false, m_nMode);
         WriteSelectedIds(false);
         break;
-    case JOP_STATE: {
+    case JournalOp::Delete: {
         CSlateBase::WriteUndo(op);
         // The selected children with what rests on them, or every child.
         std::vector<CPgObject*> roots;
@@ -1272,16 +1273,16 @@ void CPgFigure::WriteUndo(int op)
         WriteWord(false, std::int32_t(written.size()));
         for (CPgObject* child : written) {
             WriteWord(false, child->GetTypeCode());
-            child->WriteUndo(JOP_STATE);
+            child->WriteUndo(ToCode(JournalOp::Delete));
         }
         WriteSelectedIds(false);
         WriteWord(false, m_nMode);
         break;
     }
-    case 20:
+    case JournalOp::Selection:
         WriteSelectedIds(false);
         break;
-    case 100:
+    case JournalOp::Merge:
         WriteWord(false, m_nMode);
         WriteWord(false, std::int32_t(m_children.size()));
         for (CPgObject* child : m_children)
@@ -1296,30 +1297,30 @@ void CPgFigure::WriteUndo(int op)
 void CPgFigure::ReadUndo(int op)
 {
     CSlateDoc* doc = Doc();
-    switch (op) {
-    case JOP_CREATE: {
+    switch (ToJournalOp(op)) {
+    case JournalOp::Create: {
         DeselectAllChildren();
         m_nMode = ReadWord(false);
         ReadSelectedIds(false);
         break;
     }
-    case JOP_STATE: {
+    case JournalOp::Delete: {
         DeselectAllChildren();
         CSlateBase::ReadUndo(op);
-        ReadJournalChildren(false, JOP_STATE);
+        ReadJournalChildren(false, ToCode(JournalOp::Delete));
         ReadSelectedIds(false);
         m_nMode = ReadWord(false);
         RecomputeBounds();
         break;
     }
-    case 20:
+    case JournalOp::Selection:
         ReadSelectedIds(false);
         break;
-    case 50: {
+    case JournalOp::ChildDrag: {
         CUndoJournal* j = Journal();
-        const int sub = ReadWord(false);
+        const std::int32_t sub = ReadWord(false);
         WriteWord(true, sub);
-        if (sub == 0) {
+        if (ToChildDragOp(sub) == ChildDragOp::Move) {
             const CPoint press{ReadWord(false), ReadWord(false)}; // braces: read x before y
             const CPoint release{ReadWord(false), ReadWord(false)}; // braces: read x before y
             for (int v : {press.x, press.y, release.x, release.y})
@@ -1329,7 +1330,7 @@ void CPgFigure::ReadUndo(int op)
             EndChildMove(0, press.x, press.y);
         } else if (!m_selected.empty() && j) {
             auto* child = static_cast<CPgObject*>(m_selected.front());
-            const int childOp = sub == 1 ? 60 : 70;
+            const int childOp = ToCode(ChildHookOp(ToChildDragOp(sub)));
             child->WriteRedo(childOp);
             ClearDependents();
             CollectDependents(child);
@@ -1340,15 +1341,15 @@ void CPgFigure::ReadUndo(int op)
         }
         break;
     }
-    case 80: {
+    case JournalOp::Properties: {
         const int n = ReadWord(false);
         WriteWord(true, n);
-        for (int i = 0; i < n && i < 1000000; ++i) {
+        for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
             const int id = ReadWord(false);
             WriteWord(true, id);
             if (CPgObject* obj = FindChildOrPart(id)) {
-                obj->WriteRedo(80);
-                obj->ReadUndo(80);
+                obj->WriteRedo(ToCode(JournalOp::Properties));
+                obj->ReadUndo(ToCode(JournalOp::Properties));
             } else if (doc) {
                 doc->NoteReplayMiss();
             }
@@ -1356,12 +1357,12 @@ void CPgFigure::ReadUndo(int op)
         RecomputeBounds();
         break;
     }
-    case 100: {
+    case JournalOp::Merge: {
         const int ownerId = ReadWord(false);
         m_nMode = ReadWord(false);
         const int n = ReadWord(false);
         std::vector<int> ids;
-        for (int i = 0; i < n && i < 1000000; ++i)
+        for (int i = 0; i < n && i < kMaxRecordCount; ++i)
             ids.push_back(ReadWord(false));
         if (ownerId == m_nId) {
             // Back to exactly the children listed, in their old order.
@@ -1395,31 +1396,31 @@ void CPgFigure::ReadUndo(int op)
 
 void CPgFigure::WriteRedo(int op)
 {
-    switch (op) {
-    case JOP_CREATE:
+    switch (ToJournalOp(op)) {
+    case JournalOp::Create:
         WriteWord(true, m_nId);
         WriteWord(true, m_nMode);
         if (!m_children.empty()) {
             CPgObject* first = m_children.front();
             WriteWord(true, first->GetTypeCode());
-            first->WriteRedo(JOP_CREATE);
+            first->WriteRedo(ToCode(JournalOp::Create));
         } else {
             WriteWord(true, 0);
         }
         break;
-    case 20:
+    case JournalOp::Selection:
         WriteSelectedIds(true);
         break;
-    case 90:
+    case JournalOp::Paste:
         TransferBaseRecord(ActiveRedoStream(), true);
         WriteWord(true, std::int32_t(m_children.size()));
         for (CPgObject* child : m_children) {
             WriteWord(true, child->GetTypeCode());
-            child->WriteRedo(JOP_CREATE);
+            child->WriteRedo(ToCode(JournalOp::Create));
         }
         WriteWord(true, m_nMode);
         break;
-    case 100:
+    case JournalOp::Merge:
         WriteWord(true, m_nMode);
         WriteSelectedIds(true);
         break;
@@ -1430,26 +1431,26 @@ void CPgFigure::WriteRedo(int op)
 
 void CPgFigure::ReadRedo(int op)
 {
-    switch (op) {
-    case JOP_CREATE: {
+    switch (ToJournalOp(op)) {
+    case JournalOp::Create: {
         m_nId = ReadWord(true);
         m_nMode = ReadWord(true);
         const int code = ReadWord(true);
         if (CPgObject* child = code != 0 ? CreateChild(code) : nullptr) {
             m_children.push_back(child);
-            child->ReadRedo(JOP_CREATE);
+            child->ReadRedo(ToCode(JournalOp::Create));
             IndexChild(child);
             SelectChild(child);
         }
         RecomputeBounds();
         break;
     }
-    case 20:
+    case JournalOp::Selection:
         ReadSelectedIds(true);
         break;
-    case 50: {
-        const int sub = ReadWord(true);
-        if (sub == 0) {
+    case JournalOp::ChildDrag: {
+        const std::int32_t sub = ReadWord(true);
+        if (ToChildDragOp(sub) == ChildDragOp::Move) {
             const CPoint press{ReadWord(true), ReadWord(true)}; // braces: read x before y
             const CPoint release{ReadWord(true), ReadWord(true)}; // braces: read x before y
             BeginChildMove(0, press.x, press.y);
@@ -1459,32 +1460,32 @@ void CPgFigure::ReadRedo(int op)
             auto* child = static_cast<CPgObject*>(m_selected.front());
             ClearDependents();
             CollectDependents(child);
-            child->ReadRedo(sub == 1 ? 60 : 70);
+            child->ReadRedo(ToCode(ChildHookOp(ToChildDragOp(sub))));
             RecomputeDependents(true);
             ClearDependents();
             RecomputeBounds();
         }
         break;
     }
-    case 80: {
+    case JournalOp::Properties: {
         const int n = ReadWord(true);
-        for (int i = 0; i < n && i < 1000000; ++i)
+        for (int i = 0; i < n && i < kMaxRecordCount; ++i)
             if (CPgObject* obj = FindChildOrPart(ReadWord(true)))
-                obj->ReadRedo(80);
+                obj->ReadRedo(ToCode(JournalOp::Properties));
             else if (CSlateDoc* d = Doc())
                 d->NoteReplayMiss();
         RecomputeBounds();
         break;
     }
-    case 90:
+    case JournalOp::Paste:
         TransferBaseRecord(ActiveRedoStream(), false);
-        ReadJournalChildren(true, JOP_CREATE);
+        ReadJournalChildren(true, ToCode(JournalOp::Create));
         DeselectAllChildren();
         m_nMode = FM_IDLE;
         m_nMode = ReadWord(true);
         RecomputeBounds();
         break;
-    case 100:
+    case JournalOp::Merge:
         m_nMode = ReadWord(true);
         ReadSelectedIds(true);
         break;

@@ -160,7 +160,7 @@ private:
     void AdoptMade(const CToolMade& made);
     // Completes the creation step the document opened: figure and new objects.
     void FinishCreationRecord(std::initializer_list<const CPgObject*> made);
-    void OpenDragRecord(int subOp);
+    void OpenDragRecord(ChildDragOp subOp);
     bool DragRecordDue() const;
     CPgObject* ReshapableChild() const;
 

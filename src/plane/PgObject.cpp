@@ -81,16 +81,16 @@ void CPgObject::LoadFrom(CMemFile& file)
 
 bool CPgObject::WriteJournalPart(CArchive& ar, int op) const
 {
-    switch (op) {
-    case JOP_CREATE:
-    case JOP_STATE:
+    switch (ToJournalOp(op)) {
+    case JournalOp::Create:
+    case JournalOp::Delete:
         ar.WriteInt32(m_nLevel);
         m_lineAttr.Write(ar);
         ar.WriteInt32(m_nFillColor);
         break;
-    case 70:
+    case JournalOp::Rotate:
         break;
-    case 80:
+    case JournalOp::Properties:
         m_lineAttr.Write(ar);
         ar.WriteInt32(m_nFillColor);
         break;
@@ -109,16 +109,16 @@ bool CPgObject::WriteJournalPart(CArchive& ar, int op) const
 
 bool CPgObject::ReadJournalPart(CArchive& ar, int op)
 {
-    switch (op) {
-    case JOP_CREATE:
-    case JOP_STATE:
+    switch (ToJournalOp(op)) {
+    case JournalOp::Create:
+    case JournalOp::Delete:
         m_nLevel = ar.ReadInt32();
         m_lineAttr.Read(ar);
         m_nFillColor = ar.ReadInt32();
         break;
-    case 70:
+    case JournalOp::Rotate:
         break;
-    case 80:
+    case JournalOp::Properties:
         m_lineAttr.Read(ar);
         m_nFillColor = ar.ReadInt32();
         break;
@@ -132,7 +132,7 @@ bool CPgObject::ReadJournalPart(CArchive& ar, int op)
     m_ptHandle.y = ar.ReadInt32();
     m_ptArrow.x = ar.ReadInt32();
     m_ptArrow.y = ar.ReadInt32();
-    if (op == 80)
+    if (ToJournalOp(op) == JournalOp::Properties)
         SpreadAttributes(0);
     return true;
 }
@@ -148,32 +148,32 @@ void CPgObject::TransferJournalPart(CMemFile* file, bool bStore, int op)
         ReadJournalPart(ar, op);
 }
 
-// The full state goes to the undo stream under 10 and to the redo stream under 1.
+// The full state goes to the undo stream for a deletion and to the redo stream for a creation.
 void CPgObject::WriteUndo(int op)
 {
     CSlateBase::WriteUndo(op);
-    if (op != JOP_CREATE)
+    if (ToJournalOp(op) != JournalOp::Create)
         TransferJournalPart(ActiveUndoStream(), true, op);
 }
 
 void CPgObject::WriteRedo(int op)
 {
     CSlateBase::WriteRedo(op);
-    if (op != JOP_STATE)
+    if (ToJournalOp(op) != JournalOp::Delete)
         TransferJournalPart(ActiveRedoStream(), true, op);
 }
 
 void CPgObject::ReadUndo(int op)
 {
     CSlateBase::ReadUndo(op);
-    if (op != JOP_CREATE)
+    if (ToJournalOp(op) != JournalOp::Create)
         TransferJournalPart(ActiveUndoStream(), false, op);
 }
 
 void CPgObject::ReadRedo(int op)
 {
     CSlateBase::ReadRedo(op);
-    if (op != JOP_STATE)
+    if (ToJournalOp(op) != JournalOp::Delete)
         TransferJournalPart(ActiveRedoStream(), false, op);
 }
 

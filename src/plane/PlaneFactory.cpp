@@ -110,7 +110,7 @@ int CPgFigure::CreateButtonDown(int flags, int x, int y)
             doc->m_cmd.Disarm();
             m_nMode = FM_SELECTED;
         }
-        doc->m_nState = 1;
+        doc->m_nState = InteractionState::Selected;
         return 0;
     }
     if (!t->press)

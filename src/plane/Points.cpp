@@ -22,11 +22,7 @@
 
 namespace {
 
-// Journal operations a point carries besides the full state (10 undo, 1 redo).
-constexpr int JOP_GEOMETRY = 60;
-constexpr int JOP_ATTRIBUTES = 80;
-
-bool IsFullState(int op) { return op == JOP_STATE || op == JOP_CREATE; }
+bool IsFullState(int op) { return IsOneOf(op, {JournalOp::Delete, JournalOp::Create}); }
 
 std::optional<int> SumChecked(std::int64_t a, std::int64_t b)
 {
@@ -296,7 +292,7 @@ void CPgPoint::LoadFrom(CMemFile& file)
 
 void CPgPoint::WritePointJournal(CArchive& ar, int op) const
 {
-    if (op != JOP_ATTRIBUTES) {
+    if (ToJournalOp(op) != JournalOp::Properties) {
         ar.WriteInt32(m_nPosX);
         ar.WriteInt32(m_nPosY);
     }
@@ -307,7 +303,7 @@ void CPgPoint::WritePointJournal(CArchive& ar, int op) const
 
 void CPgPoint::ReadPointJournal(CArchive& ar, int op, Medium m)
 {
-    if (op != JOP_ATTRIBUTES) {
+    if (ToJournalOp(op) != JournalOp::Properties) {
         m_nPosX = ar.ReadInt32();
         m_nPosY = ar.ReadInt32();
     }
@@ -326,28 +322,28 @@ void CPgPoint::ReadPointJournal(CArchive& ar, int op, Medium m)
 void CPgPoint::WriteUndo(int op)
 {
     CPgObject::WriteUndo(op);
-    if (op == JOP_STATE || op == JOP_GEOMETRY || op == JOP_ATTRIBUTES)
+    if (IsOneOf(op, {JournalOp::Delete, JournalOp::Reshape, JournalOp::Properties}))
         WithStream(ActiveUndoStream(), CArchive::store, [&](CArchive& ar) { WritePointJournal(ar, op); });
 }
 
 void CPgPoint::WriteRedo(int op)
 {
     CPgObject::WriteRedo(op);
-    if (op == JOP_CREATE || op == JOP_GEOMETRY || op == JOP_ATTRIBUTES)
+    if (IsOneOf(op, {JournalOp::Create, JournalOp::Reshape, JournalOp::Properties}))
         WithStream(ActiveRedoStream(), CArchive::store, [&](CArchive& ar) { WritePointJournal(ar, op); });
 }
 
 void CPgPoint::ReadUndo(int op)
 {
     CPgObject::ReadUndo(op);
-    if (op == JOP_STATE || op == JOP_GEOMETRY || op == JOP_ATTRIBUTES)
+    if (IsOneOf(op, {JournalOp::Delete, JournalOp::Reshape, JournalOp::Properties}))
         WithStream(ActiveUndoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op, Medium::Undo); });
 }
 
 void CPgPoint::ReadRedo(int op)
 {
     CPgObject::ReadRedo(op);
-    if (op == JOP_CREATE || op == JOP_GEOMETRY || op == JOP_ATTRIBUTES)
+    if (IsOneOf(op, {JournalOp::Create, JournalOp::Reshape, JournalOp::Properties}))
         WithStream(ActiveRedoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op, Medium::Redo); });
 }
 

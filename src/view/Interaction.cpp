@@ -77,7 +77,7 @@ void RevertOpenMerge(CSlateDoc& doc)
     for (int i = 0; i + 1 < n && i < kMaxMerged; ++i) {
         auto* figure = new CPgFigure();
         figure->SetId(j.ReadUndoInt());
-        figure->ReadUndo(100);
+        figure->ReadUndo(ToCode(JournalOp::Merge));
         figure->RecomputeBounds();
         if (figure->GetChildCount() > 0) {
             doc.AddObject(figure);
@@ -89,7 +89,7 @@ void RevertOpenMerge(CSlateDoc& doc)
     }
     CSlateBase* first = doc.FindById(j.ReadUndoInt());
     if (CPgFigure* f = AsFigure(first)) {
-        f->ReadUndo(100);
+        f->ReadUndo(ToCode(JournalOp::Merge));
         f->RecomputeBounds();
         doc.AddToSelection(f);
         doc.AddDirtyRect(f->GetInvalidRect());
@@ -109,15 +109,15 @@ CInteraction::CInteraction(CSlateDoc& doc) : m_doc(doc) {}
 
 bool CInteraction::IsGestureInProgress(const CSlateDoc& doc)
 {
-    if (doc.m_nState >= 5 && doc.m_nState <= 7)
+    if (IsDragState(doc.m_nState))
         return true;
     // A drawing gesture: a container is being made and the button is still down.
-    return (doc.m_nState == 2 || doc.m_nState == 4) && doc.m_pCreating && doc.m_nDragCount >= 0;
+    return IsToolArmedState(doc.m_nState) && doc.m_pCreating && doc.m_nDragCount >= 0;
 }
 
 bool CInteraction::IsDrawingGesture() const
 {
-    return m_bCapture && (m_doc.m_nState == 2 || m_doc.m_nState == 4) && m_doc.m_pCreating;
+    return m_bCapture && IsToolArmedState(m_doc.m_nState) && m_doc.m_pCreating;
 }
 
 void CInteraction::SetCapture(bool capture)
@@ -129,7 +129,7 @@ void CInteraction::SetCapture(bool capture)
         m_captureHandler(capture);
 }
 
-void CInteraction::Disarm(int state)
+void CInteraction::Disarm(InteractionState state)
 {
     m_doc.m_cmd.Disarm();
     m_doc.m_nState = state;
@@ -151,19 +151,20 @@ void CInteraction::OnButtonDown(int flags, int x, int y)
     if (flags & MK_SHIFT) {
         // A Shift press always selects; an armed tool or a waiting construction is
         // given up first, so no tool stays armed outside the drawing states.
-        if (m_doc.m_nState == 3)
+        if (m_doc.m_nState == InteractionState::Waiting)
             CancelWaiting();
-        else if (m_doc.m_cmd.IsArmed() && m_doc.m_nState != 0 && m_doc.m_nState != 1)
-            Disarm(0);
-        m_doc.m_nState = 0;
+        else if (m_doc.m_cmd.IsArmed() && m_doc.m_nState != InteractionState::Idle
+                 && m_doc.m_nState != InteractionState::Selected)
+            Disarm(InteractionState::Idle);
+        m_doc.m_nState = InteractionState::Idle;
     }
     switch (m_doc.m_nState) {
-    case 0: PressIdle(flags, x, y); break;
-    case 1: PressSelect(flags, x, y); break;
-    case 2:
-    case 4: PressDraw(flags, x, y); break;
-    case 3: PressWaiting(flags, x, y); break;
-    default: break; // 5 to 7: the button is already down
+    case InteractionState::Idle: PressIdle(flags, x, y); break;
+    case InteractionState::Selected: PressSelect(flags, x, y); break;
+    case InteractionState::DrawTool:
+    case InteractionState::CoordSystemTool: PressDraw(flags, x, y); break;
+    case InteractionState::Waiting: PressWaiting(flags, x, y); break;
+    default: break; // dragging: the button is already down
     }
     m_doc.UpdateToolInputs();
     m_doc.m_ptDragStart = m_doc.m_ptDragLast = CPoint(x, y);
@@ -173,28 +174,28 @@ void CInteraction::PressIdle(int flags, int x, int y)
 {
     m_doc.ClickSelect(flags, x, y);
     if (!m_doc.GetSelection().empty())
-        m_doc.m_nState = 1;
+        m_doc.m_nState = InteractionState::Selected;
 }
 
 void CInteraction::PressSelect(int flags, int x, int y)
 {
     switch (m_doc.HitTestSelection(x, y)) {
     case HIT_EDGE:
-        m_doc.m_nState = 5;
+        m_doc.m_nState = InteractionState::Moving;
         m_doc.StartMove(flags, x, y);
         break;
     case HIT_HANDLE:
-        m_doc.m_nState = 6;
+        m_doc.m_nState = InteractionState::Reshaping;
         m_doc.StartHandleDrag(x, y); // keeps only the object whose handle was hit
         break;
     case HIT_PART:
-        m_doc.m_nState = 7;
+        m_doc.m_nState = InteractionState::ChildDrag;
         m_doc.StartPartDrag(flags, x, y); // keeps only the container hit on a child
         break;
     default:
         m_doc.ClickSelect(flags, x, y);
         if (m_doc.GetSelection().empty())
-            m_doc.m_nState = 0;
+            m_doc.m_nState = InteractionState::Idle;
         break;
     }
 }
@@ -211,7 +212,7 @@ void CInteraction::PressWaiting(int flags, int x, int y)
     if (m_doc.m_journal.IsEnabled() && m_doc.m_journal.IsOpen())
         CancelWaiting();
     else
-        Disarm(1);
+        Disarm(InteractionState::Selected);
 }
 
 void CInteraction::PressDraw(int flags, int x, int y)
@@ -222,11 +223,11 @@ void CInteraction::PressDraw(int flags, int x, int y)
     CSlateBase* c = m_doc.m_cmd.RunTool(m_doc.m_cmd.m_nTool, x, y);
     m_doc.m_pCreating = c;
     if (!c) {
-        Disarm(0); // the tool could make nothing: no tool stays armed for nothing
+        Disarm(InteractionState::Idle); // the tool could make nothing: no tool stays armed for nothing
         return;
     }
     // A click construction now waits in its figure; this same press places it.
-    if (m_doc.m_nState == 3)
+    if (m_doc.m_nState == InteractionState::Waiting)
         PressWaiting(flags, x, y);
     else
         c->CreateButtonDown(flags, x, y);
@@ -244,14 +245,14 @@ void CInteraction::OnMouseMove(int flags, int x, int y)
     CActiveDocScope active(&m_doc);
     ++m_doc.m_nDragCount;
     switch (m_doc.m_nState) {
-    case 2:
-    case 4:
+    case InteractionState::DrawTool:
+    case InteractionState::CoordSystemTool:
         if (m_doc.m_pCreating)
             m_doc.m_pCreating->CreateMouseMove(flags, x, y);
         break;
-    case 5:
+    case InteractionState::Moving:
         if (m_doc.m_nDragCount == 1) {
-            OpenGestureRecord(40);
+            OpenGestureRecord(JournalOp::Move);
             if (m_bRecordOpen) {
                 m_doc.m_journal.WriteUndoInt(m_doc.m_ptDragStart.x);
                 m_doc.m_journal.WriteUndoInt(m_doc.m_ptDragStart.y);
@@ -260,15 +261,15 @@ void CInteraction::OnMouseMove(int flags, int x, int y)
         m_doc.ContinueMove(flags, x, y);
         m_doc.SetModifiedFlag();
         break;
-    case 6:
+    case InteractionState::Reshaping:
         if (m_doc.m_nDragCount == 1) {
-            OpenGestureRecord(60);
+            OpenGestureRecord(JournalOp::Reshape);
             WriteSelectedBounds();
         }
         m_doc.ContinueHandleDrag(x, y);
         m_doc.SetModifiedFlag();
         break;
-    case 7:
+    case InteractionState::ChildDrag:
         m_doc.ContinuePartDrag(flags, x, y); // the container journals its own child drags
         m_doc.SetModifiedFlag();
         break;
@@ -278,13 +279,13 @@ void CInteraction::OnMouseMove(int flags, int x, int y)
     m_doc.m_ptDragLast = CPoint(x, y);
 }
 
-void CInteraction::OpenGestureRecord(int op)
+void CInteraction::OpenGestureRecord(JournalOp op)
 {
     m_bRecordOpen = false;
     if (!m_doc.m_journal.IsEnabled())
         return;
     m_doc.m_journal.BeginUndoRecord(op);
-    m_doc.RecordSelectionUndo(20, 1);
+    m_doc.RecordSelectionUndo(JournalOp::Selection, 1);
     m_bRecordOpen = true;
 }
 
@@ -319,37 +320,37 @@ void CInteraction::OnButtonUp(int flags, int x, int y)
         return; // the press went to another window
     CActiveDocScope active(&m_doc);
     const bool moved = m_doc.m_nDragCount >= 1;
-    const int state = m_doc.m_nState;
+    const InteractionState state = m_doc.m_nState;
     switch (state) {
-    case 2:
-    case 4:
+    case InteractionState::DrawTool:
+    case InteractionState::CoordSystemTool:
         ReleaseDraw(flags, x, y);
         break;
-    case 5:
+    case InteractionState::Moving:
         m_doc.FinishMove(flags, x, y);
-        m_doc.m_nState = 1;
+        m_doc.m_nState = InteractionState::Selected;
         if (moved && m_bRecordOpen) {
             m_doc.m_journal.WriteUndoInt(x);
             m_doc.m_journal.WriteUndoInt(y);
         }
         CloseGestureRecord();
         break;
-    case 6:
+    case InteractionState::Reshaping:
         m_doc.FinishHandleDrag(x, y);
-        m_doc.m_nState = 1;
+        m_doc.m_nState = InteractionState::Selected;
         if (moved)
             WriteSelectedBounds();
         CloseGestureRecord();
         break;
-    case 7:
+    case InteractionState::ChildDrag:
         m_doc.FinishPartDrag(flags, x, y);
-        m_doc.m_nState = 1;
+        m_doc.m_nState = InteractionState::Selected;
         break;
     default:
         break;
     }
     // A drag that never moved changed nothing.
-    if (!moved && state >= 5 && state <= 7)
+    if (!moved && IsDragState(state))
         m_doc.SetModifiedFlag(m_bModifiedAtPress);
     SetCapture(false);
     m_doc.UpdateAllViews();
@@ -362,14 +363,14 @@ void CInteraction::ReleaseDraw(int flags, int x, int y)
     CSlateBase* made = m_doc.m_pCreating;
     if (!made)
         return;
-    if (m_doc.m_nState == 2 && m_doc.m_cmd.m_nTool == ID_CENTRED_CIRCLE) {
+    if (m_doc.m_nState == InteractionState::DrawTool && m_doc.m_cmd.m_nTool == ID_CENTRED_CIRCLE) {
         // Drawn inside the figure holding the centre, which is in the drawing
         // already. The figure closes the step when it made the circle.
         made->CreateButtonUp(flags, x, y);
         if (m_doc.m_journal.IsOpen())
             m_doc.m_journal.AbandonUndoRecord();
         m_doc.AddDirtyRect(made->GetInvalidRect());
-        Disarm(1);
+        Disarm(InteractionState::Selected);
         m_doc.UpdateToolInputs();
         return;
     }
@@ -455,7 +456,7 @@ void CInteraction::CancelWaiting()
     }
     if (CChildContainer* figure = AsContainer(m_doc.m_pCreating))
         figure->SetMode(figure->GetSelectedChildren().empty() ? FM_IDLE : FM_SELECTED);
-    Disarm(1);
+    Disarm(InteractionState::Selected);
     m_doc.UpdateToolInputs();
 }
 
@@ -469,13 +470,13 @@ void CInteraction::OnRightButtonDown(int flags, int x, int y)
         // The half-made object goes with its step; the button still held then
         // does nothing until its release.
         DiscardDrawing();
-        Disarm(1);
+        Disarm(InteractionState::Selected);
     } else if (m_bCapture || IsGestureInProgress(m_doc)) {
         return; // no properties and no cancelling in the middle of a drag
-    } else if (m_doc.m_nState == 3) {
+    } else if (m_doc.m_nState == InteractionState::Waiting) {
         CancelWaiting();
     } else if (m_doc.m_cmd.IsArmed()) {
-        Disarm(1);
+        Disarm(InteractionState::Selected);
     } else if (m_doc.GetSelection().size() == 1) {
         OpenProperties(flags, x, y);
         return;
@@ -515,7 +516,7 @@ void CInteraction::OnKeyDown(int key, int repeat, int flags)
         return;
     }
     const bool arrow = key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN;
-    if ((!arrow && key != VK_DELETE) || m_doc.m_nState != 1 || m_doc.GetSelection().empty())
+    if ((!arrow && key != VK_DELETE) || m_doc.m_nState != InteractionState::Selected || m_doc.GetSelection().empty())
         return;
     m_doc.ClearDirtyRect();
     if (key == VK_DELETE)
@@ -533,7 +534,7 @@ void CInteraction::OnDelete()
     const std::vector<CSlateBase*> selection = m_doc.GetSelection();
     const bool record = j.IsEnabled();
     if (record) {
-        j.BeginUndoRecord(10);
+        j.BeginUndoRecord(JournalOp::Delete);
         j.WriteUndoInt(std::int32_t(selection.size()));
     }
     for (CSlateBase* o : selection) {
@@ -541,7 +542,7 @@ void CInteraction::OnDelete()
         if (record) {
             j.WriteUndoInt(o->GetId());
             j.WriteUndoInt(o->GetTypeCode());
-            o->WriteUndo(10);
+            o->WriteUndo(ToCode(JournalOp::Delete));
         }
     }
     bool deleted = false;
@@ -578,8 +579,8 @@ void CInteraction::OnArrow(int key, int flags)
     const int step = (flags & MK_CONTROL) ? 10 : 1;
     const bool record = j.IsEnabled();
     if (record) {
-        j.BeginUndoRecord(30);
-        m_doc.RecordSelectionUndo(20, 1);
+        j.BeginUndoRecord(JournalOp::Nudge);
+        m_doc.RecordSelectionUndo(JournalOp::Selection, 1);
         j.WriteUndoInt(key);
         j.WriteUndoInt(step);
     }

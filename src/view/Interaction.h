@@ -6,11 +6,11 @@
 // The state lives in the document (m_nState, m_nDragCount, m_pCreating, ...), so
 // every window on a drawing shares it; what belongs to one window alone is whether
 // it holds the mouse capture. The machine never touches a widget: it tells the view
-// through a callback when to take and release the capture.
-//
-// States (m_nState): 0 idle, 1 selection present, 2 drawing tool armed, 3 waiting
-// construction, 4 coordinate-system tool armed, 5 moving the selection, 6 reshaping
-// through a handle, 7 dragging a child inside a container.
+// through a callback when to take and release the capture. The states are listed
+// in core/InteractionState.h.
+
+#include "core/InteractionState.h"
+#include "core/JournalOps.h"
 
 #include <functional>
 #include <utility>
@@ -36,8 +36,8 @@ public:
     // Cancels an armed tool, a waiting construction or a drawing gesture; with no
     // tool and one selected top-level object, opens its properties.
     void OnRightButtonDown(int flags, int x, int y);
-    // Arrow keys and Delete act in state 1 on a non-empty selection, once per key
-    // message whatever its repeat count; Escape acts as a right press at the
+    // Arrow keys and Delete act in the Selected state on a non-empty selection, once
+    // per key message whatever its repeat count; Escape acts as a right press at the
     // window's top-left corner. Other keys are ignored.
     void OnKeyDown(int key, int repeat, int flags);
     // The window system took the capture away: the gesture ends where it was.
@@ -67,8 +67,8 @@ private:
     void DiscardDrawing();
     // Cancels a waiting construction: the drawing and the journal as before it.
     void CancelWaiting();
-    void Disarm(int state);
-    void OpenGestureRecord(int op);
+    void Disarm(InteractionState state);
+    void OpenGestureRecord(JournalOp op);
     void WriteSelectedBounds();
     void CloseGestureRecord();
     void OnDelete();

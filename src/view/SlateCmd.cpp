@@ -316,7 +316,7 @@ void CSlateCmd::ForgetFinishedCreation()
 void CSlateCmd::DisarmToIdle()
 {
     m_nTool = -1;
-    m_pDoc->m_nState = 0;
+    m_pDoc->m_nState = InteractionState::Idle;
 }
 
 bool CSlateCmd::TakeTool(int id)
@@ -335,7 +335,7 @@ bool CSlateCmd::TakeTool(int id)
 void CSlateCmd::ArmTool(int id)
 {
     if (TakeTool(id))
-        m_pDoc->m_nState = id == ID_DRAW_COORD_SYSTEM ? 4 : 2;
+        m_pDoc->m_nState = id == ID_DRAW_COORD_SYSTEM ? InteractionState::CoordSystemTool : InteractionState::DrawTool;
 }
 
 void CSlateCmd::RunConstruction(int id)
@@ -368,8 +368,8 @@ CSlateBase* CSlateCmd::NewTopLevel(int typeCode)
     CUndoJournal& journal = m_pDoc->m_journal;
     const bool record = journal.IsEnabled();
     if (record) {
-        journal.BeginUndoRecord(1);
-        m_pDoc->RecordSelectionUndo(1, 1);
+        journal.BeginUndoRecord(JournalOp::Create);
+        m_pDoc->RecordSelectionUndo(JournalOp::Create, 1);
     }
     // Made after the step began, so undoing it gives the identifier back.
     CSlateBase* obj = nullptr;
@@ -414,8 +414,8 @@ CSlateBase* CSlateCmd::RunConstructionTool(const Command& c)
         m_pDoc->m_pCreating = figure;
         m_pDoc->ClearDirtyRect();
         if (recording) {
-            journal.BeginUndoRecord(1);
-            m_pDoc->RecordSelectionUndo(1, 1);
+            journal.BeginUndoRecord(JournalOp::Create);
+            m_pDoc->RecordSelectionUndo(JournalOp::Create, 1);
             journal.WriteUndoInt(c.made);
             journal.WriteUndoInt(1);
         }
@@ -435,8 +435,8 @@ CSlateBase* CSlateCmd::RunConstructionTool(const Command& c)
         return nullptr;
 
     if (recording) {
-        journal.BeginUndoRecord(1);
-        m_pDoc->RecordSelectionUndo(1, merge ? 0 : 1);
+        journal.BeginUndoRecord(JournalOp::Create);
+        m_pDoc->RecordSelectionUndo(JournalOp::Create, merge ? 0 : 1);
         journal.WriteUndoInt(c.made);
         journal.WriteUndoInt(merge ? count : 1);
         if (merge)
@@ -451,14 +451,14 @@ CSlateBase* CSlateCmd::RunConstructionTool(const Command& c)
     m_pDoc->AddDirtyRect(figure->GetInvalidRect());
     m_pDoc->m_pCreating = figure;
     if (waits) {
-        m_pDoc->m_nState = 3;
+        m_pDoc->m_nState = InteractionState::Waiting;
         figure->RecomputeBounds();
         m_pDoc->AddDirtyRect(figure->GetInvalidRect());
     } else {
         // The figure makes the objects, completes and closes the record, and disarms.
         figure->AddByTool(c.id);
         m_pDoc->m_pCreating = nullptr;
-        m_pDoc->m_nState = 1;
+        m_pDoc->m_nState = InteractionState::Selected;
         m_pDoc->UpdateToolInputs();
     }
     m_pDoc->UpdateAllViews();
@@ -486,7 +486,7 @@ void CSlateCmd::Group()
     CUndoJournal& journal = m_pDoc->m_journal;
     const bool recording = journal.IsEnabled();
     if (recording)
-        journal.BeginUndoRecord(100);
+        journal.BeginUndoRecord(JournalOp::Merge);
     m_pDoc->MergeSelectedFigures();
     if (recording)
         journal.EndUndoRecord();

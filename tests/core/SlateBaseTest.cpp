@@ -177,25 +177,25 @@ TEST(SlateBase, JournalDefaultsWriteTheBaseRecordForTheirOpCodes)
     CMemFile& undo = doc.m_journal.UndoStream();
     CMemFile& redo = doc.m_journal.RedoStream();
 
-    b.WriteUndo(JOP_CREATE);
-    b.WriteRedo(JOP_STATE);
+    b.WriteUndo(ToCode(JournalOp::Create));
+    b.WriteRedo(ToCode(JournalOp::Delete));
     EXPECT_EQ(undo.GetLength(), 0u);
     EXPECT_EQ(redo.GetLength(), 0u);
 
-    b.WriteUndo(JOP_STATE);
-    b.WriteRedo(JOP_CREATE);
+    b.WriteUndo(ToCode(JournalOp::Delete));
+    b.WriteRedo(ToCode(JournalOp::Create));
     EXPECT_EQ(undo.GetLength(), 24u);
     EXPECT_EQ(redo.GetLength(), 24u);
 
     b.SetPosition(50, 60);
     undo.Seek(0);
-    b.ReadUndo(JOP_STATE);
+    b.ReadUndo(ToCode(JournalOp::Delete));
     EXPECT_EQ(b.GetPosition(), CPoint(1, 2));
     b.SetPosition(70, 80);
     redo.Seek(0);
-    b.ReadRedo(JOP_STATE); // wrong op code: untouched
+    b.ReadRedo(ToCode(JournalOp::Delete)); // wrong op code: untouched
     EXPECT_EQ(b.GetPosition(), CPoint(70, 80));
-    b.ReadRedo(JOP_CREATE);
+    b.ReadRedo(ToCode(JournalOp::Create));
     EXPECT_EQ(b.GetPosition(), CPoint(1, 2));
 }
 

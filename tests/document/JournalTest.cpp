@@ -32,8 +32,8 @@ protected:
     void BeginConstruction(int type)
     {
         const int n = int(doc.GetSelection().size());
-        doc.m_journal.BeginUndoRecord(1);
-        doc.RecordSelectionUndo(1, n <= 1 ? 1 : 0);
+        doc.m_journal.BeginUndoRecord(JournalOp::Create);
+        doc.RecordSelectionUndo(JournalOp::Create, n <= 1 ? 1 : 0);
         doc.m_journal.WriteUndoInt(type);
         doc.m_journal.WriteUndoInt(n);
         doc.m_journal.m_bSingleFigure = n < 2;
@@ -129,7 +129,7 @@ TEST_F(JournalTest, ChildDragUndoesAndRedoes)
     doc.AddToSelection(f);
     const std::string before = Canon(doc);
 
-    doc.m_nState = 7; // what the mouse machine sets for a part drag
+    doc.m_nState = InteractionState::ChildDrag; // what the mouse machine sets for a part drag
     doc.StartPartDrag(0, 100, 0);
     for (int i = 1; i <= 3; ++i) {
         doc.m_nDragCount = i;
@@ -163,11 +163,11 @@ TEST_F(JournalTest, DeletedPointComesBackWithEverythingBuiltOnIt)
     const std::string before = Canon(doc);
 
     // What the Delete key records: the figure's state, then the deletion.
-    doc.m_journal.BeginUndoRecord(10);
+    doc.m_journal.BeginUndoRecord(JournalOp::Delete);
     doc.m_journal.WriteUndoInt(1);
     doc.m_journal.WriteUndoInt(f->GetId());
     doc.m_journal.WriteUndoInt(f->GetTypeCode());
-    f->WriteUndo(10);
+    f->WriteUndo(ToCode(JournalOp::Delete));
     f->OnArrowKey(VK_DELETE, 0, 0);
     doc.m_journal.EndUndoRecord();
     const std::string after = Canon(doc);
@@ -189,7 +189,7 @@ TEST_F(JournalTest, GroupAndPropertiesUndoAndRedo)
     doc.AddToSelection(f1);
     doc.AddToSelection(f2);
     const std::string before = Canon(doc);
-    doc.m_journal.BeginUndoRecord(100);
+    doc.m_journal.BeginUndoRecord(JournalOp::Merge);
     doc.MergeSelectedFigures();
     doc.m_journal.EndUndoRecord();
     const std::string grouped = Canon(doc);
@@ -224,8 +224,8 @@ TEST_F(JournalTest, NewActionDiscardsRedoAndEmptyHistoryRefuses)
     f->SelectChild(a);
     doc.AddToSelection(f);
     for (int i = 0; i < 2; ++i) {
-        doc.m_journal.BeginUndoRecord(30);
-        doc.RecordSelectionUndo(20, 1);
+        doc.m_journal.BeginUndoRecord(JournalOp::Nudge);
+        doc.RecordSelectionUndo(JournalOp::Selection, 1);
         doc.m_journal.WriteUndoInt(VK_RIGHT);
         doc.m_journal.WriteUndoInt(10);
         f->OnArrowKey(VK_RIGHT, 0, 10);
@@ -236,11 +236,11 @@ TEST_F(JournalTest, NewActionDiscardsRedoAndEmptyHistoryRefuses)
     EXPECT_EQ(a->GetPos(), CPoint(10, 0));
     EXPECT_TRUE(doc.m_journal.CanRedo());
     // An opened record that is then abandoned keeps Redo; a closed one discards it.
-    doc.m_journal.BeginUndoRecord(80);
+    doc.m_journal.BeginUndoRecord(JournalOp::Properties);
     doc.m_journal.AbandonUndoRecord();
     EXPECT_TRUE(doc.m_journal.CanRedo());
-    doc.m_journal.BeginUndoRecord(30);
-    doc.RecordSelectionUndo(20, 1);
+    doc.m_journal.BeginUndoRecord(JournalOp::Nudge);
+    doc.RecordSelectionUndo(JournalOp::Selection, 1);
     doc.m_journal.WriteUndoInt(VK_DOWN);
     doc.m_journal.WriteUndoInt(1);
     f->OnArrowKey(VK_DOWN, 0, 1);

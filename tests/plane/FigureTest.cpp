@@ -228,7 +228,7 @@ TEST_F(FigureTest, DraggingAFreePointRecomputesWhatIsBuiltOnIt)
     ASSERT_EQ(f->GetSelectedChildren(), std::vector<CSlateBase*>{p2});
     doc.FinishPartDrag(0, 100, 0);
     doc.m_nDragCount = 0;
-    doc.m_nState = 7; // what the mouse machine sets for a part drag
+    doc.m_nState = InteractionState::ChildDrag; // what the mouse machine sets for a part drag
     doc.StartPartDrag(0, 100, 0); // a press on the selected point: a move
     for (int i = 1; i <= 4; ++i) {
         doc.m_nDragCount = i;
@@ -424,7 +424,7 @@ TEST_F(FigureTest, GroupingMergesTheSelectedFiguresIntoTheFirst)
     }
     Pick(doc, {pts[2], pts[0]});
     doc.AddToSelection(figs[1]);
-    doc.m_journal.BeginUndoRecord(100);
+    doc.m_journal.BeginUndoRecord(JournalOp::Merge);
     doc.MergeSelectedFigures();
     doc.m_journal.EndUndoRecord();
     ASSERT_EQ(doc.GetObjects().size(), 1u);

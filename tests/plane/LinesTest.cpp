@@ -345,10 +345,10 @@ TEST_F(LinesSceneTest, JournalFullStateRebuildsEachObject)
             CMemFile& stream = bUndo ? undo : redo;
             stream.SetLength(0);
             stream.Seek(0);
-            bUndo ? original->WriteUndo(JOP_STATE) : original->WriteRedo(JOP_CREATE);
+            bUndo ? original->WriteUndo(ToCode(JournalOp::Delete)) : original->WriteRedo(ToCode(JournalOp::Create));
             stream.Seek(0);
             std::unique_ptr<CPgObject> copy(fig->CreateChild(original->GetTypeCode()));
-            bUndo ? copy->ReadUndo(JOP_STATE) : copy->ReadRedo(JOP_CREATE);
+            bUndo ? copy->ReadUndo(ToCode(JournalOp::Delete)) : copy->ReadRedo(ToCode(JournalOp::Create));
             EXPECT_EQ(stream.Remaining(), 0u);
             EXPECT_EQ(Hex(Record(copy.get())), Hex(Record(original)));
         }
@@ -376,13 +376,13 @@ TEST_F(LinesSceneTest, JournalRestoresHandleDragRotationAndAttributes)
         ASSERT_EQ(c.obj->HitTest(c.grab.x, c.grab.y), HIT_HANDLE);
         undo.SetLength(0);
         undo.Seek(0);
-        c.obj->WriteUndo(CPgLine::JOP_GEOMETRY);
+        c.obj->WriteUndo(ToCode(JournalOp::Reshape));
         c.obj->BeginHandleDrag(c.grab.x, c.grab.y);
         c.obj->HandleDrag(c.to.x, c.to.y);
         c.obj->EndHandleDrag(c.to.x, c.to.y);
         EXPECT_NE(Hex(Record(c.obj)), before);
         undo.Seek(0);
-        c.obj->ReadUndo(CPgLine::JOP_GEOMETRY);
+        c.obj->ReadUndo(ToCode(JournalOp::Reshape));
         EXPECT_EQ(undo.Remaining(), 0u);
         EXPECT_EQ(Hex(Record(c.obj)), before);
     }
@@ -390,13 +390,13 @@ TEST_F(LinesSceneTest, JournalRestoresHandleDragRotationAndAttributes)
     const std::string before = Hex(Record(s.free));
     undo.SetLength(0);
     undo.Seek(0);
-    s.free->WriteUndo(CPgLine::JOP_ROTATION);
-    s.free->WriteUndo(CPgLine::JOP_ATTRIBUTES);
+    s.free->WriteUndo(ToCode(JournalOp::Rotate));
+    s.free->WriteUndo(ToCode(JournalOp::Properties));
     s.free->RotateTo(4500);
     s.free->SetLineAttr(LineAttr{LS_DOT, 70, RGB(255, 0, 0), 0});
     undo.Seek(0);
-    s.free->ReadUndo(CPgLine::JOP_ROTATION);
-    s.free->ReadUndo(CPgLine::JOP_ATTRIBUTES);
+    s.free->ReadUndo(ToCode(JournalOp::Rotate));
+    s.free->ReadUndo(ToCode(JournalOp::Properties));
     EXPECT_EQ(Hex(Record(s.free)), before);
 }
 

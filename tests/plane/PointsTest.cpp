@@ -559,14 +559,14 @@ TEST_F(PointsTest, JournalRecordsFollowTheLayoutOfEachOperation)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point->GetTypeCode());
-        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(10); }), c.full);
-        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(60); }), c.geometry);
-        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(80); }), c.attributes);
-        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(1); }), 0u);
-        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(1); }), c.full);
-        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(60); }), c.geometry);
-        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(80); }), c.attributes);
-        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(10); }), 0u);
+        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(ToCode(JournalOp::Delete)); }), c.full);
+        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(ToCode(JournalOp::Reshape)); }), c.geometry);
+        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(ToCode(JournalOp::Properties)); }), c.attributes);
+        EXPECT_EQ(written(undo, [&] { c.point->WriteUndo(ToCode(JournalOp::Create)); }), 0u);
+        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(ToCode(JournalOp::Create)); }), c.full);
+        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(ToCode(JournalOp::Reshape)); }), c.geometry);
+        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(ToCode(JournalOp::Properties)); }), c.attributes);
+        EXPECT_EQ(written(redo, [&] { c.point->WriteRedo(ToCode(JournalOp::Delete)); }), 0u);
     }
 }
 
@@ -590,10 +590,10 @@ TEST_F(PointsTest, JournalFullStateRestoresObjectsWithTheirParents)
             SCOPED_TRACE(original->GetTypeCode());
             CMemFile& stream = useRedo ? doc.m_journal.RedoStream() : doc.m_journal.UndoStream();
             const std::size_t start = stream.GetPosition();
-            useRedo ? original->WriteRedo(1) : original->WriteUndo(10);
+            useRedo ? original->WriteRedo(ToCode(JournalOp::Create)) : original->WriteUndo(ToCode(JournalOp::Delete));
             stream.Seek(start);
             CPgObject* restored = fig->CreateChild(original->GetTypeCode());
-            useRedo ? restored->ReadRedo(1) : restored->ReadUndo(10);
+            useRedo ? restored->ReadRedo(ToCode(JournalOp::Create)) : restored->ReadUndo(ToCode(JournalOp::Delete));
             EXPECT_EQ(stream.GetPosition(), stream.GetLength());
             auto* p = static_cast<CPgPoint*>(restored);
             EXPECT_EQ(p->GetId(), original->GetId());
@@ -620,22 +620,22 @@ TEST_F(PointsTest, JournalGeometryAndAttributesRestoreState)
     CMemFile& undo = doc.m_journal.UndoStream();
 
     std::size_t start = undo.GetPosition();
-    p->WriteUndo(60);
+    p->WriteUndo(ToCode(JournalOp::Reshape));
     p->BeginHandleDrag(150, 100);
     p->HandleDrag(500, 0);
     ASSERT_EQ(p->GetPos(), CPoint(500, 100));
     undo.Seek(start);
-    p->ReadUndo(60);
+    p->ReadUndo(ToCode(JournalOp::Reshape));
     EXPECT_EQ(p->GetPos(), CPoint(150, 100));
     EXPECT_EQ(p->GetParam(), 0.25);
     EXPECT_EQ(p->GetBoundRect(), CRect(148, 98, 152, 102));
 
     start = undo.GetPosition();
-    p->WriteUndo(80);
+    p->WriteUndo(ToCode(JournalOp::Properties));
     p->SetRadii(200, 0);
     p->SetPointColor(0xFF);
     undo.Seek(start);
-    p->ReadUndo(80);
+    p->ReadUndo(ToCode(JournalOp::Properties));
     EXPECT_EQ(p->GetDisplayRadius(), 40);
     EXPECT_EQ(p->GetPrintRadius(), 50);
     EXPECT_EQ(p->GetPointColor(), 0);
@@ -752,7 +752,7 @@ TEST_F(PointsTest, DrawingScalesTheBoundRectAndPenWithTheResolution)
 TEST_F(PointsTest, PropertiesPageEditsRadiiAndColour)
 {
     CPgFreePoint* p = Pt(100, 100);
-    doc.m_journal.BeginUndoRecord(80);
+    doc.m_journal.BeginUndoRecord(JournalOp::Properties);
     host.QueueSheetAnswer({{{1093, QStringLiteral("0.60mm")}, {1094, QStringLiteral("0.70mm")}, {1085, QStringLiteral("255")}}, IDOK});
     p->EditProperties(0, 100, 100);
     ASSERT_EQ(host.Sheets().size(), 1u);
@@ -764,7 +764,7 @@ TEST_F(PointsTest, PropertiesPageEditsRadiiAndColour)
     EXPECT_EQ(p->GetBoundRect(), CRect(97, 97, 103, 103));
     EXPECT_FALSE(doc.m_journal.IsOpen());
 
-    doc.m_journal.BeginUndoRecord(80);
+    doc.m_journal.BeginUndoRecord(JournalOp::Properties);
     host.QueueSheetAnswer({{{1093, QStringLiteral("2.00mm")}}, IDCANCEL});
     p->EditProperties(0, 100, 100);
     EXPECT_EQ(p->GetDisplayRadius(), 60);

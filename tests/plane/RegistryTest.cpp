@@ -50,7 +50,7 @@ struct Bench {
         doc.AddObject(figure);
         doc.DeselectAll();
         figure->DeselectAllChildren();
-        doc.m_nState = 0;
+        doc.m_nState = InteractionState::Idle;
     }
 
     static CPgFreeLine* NewLine(int x1, int y1, int x2, int y2)
@@ -70,7 +70,7 @@ struct Bench {
             child->GetFigure()->SelectChild(child);
         }
         doc.UpdateToolInputs();
-        doc.m_nState = 1;
+        doc.m_nState = InteractionState::Selected;
     }
 
     // Runs a command on the first inputs it accepts, pressing, dragging or clicking
@@ -79,7 +79,7 @@ struct Bench {
     {
         if (tool.press) {
             doc.DeselectAll();
-            doc.m_nState = 0;
+            doc.m_nState = InteractionState::Idle;
             if (!doc.m_cmd.OnCommand(command))
                 return false;
             ui.OnButtonDown(0, 500, 500);

@@ -86,7 +86,7 @@ protected:
 TEST_F(InteractionTest, DrawingGestureMakesOneSelectedFigureAsOneStep)
 {
     doc.m_cmd.ArmTool(kLineTool);
-    ASSERT_EQ(doc.m_nState, 2);
+    ASSERT_EQ(doc.m_nState, InteractionState::DrawTool);
     ui.OnButtonDown(0, 100, 100);
     EXPECT_TRUE(CInteraction::IsGestureInProgress(doc));
     EXPECT_NE(doc.m_pCreating, nullptr);
@@ -102,7 +102,7 @@ TEST_F(InteractionTest, DrawingGestureMakesOneSelectedFigureAsOneStep)
     EXPECT_EQ(line->GetEnd1()->GetPos(), CPoint(100, 100)); // the press
     EXPECT_EQ(line->GetEnd2()->GetPos(), CPoint(200, 100)); // the release
     EXPECT_EQ(doc.GetSelection(), std::vector<CSlateBase*>{f});
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(doc.m_cmd.m_nTool, -1);
     EXPECT_EQ(doc.m_pCreating, nullptr);
     EXPECT_FALSE(CInteraction::IsGestureInProgress(doc));
@@ -129,12 +129,12 @@ TEST_F(InteractionTest, SerialModeKeepsThePointToolArmedUntilTheRightButton)
     }
     EXPECT_EQ(doc.GetSelection(), std::vector<CSlateBase*>{doc.GetObjects().back()});
     EXPECT_EQ(doc.m_cmd.m_nTool, kPointTool);
-    EXPECT_EQ(doc.m_nState, 2);
+    EXPECT_EQ(doc.m_nState, InteractionState::DrawTool);
     EXPECT_EQ(doc.m_journal.UndoIndex(), 2);
 
     ui.OnRightButtonDown(0, 0, 0);
     EXPECT_EQ(doc.m_cmd.m_nTool, -1);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     Click(400, 100); // now only selects (nothing there)
     EXPECT_EQ(doc.GetObjects().size(), 3u);
     EXPECT_EQ(doc.m_journal.UndoIndex(), 2);
@@ -155,7 +155,7 @@ TEST_F(InteractionTest, RightPressDuringDrawingGestureLeavesNothingBehind)
     EXPECT_EQ(doc.GetFigures().size(), 1u);
     EXPECT_EQ(doc.m_pCreating, nullptr);
     EXPECT_EQ(doc.m_cmd.m_nTool, -1);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(doc.m_journal.UndoIndex(), 0);
     EXPECT_FALSE(doc.m_journal.IsOpen());
     EXPECT_EQ(doc.m_nNextId, nextId);
@@ -212,14 +212,14 @@ TEST_F(InteractionTest, HoverAndCommandsDuringGestures)
     auto* f = static_cast<CPgFigure*>(doc.GetObjects().front());
     const CRect frame = f->GetBoundRect();
     ui.OnButtonDown(0, frame.left + 30, frame.top);
-    ASSERT_EQ(doc.m_nState, 5);
+    ASSERT_EQ(doc.m_nState, InteractionState::Moving);
     EXPECT_TRUE(CInteraction::IsGestureInProgress(doc));
     ui.OnRightButtonDown(0, frame.left + 30, frame.top);
-    EXPECT_EQ(doc.m_nState, 5);
+    EXPECT_EQ(doc.m_nState, InteractionState::Moving);
     EXPECT_TRUE(host.Sheets().empty());
     ui.OnMouseMove(0, frame.left + 40, frame.top);
     ui.OnButtonUp(0, frame.left + 40, frame.top);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(f->GetBoundRect(), frame.Offset(10, 0));
 }
 
@@ -230,18 +230,18 @@ TEST_F(InteractionTest, TwoWindowsShareTheStateButNotTheCapture)
     CInteraction other(doc);
     const int top = f->GetBoundRect().top;
     ui.OnButtonDown(0, 150, top + 1);
-    ASSERT_EQ(doc.m_nState, 5);
+    ASSERT_EQ(doc.m_nState, InteractionState::Moving);
     ui.OnMouseMove(0, 160, top + 1);
     // The other window neither counts moves nor ends the drag.
     other.OnMouseMove(0, 300, 300);
     other.OnButtonUp(0, 300, 300);
     EXPECT_EQ(doc.m_nDragCount, 1);
-    EXPECT_EQ(doc.m_nState, 5);
+    EXPECT_EQ(doc.m_nState, InteractionState::Moving);
     EXPECT_FALSE(other.HasCapture());
     // Losing the capture ends the drag where it was, as one step.
     ui.OnCaptureLost();
     EXPECT_FALSE(ui.HasCapture());
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(Point(f, 0)->GetPos(), CPoint(110, 100));
     EXPECT_FALSE(doc.m_journal.IsOpen());
     EXPECT_EQ(Tail(LastRecord(), 4), (std::vector<int>{150, top + 1, 160, top + 1}));
@@ -254,7 +254,7 @@ TEST_F(InteractionTest, ShiftPressWithAToolArmedSelectsInstead)
     Click(100, 100, MK_SHIFT);
     EXPECT_EQ(doc.GetObjects().size(), 1u);
     EXPECT_EQ(doc.m_cmd.m_nTool, -1);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(Inputs(), std::vector<CSlateBase*>{Point(f, 0)});
     EXPECT_FALSE(doc.m_journal.CanUndo());
 }
@@ -272,7 +272,7 @@ TEST_F(InteractionTest, ShiftTogglesFiguresAndChildrenAndCollectsToolInputs)
     const int steps = doc.m_journal.UndoIndex();
     Click(600, 600); // nothing there: deselects
     EXPECT_TRUE(doc.GetSelection().empty());
-    EXPECT_EQ(doc.m_nState, 0);
+    EXPECT_EQ(doc.m_nState, InteractionState::Idle);
 
     Click(100, 100, MK_SHIFT);
     Click(300, 100, MK_SHIFT);
@@ -334,7 +334,7 @@ TEST_F(InteractionTest, EmptyInsideOfASelectedFigureIsNoHit)
     Click(150, 150);
     EXPECT_TRUE(doc.GetSelection().empty());
     EXPECT_TRUE(f->GetSelectedChildren().empty());
-    EXPECT_EQ(doc.m_nState, 0);
+    EXPECT_EQ(doc.m_nState, InteractionState::Idle);
 }
 
 TEST_F(InteractionTest, CtrlClickInsideTheSelectedFigurePicksTheOwnedEndPoint)
@@ -355,7 +355,7 @@ TEST_F(InteractionTest, CtrlClickInsideTheSelectedFigurePicksTheOwnedEndPoint)
     CSlateBase* end = Inputs().front();
     EXPECT_EQ(end->GetBaseTypeCode(), TC_POINT);
     EXPECT_EQ(end->GetOwner(), line);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(doc.m_journal.UndoIndex(), steps); // selecting is no step
 }
 
@@ -399,11 +399,11 @@ TEST_F(InteractionTest, MovingTheSelectedFigureRecordsPressAndRelease)
     Click(100, 100);
     const int top = f->GetBoundRect().top;
     ui.OnButtonDown(0, 100, top + 1);
-    EXPECT_EQ(doc.m_nState, 5);
+    EXPECT_EQ(doc.m_nState, InteractionState::Moving);
     ui.OnMouseMove(0, 110, top + 5);
     ui.OnMouseMove(0, 130, top + 11);
     ui.OnButtonUp(0, 130, top + 11);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(Point(f, 0)->GetPos(), CPoint(130, 110));
     EXPECT_TRUE(doc.IsModified());
     ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
@@ -419,10 +419,10 @@ TEST_F(InteractionTest, ReshapingThroughTheCornerHandleRecordsBothFrames)
     Click(100, 100);
     const CRect before = f->GetBoundRect();
     ui.OnButtonDown(0, before.right - 4, before.bottom - 4);
-    EXPECT_EQ(doc.m_nState, 6);
+    EXPECT_EQ(doc.m_nState, InteractionState::Reshaping);
     ui.OnMouseMove(0, before.right + 6, before.bottom + 96);
     ui.OnButtonUp(0, before.right + 6, before.bottom + 96);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     const CRect after = f->GetBoundRect();
     EXPECT_EQ(after.left, before.left);
     EXPECT_EQ(after.right, before.right + 10); // the smaller width wins, the height follows
@@ -440,7 +440,7 @@ TEST_F(InteractionTest, DraggingAFreePointRecordsOneChildMove)
     f->AddChild(s);
     Click(100, 100);
     Drag({100, 100}, {120, 130});
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(Point(f, 0)->GetPos(), CPoint(120, 130));
     EXPECT_NE(s->HitTest(160, 115), HIT_NONE); // the segment followed
     ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
@@ -457,18 +457,20 @@ TEST_F(InteractionTest, ClickWithoutMovementRecordsAndChangesNothing)
     const CRect frame = f->GetBoundRect();
     struct Case {
         const char* name;
-        int state;
+        InteractionState state;
         CPoint at; // from the frame's top-left corner
     };
-    for (const Case c : {Case{"band", 5, {60, 1}}, Case{"handle", 6, {4, 4}}, Case{"child", 7, {18, 18}}}) {
+    for (const Case c : {Case{"band", InteractionState::Moving, {60, 1}},
+                         Case{"handle", InteractionState::Reshaping, {4, 4}},
+                         Case{"child", InteractionState::ChildDrag, {18, 18}}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(doc.m_nState, 1);
+        ASSERT_EQ(doc.m_nState, InteractionState::Selected);
         const CPoint at(frame.left + c.at.x, frame.top + c.at.y);
         ui.OnButtonDown(0, at.x, at.y);
         EXPECT_EQ(doc.m_nState, c.state);
         ui.OnMouseMove(0, at.x, at.y); // a move that does not move
         ui.OnButtonUp(0, at.x, at.y);
-        EXPECT_EQ(doc.m_nState, 1);
+        EXPECT_EQ(doc.m_nState, InteractionState::Selected);
         EXPECT_EQ(f->GetBoundRect(), frame);
         EXPECT_EQ(Point(f, 0)->GetPos(), CPoint(100, 100));
         EXPECT_FALSE(doc.m_journal.CanUndo());
@@ -499,9 +501,9 @@ TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
     const std::string moved = Canon(doc);
 
     ui.OnButtonDown(0, 201, -60);
-    ASSERT_EQ(doc.m_nState, 7);
+    ASSERT_EQ(doc.m_nState, InteractionState::ChildDrag);
     ui.OnButtonUp(0, 201, -60);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(Canon(doc), moved);
     EXPECT_EQ(doc.m_journal.UndoIndex(), 0);
     EXPECT_FALSE(doc.m_journal.IsOpen());
@@ -550,8 +552,8 @@ TEST_F(InteractionTest, ArrowKeyWhileTheButtonIsHeldStaysOneArrowStep)
     CPgFigure* b = Figure({{300, 100}});
     Click(100, 100);
     ui.OnButtonDown(0, 300, 100); // selects b's point
-    ui.OnMouseMove(0, 301, 100);  // a first counted move, still state 1
-    ASSERT_EQ(doc.m_nState, 1);
+    ui.OnMouseMove(0, 301, 100);  // a first counted move, still Selected
+    ASSERT_EQ(doc.m_nState, InteractionState::Selected);
     ASSERT_EQ(doc.m_nDragCount, 1);
     ui.OnKeyDown(VK_RIGHT, 1, MK_CONTROL);
     ui.OnButtonUp(0, 301, 100);
@@ -568,7 +570,7 @@ TEST_F(InteractionTest, KeysOutsideTheSelectStateOrWithoutSelectionDoNothing)
     ui.OnKeyDown(VK_DELETE, 1, 0); // nothing selected
     Click(100, 100);
     ui.OnKeyDown('A', 1, 0);
-    doc.m_cmd.ArmTool(kPointTool); // state 2
+    doc.m_cmd.ArmTool(kPointTool); // a drawing tool armed
     ui.OnKeyDown(VK_RIGHT, 1, 0);
     ui.OnKeyDown(VK_DELETE, 1, 0);
     EXPECT_EQ(Point(f, 0)->GetPos(), CPoint(100, 100));
@@ -655,7 +657,7 @@ protected:
     }
     void ExpectCancelled()
     {
-        EXPECT_EQ(doc.m_nState, 1);
+        EXPECT_EQ(doc.m_nState, InteractionState::Selected);
         EXPECT_EQ(doc.m_cmd.m_nTool, -1);
         EXPECT_EQ(doc.m_pCreating, nullptr);
         EXPECT_EQ(figure->GetChildCount(), 1);
@@ -679,7 +681,7 @@ TEST_F(InteractionPointOnLineTest, AClickOnTheLinePlacesThePoint)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->GetPos(), CPoint(180, 100));
     EXPECT_EQ(Inputs(), std::vector<CSlateBase*>{p});
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(doc.m_cmd.m_nTool, -1);
     EXPECT_EQ(doc.m_journal.UndoIndex(), steps + 1);
     EXPECT_FALSE(doc.m_journal.IsOpen());
@@ -700,7 +702,7 @@ TEST_F(InteractionPointOnLineTest, RightButtonOrEscapeCancelsTheWaitingConstruct
         // As a construction that acts at once and then waits for its click.
         doc.m_cmd.m_nTool = kPointOnLine;
         ASSERT_NE(doc.m_cmd.RunTool(kPointOnLine), nullptr);
-        ASSERT_EQ(doc.m_nState, 3);
+        ASSERT_EQ(doc.m_nState, InteractionState::Waiting);
         if (escape)
             ui.OnKeyDown(VK_ESCAPE, 1, 0);
         else
@@ -737,8 +739,8 @@ TEST_F(InteractionTest, CancellingAConstructionThatMergedFiguresSplitsThemAgain)
     const int bId = b->GetId();
     CSlateBase* bPoint = Point(b, 0);
     CUndoJournal& j = doc.m_journal;
-    j.BeginUndoRecord(1);
-    doc.RecordSelectionUndo(1, 0);
+    j.BeginUndoRecord(JournalOp::Create);
+    doc.RecordSelectionUndo(JournalOp::Create, 0);
     j.WriteUndoInt(TC_POINT_ON_LINE);
     j.WriteUndoInt(2);
     j.WritePlaceholder();
@@ -747,7 +749,7 @@ TEST_F(InteractionTest, CancellingAConstructionThatMergedFiguresSplitsThemAgain)
     ASSERT_EQ(doc.GetObjects().size(), 1u);
     doc.m_pCreating = a;
     doc.m_cmd.m_nTool = kPointOnLine;
-    doc.m_nState = 3;
+    doc.m_nState = InteractionState::Waiting;
 
     ui.OnRightButtonDown(0, 0, 0);
     ASSERT_EQ(doc.GetObjects().size(), 2u);
@@ -761,7 +763,7 @@ TEST_F(InteractionTest, CancellingAConstructionThatMergedFiguresSplitsThemAgain)
     EXPECT_EQ(Inputs(), (std::vector<CSlateBase*>{Point(a, 1), bPoint}));
     EXPECT_FALSE(j.IsOpen());
     EXPECT_FALSE(j.CanUndo());
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(doc.m_cmd.m_nTool, -1);
 }
 
@@ -776,7 +778,7 @@ TEST_F(InteractionTest, EscapeOrRightButtonDisarmsAnArmedTool)
         else
             ui.OnRightButtonDown(0, 10, 10);
         EXPECT_EQ(doc.m_cmd.m_nTool, -1);
-        EXPECT_EQ(doc.m_nState, 1);
+        EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     }
     EXPECT_TRUE(doc.GetObjects().empty());
     EXPECT_FALSE(doc.m_journal.CanUndo());

@@ -299,7 +299,7 @@ TEST_F(SlateCmdTest, CommandsOfMissingClassesAndUnhandledOnesStayDisabled)
         EXPECT_EQ(cmd.RunTool(id, 10, 10), nullptr);
     }
     EXPECT_EQ(cmd.m_nTool, -1);
-    EXPECT_EQ(doc.m_nState, 0);
+    EXPECT_EQ(doc.m_nState, InteractionState::Idle);
     EXPECT_FALSE(doc.m_journal.CanUndo());
     EXPECT_EQ(doc.GetFigures().size(), 1u);
     EXPECT_EQ(doc.m_pCreating, nullptr);
@@ -321,11 +321,11 @@ TEST_F(SlateCmdTest, ChoosingTheArmedToolAgainDisarmsIt)
         SCOPED_TRACE(id);
         ASSERT_TRUE(cmd.OnCommand(id));
         EXPECT_EQ(cmd.m_nTool, id);
-        EXPECT_EQ(doc.m_nState, 2);
+        EXPECT_EQ(doc.m_nState, InteractionState::DrawTool);
         EXPECT_TRUE(cmd.IsChecked(id));
         ASSERT_TRUE(cmd.OnCommand(id));
         EXPECT_EQ(cmd.m_nTool, -1);
-        EXPECT_EQ(doc.m_nState, 0);
+        EXPECT_EQ(doc.m_nState, InteractionState::Idle);
         EXPECT_FALSE(cmd.IsChecked(id));
     }
     // Another tool replaces the armed one.
@@ -380,7 +380,7 @@ TEST_F(SlateCmdTest, SegmentAcrossTwoFiguresMergesThenJoins)
     ASSERT_EQ(f->GetChildCount(), 3);
     CPgObject* seg = f->GetChildren()[2];
     EXPECT_EQ(seg->GetTypeCode(), TC_SEGMENT);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(cmd.m_nTool, -1);
     EXPECT_EQ(doc.GetToolInputs(), std::vector<CSlateBase*>{seg});
     EXPECT_EQ(doc.m_pCreating, nullptr);
@@ -437,10 +437,10 @@ TEST_F(SlateCmdTest, PointOnLineWaitsForItsClick)
     CPgSegment* s = Add(f, new CPgSegment(true, AddPoint(f, 0, 0), AddPoint(f, 200, 0)));
     Pick({s});
     ASSERT_TRUE(cmd.OnCommand(ID_POINT_ON_LINE));
-    EXPECT_EQ(doc.m_nState, 2); // armed: the press runs it
+    EXPECT_EQ(doc.m_nState, InteractionState::DrawTool); // armed: the press runs it
 
     EXPECT_EQ(cmd.RunTool(ID_POINT_ON_LINE, 50, 1), f);
-    EXPECT_EQ(doc.m_nState, 3);
+    EXPECT_EQ(doc.m_nState, InteractionState::Waiting);
     EXPECT_EQ(doc.m_pCreating, f);
     EXPECT_TRUE(cmd.IsChecked(ID_POINT_ON_LINE));
     EXPECT_FALSE(cmd.IsEnabled(ID_EDIT_UNDO)); // the open step is not one yet
@@ -449,7 +449,7 @@ TEST_F(SlateCmdTest, PointOnLineWaitsForItsClick)
     ASSERT_EQ(f->GetChildCount(), 4);
     CPgObject* made = f->GetChildren().back();
     EXPECT_EQ(made->GetTypeCode(), TC_POINT_ON_LINE);
-    EXPECT_EQ(doc.m_nState, 1);
+    EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_FALSE(doc.m_journal.IsOpen());
     EXPECT_TRUE(cmd.IsEnabled(ID_EDIT_UNDO));
     // op 1, the selection (one figure), ..., type, n = 1, figure, new point.
@@ -549,26 +549,26 @@ TEST_F(SlateCmdTest, DocumentCommandsWaitWhileAGestureIsUnderWay)
     CPgFigure* g = NewFigure();
     CPgFreePoint* q = AddPoint(g, 100, 0);
     Pick({p, q});
-    doc.m_journal.BeginUndoRecord(40); // some earlier step
+    doc.m_journal.BeginUndoRecord(JournalOp::Move); // some earlier step
     doc.m_journal.EndUndoRecord();
     const auto all = {ID_DRAW_POINT, ID_DRAW_LINE, ID_SEGMENT, ID_GROUP, ID_ROTATE, ID_EDIT_UNDO};
 
     struct Case {
         const char* name;
-        int state;
+        InteractionState state;
         bool creating;
         int dragCount;
         bool gesture;
     };
     const Case cases[] = {
-        {"moving", 5, false, 3, true},
-        {"reshaping", 6, false, 0, true},
-        {"dragging a part", 7, false, 1, true},
-        {"drawing, button held", 2, true, 0, true},
-        {"drawing axes, button held", 4, true, 2, true},
-        {"drawing tool armed, released", 2, true, -1, false},
-        {"drawing tool armed, no container", 2, false, 0, false},
-        {"selection", 1, false, -1, false},
+        {"moving", InteractionState::Moving, false, 3, true},
+        {"reshaping", InteractionState::Reshaping, false, 0, true},
+        {"dragging a part", InteractionState::ChildDrag, false, 1, true},
+        {"drawing, button held", InteractionState::DrawTool, true, 0, true},
+        {"drawing axes, button held", InteractionState::CoordSystemTool, true, 2, true},
+        {"drawing tool armed, released", InteractionState::DrawTool, true, -1, false},
+        {"drawing tool armed, no container", InteractionState::DrawTool, false, 0, false},
+        {"selection", InteractionState::Selected, false, -1, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
