@@ -1,7 +1,8 @@
 #include "core/SlateBase.h"
 
+#include "core/DocServices.h"
 #include "core/Geometry.h"
-#include "document/SlateDoc.h"
+#include "core/UndoJournal.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
@@ -16,7 +17,7 @@ CSlateBase::CSlateBase() = default;
 CSlateBase::CSlateBase(bool bAssignId, int x, int y) : m_nX(x), m_nY(y)
 {
     if (bAssignId)
-        if (CSlateDoc* doc = CSlateDoc::GetActive())
+        if (CDocServices* doc = GetActiveServices())
             m_nId = doc->TakeNextId();
 }
 
@@ -188,14 +189,14 @@ void CSlateBase::LoadFrom(CMemFile& file) { TransferBaseRecord(&file, false); }
 
 CMemFile* ActiveUndoStream()
 {
-    CSlateDoc* doc = CSlateDoc::GetActive();
-    return doc ? &doc->m_journal.UndoStream() : nullptr;
+    CDocServices* doc = GetActiveServices();
+    return doc ? &doc->Journal().UndoStream() : nullptr;
 }
 
 CMemFile* ActiveRedoStream()
 {
-    CSlateDoc* doc = CSlateDoc::GetActive();
-    return doc ? &doc->m_journal.RedoStream() : nullptr;
+    CDocServices* doc = GetActiveServices();
+    return doc ? &doc->Journal().RedoStream() : nullptr;
 }
 
 void CSlateBase::WriteUndo(int op)

@@ -11,12 +11,11 @@
 class CArchive;
 class CDC;
 class CMemFile;
-class CSlateDoc;
 
 class CSlateBase {
 public:
     CSlateBase();
-    // bAssignId: take the identifier from the active document's counter.
+    // bAssignId: take the identifier from the active drawing's counter.
     CSlateBase(bool bAssignId, int x, int y);
     virtual ~CSlateBase() = default;
     CSlateBase(const CSlateBase&) = delete;
@@ -101,6 +100,6 @@ protected:
     std::int32_t m_nHitCode = HIT_NONE;
 };
 
-// The journal streams of the active document (null when there is none).
+// The journal streams of the active drawing (null when there is none).
 CMemFile* ActiveUndoStream();
 CMemFile* ActiveRedoStream();

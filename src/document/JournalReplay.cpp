@@ -2,7 +2,7 @@
 // with recording switched off, and the replay writes the record of the way back.
 #include "document/SlateDoc.h"
 
-#include "document/ChildContainer.h"
+#include "core/ChildContainer.h"
 #include "plane/PgFigure.h"
 #include "platform/DialogHost.h"
 

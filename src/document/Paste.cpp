@@ -4,7 +4,7 @@
 // block that read cleanly joins the drawing.
 #include "document/SlateDoc.h"
 
-#include "document/ChildContainer.h"
+#include "core/ChildContainer.h"
 #include "core/SlateBase.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"

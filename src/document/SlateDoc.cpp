@@ -1,21 +1,17 @@
 #include "document/SlateDoc.h"
 
+#include "core/ChildContainer.h"
 #include "core/SlateBase.h"
-#include "document/ChildContainer.h"
 #include "plane/PgFigure.h"
 
 #include <algorithm>
-
-namespace {
-CSlateDoc* g_pActiveDoc = nullptr;
-}
 
 CSlateDoc::CSlateDoc() : m_cmd(this) { m_journal.AttachCounter(&m_nNextId); }
 
 CSlateDoc::~CSlateDoc()
 {
-    if (g_pActiveDoc == this)
-        g_pActiveDoc = nullptr;
+    if (GetActiveServices() == this)
+        SetActiveServices(nullptr);
     // A container still being created is not in the list yet but is ours too.
     if (m_pCreating && std::find(m_objects.begin(), m_objects.end(), m_pCreating) == m_objects.end()
         && std::find(m_figures.begin(), m_figures.end(), m_pCreating) != m_figures.end())
@@ -24,8 +20,8 @@ CSlateDoc::~CSlateDoc()
         delete obj;
 }
 
-CSlateDoc* CSlateDoc::GetActive() { return g_pActiveDoc; }
-void CSlateDoc::SetActive(CSlateDoc* doc) { g_pActiveDoc = doc; }
+CSlateDoc* CSlateDoc::GetActive() { return dynamic_cast<CSlateDoc*>(GetActiveServices()); }
+void CSlateDoc::SetActive(CSlateDoc* doc) { SetActiveServices(doc); }
 
 int CSlateDoc::AddUpdateListener(std::function<void()> listener)
 {

@@ -3,9 +3,10 @@
 // keeps the selection, the identifier counter, the repaint area, the tool inputs
 // and the journal, and forwards gestures to the selected objects.
 
+#include "core/DocServices.h"
 #include "core/InteractionState.h"
 #include "core/JournalOps.h"
-#include "document/UndoJournal.h"
+#include "core/UndoJournal.h"
 #include "platform/Types.h"
 #include "view/SlateCmd.h"
 
@@ -29,18 +30,19 @@ struct CMarkDefaults {
     QString sub;
 };
 
-class CSlateDoc {
+class CSlateDoc : public CDocServices {
 public:
     CSlateDoc();
-    ~CSlateDoc();
+    ~CSlateDoc() override;
     CSlateDoc(const CSlateDoc&) = delete;
     CSlateDoc& operator=(const CSlateDoc&) = delete;
 
-    // The document new objects take their identifiers and journal streams from.
+    // The document new objects take their identifiers and journal streams from:
+    // the active services when they are a document.
     static CSlateDoc* GetActive();
     static void SetActive(CSlateDoc* doc);
 
-    int TakeNextId() { return m_nNextId++; }
+    int TakeNextId() override { return m_nNextId++; }
     // Identifiers in a drawing stay below this: a file or a clipboard block that
     // would need more is refused, so the counter never runs out of integers.
     static constexpr int MAX_ID = 1 << 30;
@@ -62,7 +64,7 @@ public:
     bool PasteData(const QByteArray& block);
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    void SetModifiedFlag(bool bModified = true) override { m_bModified = bModified; }
 
     // Views register here to hear of edits; the handle removes the listener.
     int AddUpdateListener(std::function<void()> listener);
@@ -71,14 +73,14 @@ public:
 
     // Repaint area.
     void ClearDirtyRect() { m_rcDirty = CRect(); }
-    void AddDirtyRect(const CRect& rc);
+    void AddDirtyRect(const CRect& rc) override;
     CRect GetDirtyRect() const { return m_rcDirty; }
 
     // Top-level objects. The document owns what it holds.
     void AddObject(CSlateBase* obj);
     const std::vector<CSlateBase*>& GetObjects() const { return m_objects; }
     const std::vector<CSlateBase*>& GetSelection() const { return m_selection; }
-    const std::vector<CSlateBase*>& GetToolInputs() const { return m_toolInputs; }
+    const std::vector<CSlateBase*>& GetToolInputs() const override { return m_toolInputs; }
     const std::vector<CSlateBase*>& GetFigures() const { return m_figures; }
     // A figure being created is found among the figures before it is committed.
     void AddCreatingFigure(CSlateBase* figure);
@@ -86,7 +88,7 @@ public:
     // Selection of top-level objects.
     void DeselectAll();
     void RemoveFromSelection(CSlateBase* obj);
-    void AddToSelection(CSlateBase* obj);
+    void AddToSelection(CSlateBase* obj) override;
     void ClickSelect(int flags, int x, int y);
     // Reorders the selection only; nobody is deselected.
     void MoveLastSelectedToFront();
@@ -108,7 +110,7 @@ public:
     void FinishPartDrag(int flags, int x, int y);
 
     // Journal helpers: the selection of top-level objects in a record.
-    void RecordSelectionUndo(JournalOp op, int withSelection);
+    void RecordSelectionUndo(JournalOp op, int withSelection) override;
     void RestoreSelectionUndo(JournalOp op);
     void RecordSelectionRedo(JournalOp op);
     void RestoreSelectionRedo(JournalOp op);
@@ -119,17 +121,27 @@ public:
     // Replay lookups: an identifier a record names that is not in the drawing stops
     // the replay; both histories are then dropped and the user is told.
     CSlateBase* ReplayFind(int id);
-    void NoteReplayMiss() { m_bReplayFailed = true; }
+    void NoteReplayMiss() override { m_bReplayFailed = true; }
 
     // Lookup and deletion.
-    CSlateBase* FindById(int id) const;
-    bool DeleteObject(CSlateBase* obj);
+    CSlateBase* FindById(int id) const override;
+    bool DeleteObject(CSlateBase* obj) override;
     bool DeleteFigure(CSlateBase* figure);
     bool DeletePlaneObject(CSlateBase* obj);
     // The first element's figure refills the list with it and its dependents.
     void CollectDependents(std::vector<CSlateBase*>& list);
     // "Group Object", and tools whose inputs lie in several figures.
     void MergeSelectedFigures();
+
+    // What objects read of the gesture (the fields below).
+    CUndoJournal& Journal() override { return m_journal; }
+    InteractionState GetState() const override { return m_nState; }
+    void SetState(InteractionState state) override { m_nState = state; }
+    int GetDragCount() const override { return m_nDragCount; }
+    int GetEventFlags() const override { return m_nEventFlags; }
+    bool IsRotateMode() const override { return m_bRotateMode; }
+    int GetArmedTool() const override { return m_cmd.m_nTool; }
+    void DisarmTool() override { m_cmd.Disarm(); }
 
     QString m_strPathName; // the file it was read from or saved to; empty when new
     QString m_strTitle;    // the name of a drawing not saved yet

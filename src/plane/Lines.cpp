@@ -1,8 +1,8 @@
 #include "plane/Lines.h"
 
 #include "attributes/StyledStroke.h"
+#include "core/DocServices.h"
 #include "core/Geometry.h"
-#include "document/SlateDoc.h"
 #include "plane/AngleMarks.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
@@ -52,8 +52,8 @@ CPoint Midpoint(CPoint a, CPoint b)
 
 bool RotateDisplayOn()
 {
-    const CSlateDoc* doc = CSlateDoc::GetActive();
-    return doc && doc->m_bRotateMode;
+    const CDocServices* doc = GetActiveServices();
+    return doc && doc->IsRotateMode();
 }
 
 // Document point to the XOR layer; far-away points from damaged files stay in range.

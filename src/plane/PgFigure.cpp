@@ -1,8 +1,9 @@
 #include "plane/PgFigure.h"
 
 #include "attributes/AttrPages.h"
+#include "core/DocServices.h"
 #include "core/Geometry.h"
-#include "document/SlateDoc.h"
+#include "core/UndoJournal.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
@@ -18,19 +19,19 @@
 
 namespace {
 
-CSlateDoc* Doc() { return CSlateDoc::GetActive(); }
+CDocServices* Doc() { return GetActiveServices(); }
 
 void AddDirty(const CRect& rc)
 {
-    if (CSlateDoc* doc = Doc())
+    if (CDocServices* doc = Doc())
         doc->AddDirtyRect(rc);
 }
 
 // Ctrl as held at the mouse event being handled.
 bool CtrlHeld()
 {
-    const CSlateDoc* doc = Doc();
-    return doc && (doc->m_nEventFlags & MK_CONTROL) != 0;
+    const CDocServices* doc = Doc();
+    return doc && (doc->GetEventFlags() & MK_CONTROL) != 0;
 }
 
 // Smallest record a child can have: type code, base record, plane part.
@@ -127,7 +128,7 @@ void CPgFigure::SaveTo(CMemFile& file)
 void CPgFigure::LoadFrom(CMemFile& file)
 {
     CSlateBase::LoadFrom(file);
-    if (CSlateDoc* doc = Doc())
+    if (CDocServices* doc = Doc())
         m_nId = doc->TakeNextId(); // a pasted figure never keeps its clipboard identifier
     m_bPasting = true;
     CArchive ar(file, CArchive::load);
@@ -503,7 +504,7 @@ void CPgFigure::MergeFigure(CPgFigure* other)
     for (CSlateBase* child : selected)
         SelectChild(child);
 
-    CSlateDoc* doc = Doc();
+    CDocServices* doc = Doc();
     if (doc && other->IsSelected())
         doc->AddToSelection(this);
     other->m_children.clear();
@@ -663,8 +664,8 @@ bool CPgFigure::DeleteSelectedChildren()
 
 bool CPgFigure::JournalRecording() const
 {
-    const CSlateDoc* doc = Doc();
-    return doc && doc->m_journal.IsEnabled();
+    CDocServices* doc = Doc();
+    return doc && doc->Journal().IsEnabled();
 }
 
 // Reshaping works on the first selected child, and only on free or adjustable ones.
@@ -679,17 +680,17 @@ CPgObject* CPgFigure::ReshapableChild() const
 // A child drag records its step at its first real move in a part drag.
 bool CPgFigure::DragRecordDue() const
 {
-    const CSlateDoc* doc = Doc();
-    return !m_bDragRecordOpen && JournalRecording() && doc->m_nState == InteractionState::ChildDrag
-        && doc->m_nDragCount == 1;
+    const CDocServices* doc = Doc();
+    return !m_bDragRecordOpen && JournalRecording() && doc->GetState() == InteractionState::ChildDrag
+        && doc->GetDragCount() == 1;
 }
 
 void CPgFigure::OpenDragRecord(ChildDragOp subOp)
 {
-    CSlateDoc* doc = Doc();
-    doc->m_journal.BeginUndoRecord(JournalOp::ChildDrag);
+    CDocServices* doc = Doc();
+    doc->Journal().BeginUndoRecord(JournalOp::ChildDrag);
     doc->RecordSelectionUndo(JournalOp::Selection, 1);
-    doc->m_journal.WriteUndoInt(ToCode(subOp));
+    doc->Journal().WriteUndoInt(ToCode(subOp));
     m_bDragRecordOpen = true;
 }
 
@@ -787,11 +788,11 @@ void CPgFigure::BeginChildMove(int flags, int x, int y)
 
 void CPgFigure::ChildMove(int flags, int x, int y)
 {
-    CSlateDoc* doc = Doc();
+    CDocServices* doc = Doc();
     if (DragRecordDue()) {
         OpenDragRecord(ChildDragOp::Move);
-        doc->m_journal.WriteUndoInt(m_ptDragStart.x);
-        doc->m_journal.WriteUndoInt(m_ptDragStart.y);
+        doc->Journal().WriteUndoInt(m_ptDragStart.x);
+        doc->Journal().WriteUndoInt(m_ptDragStart.y);
     }
     DrawDependentsOutline(true);
     for (CSlateBase* s : m_selected) {
@@ -808,11 +809,11 @@ void CPgFigure::ChildMove(int flags, int x, int y)
 
 void CPgFigure::EndChildMove(int flags, int x, int y)
 {
-    CSlateDoc* doc = Doc();
+    CDocServices* doc = Doc();
     if (m_bDragRecordOpen && doc) {
-        doc->m_journal.WriteUndoInt(x);
-        doc->m_journal.WriteUndoInt(y);
-        doc->m_journal.EndUndoRecord();
+        doc->Journal().WriteUndoInt(x);
+        doc->Journal().WriteUndoInt(y);
+        doc->Journal().EndUndoRecord();
         m_bDragRecordOpen = false;
     }
     DrawDependentsOutline(true);
@@ -879,8 +880,8 @@ void CPgFigure::EndChildHandleDrag(int flags, int x, int y)
     RecomputeDependents(false);
     RecomputeBounds();
     if (m_bDragRecordOpen) {
-        if (CSlateDoc* doc = Doc())
-            doc->m_journal.EndUndoRecord();
+        if (CDocServices* doc = Doc())
+            doc->Journal().EndUndoRecord();
         m_bDragRecordOpen = false;
     }
 }
@@ -890,8 +891,8 @@ void CPgFigure::BeginChildRotate(int flags, int x, int y)
     ClearDependents();
     m_bDragRecordOpen = false;
     CPgObject* keep = KeepFirstSelectedHit(x, y);
-    const CSlateDoc* doc = Doc();
-    if (!keep || !doc || !doc->m_bRotateMode || !keep->IsRotatable())
+    const CDocServices* doc = Doc();
+    if (!keep || !doc || !doc->IsRotateMode() || !keep->IsRotatable())
         return;
     keep->BeginRotate(flags, x, y);
     if (keep->GetHitCode() == HIT_PIVOT)
@@ -903,8 +904,8 @@ void CPgFigure::BeginChildRotate(int flags, int x, int y)
 
 void CPgFigure::ChildRotate(int flags, int x, int y)
 {
-    CSlateDoc* doc = Doc();
-    if (m_selected.empty() || !doc || !doc->m_bRotateMode)
+    CDocServices* doc = Doc();
+    if (m_selected.empty() || !doc || !doc->IsRotateMode())
         return;
     auto* child = static_cast<CPgObject*>(m_selected.front());
     if (!child->IsRotatable())
@@ -927,8 +928,8 @@ void CPgFigure::ChildRotate(int flags, int x, int y)
 
 void CPgFigure::EndChildRotate(int flags, int x, int y)
 {
-    CSlateDoc* doc = Doc();
-    if (!m_selected.empty() && doc && doc->m_bRotateMode) {
+    CDocServices* doc = Doc();
+    if (!m_selected.empty() && doc && doc->IsRotateMode()) {
         auto* child = static_cast<CPgObject*>(m_selected.front());
         if (child->IsRotatable()) {
             const bool pivot = child->GetHitCode() == HIT_PIVOT;
@@ -942,7 +943,7 @@ void CPgFigure::EndChildRotate(int flags, int x, int y)
                 RecomputeDependents(false);
             }
             if (m_bDragRecordOpen)
-                doc->m_journal.EndUndoRecord();
+                doc->Journal().EndUndoRecord();
         }
     }
     m_bDragRecordOpen = false;
@@ -1129,16 +1130,16 @@ int CPgFigure::EditProperties(int flags, int x, int y)
 {
     if (m_selected.empty())
         return 0;
-    CSlateDoc* doc = Doc();
+    CDocServices* doc = Doc();
     const bool record = JournalRecording();
     const auto writeEntry = [&] {
         if (!record)
             return;
-        doc->m_journal.BeginUndoRecord(JournalOp::Properties);
+        doc->Journal().BeginUndoRecord(JournalOp::Properties);
         doc->RecordSelectionUndo(JournalOp::Selection, 1);
-        doc->m_journal.WriteUndoInt(std::int32_t(m_selected.size()));
+        doc->Journal().WriteUndoInt(std::int32_t(m_selected.size()));
         for (CSlateBase* s : m_selected) {
-            doc->m_journal.WriteUndoInt(s->GetId());
+            doc->Journal().WriteUndoInt(s->GetId());
             s->WriteUndo(ToCode(JournalOp::Properties));
         }
     };
@@ -1148,8 +1149,8 @@ int CPgFigure::EditProperties(int flags, int x, int y)
         RecomputeBounds();
         AddInvalidToDocument();
         // The child closes the step on OK; one still open was cancelled.
-        if (record && doc->m_journal.IsOpen())
-            doc->m_journal.AbandonUndoRecord();
+        if (record && doc->Journal().IsOpen())
+            doc->Journal().AbandonUndoRecord();
         return 0;
     }
     bool allPoints = true;
@@ -1183,7 +1184,7 @@ int CPgFigure::EditProperties(int flags, int x, int y)
     RecomputeBounds();
     AddInvalidToDocument();
     if (record)
-        doc->m_journal.EndUndoRecord();
+        doc->Journal().EndUndoRecord();
     return 0;
 }
 
@@ -1193,8 +1194,8 @@ namespace {
 
 CUndoJournal* Journal()
 {
-    CSlateDoc* doc = Doc();
-    return doc ? &doc->m_journal : nullptr;
+    CDocServices* doc = Doc();
+    return doc ? &doc->Journal() : nullptr;
 }
 
 std::int32_t ReadWord(bool bRedo)
@@ -1232,7 +1233,7 @@ void CPgFigure::ReadSelectedIds(bool bRedo)
     for (int i = 0; i < n && i < kMaxRecordCount; ++i)
         if (CPgObject* child = FindChildOrPart(ReadWord(bRedo)))
             SelectChild(child);
-        else if (CSlateDoc* doc = Doc())
+        else if (CDocServices* doc = Doc())
             doc->NoteReplayMiss();
 }
 
@@ -1296,7 +1297,7 @@ void CPgFigure::WriteUndo(int op)
 
 void CPgFigure::ReadUndo(int op)
 {
-    CSlateDoc* doc = Doc();
+    CDocServices* doc = Doc();
     switch (ToJournalOp(op)) {
     case JournalOp::Create: {
         DeselectAllChildren();
@@ -1472,7 +1473,7 @@ void CPgFigure::ReadRedo(int op)
         for (int i = 0; i < n && i < kMaxRecordCount; ++i)
             if (CPgObject* obj = FindChildOrPart(ReadWord(true)))
                 obj->ReadRedo(ToCode(JournalOp::Properties));
-            else if (CSlateDoc* d = Doc())
+            else if (CDocServices* d = Doc())
                 d->NoteReplayMiss();
         RecomputeBounds();
         break;

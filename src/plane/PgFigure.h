@@ -5,7 +5,7 @@
 // drawing tools, merges with other figures and writes its children to files, the
 // clipboard and the journal.
 
-#include "document/ChildContainer.h"
+#include "core/ChildContainer.h"
 #include "plane/PgObject.h"
 
 #include <unordered_map>

@@ -1,8 +1,9 @@
 #include "plane/PgObject.h"
 
 #include "attributes/AttrPages.h"
+#include "core/DocServices.h"
 #include "core/Geometry.h"
-#include "document/SlateDoc.h"
+#include "core/UndoJournal.h"
 #include "plane/PgFigure.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
@@ -193,8 +194,8 @@ void CPgObject::UpdateHandle()
 CRect CPgObject::GetInvalidRect() const
 {
     const CRect rc = GetBoundRect().Inflated(16);
-    const CSlateDoc* doc = CSlateDoc::GetActive();
-    if (!doc || !doc->m_bRotateMode)
+    const CDocServices* doc = GetActiveServices();
+    if (!doc || !doc->IsRotateMode())
         return rc;
     CPoint handle = m_ptHandle;
     if (const auto h = PolarPoint(m_ptPivot, 100, -NormalizeAngle(m_nAngle)))
@@ -245,7 +246,7 @@ int CPgObject::EditProperties(int, int, int)
         return 0; // the caller's journal entry stays open and is reused
     linePage.Apply();
     SpreadAttributes(0);
-    CSlateDoc* doc = CSlateDoc::GetActive();
+    CDocServices* doc = GetActiveServices();
     if (rotation) {
         if (CPgFigure* figure = GetFigure()) {
             figure->ClearDependents();
@@ -255,8 +256,8 @@ int CPgObject::EditProperties(int, int, int)
             figure->ClearDependents();
         }
     }
-    if (doc && doc->m_journal.IsEnabled())
-        doc->m_journal.EndUndoRecord();
+    if (doc && doc->Journal().IsEnabled())
+        doc->Journal().EndUndoRecord();
     return 0;
 }
 
@@ -312,7 +313,7 @@ void CPgObject::RegisterPasted(int oldId)
 {
     if (CPgFigure* figure = GetFigure())
         figure->MapPasted(oldId, this);
-    if (CSlateDoc* doc = CSlateDoc::GetActive())
+    if (CDocServices* doc = GetActiveServices())
         m_nId = doc->TakeNextId();
 }
 
@@ -323,7 +324,7 @@ CPgObject* CPgObject::ResolveInDocument(int id) const
     if (const CPgFigure* figure = GetFigure())
         if (CPgObject* found = figure->FindChildOrPart(id))
             return found;
-    CSlateDoc* doc = CSlateDoc::GetActive();
+    CDocServices* doc = GetActiveServices();
     CSlateBase* found = doc ? doc->FindById(id) : nullptr;
     return found && IsPlaneObjectCode(found->GetTypeCode()) ? static_cast<CPgObject*>(found) : nullptr;
 }

@@ -1,5 +1,6 @@
 // The plane factory and the creation of children by the drawing tools.
-#include "document/SlateDoc.h"
+#include "core/DocServices.h"
+#include "core/UndoJournal.h"
 #include "plane/AngleMarks.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-CSlateDoc* Doc() { return CSlateDoc::GetActive(); }
+CDocServices* Doc() { return GetActiveServices(); }
 
 bool IsPoint(const CSlateBase* o) { return o && o->GetBaseTypeCode() == TC_POINT; }
 
@@ -36,10 +37,10 @@ void CPgFigure::ApplyPointAttributes(CPgObject* point, int displayRadius, int pr
 
 void CPgFigure::FinishCreationRecord(std::initializer_list<const CPgObject*> made)
 {
-    CSlateDoc* doc = Doc();
+    CDocServices* doc = Doc();
     if (!doc)
         return;
-    CUndoJournal& journal = doc->m_journal;
+    CUndoJournal& journal = doc->Journal();
     if (!journal.IsEnabled() || !journal.IsOpen())
         return;
     if (!journal.m_bSingleFigure)
@@ -68,15 +69,15 @@ void CPgFigure::AdoptMade(const CToolMade& made)
     RecomputeBounds();
     AddInvalidToDocument();
     FinishCreationRecord({made.first, made.second});
-    if (CSlateDoc* doc = Doc()) {
-        doc->m_cmd.Disarm();
+    if (CDocServices* doc = Doc()) {
+        doc->DisarmTool();
         doc->SetModifiedFlag();
     }
 }
 
 CPgObject* CPgFigure::AddByTool(int tool)
 {
-    CSlateDoc* doc = Doc();
+    CDocServices* doc = Doc();
     const CPlaneTool* t = CPlaneRegistry::Get().FindTool(tool);
     if (!doc || !t || !t->build)
         return nullptr;
@@ -95,8 +96,8 @@ CPgObject* CPgFigure::AddByTool(int tool)
 
 int CPgFigure::CreateButtonDown(int flags, int x, int y)
 {
-    CSlateDoc* doc = Doc();
-    const CPlaneTool* t = doc ? CPlaneRegistry::Get().FindTool(doc->m_cmd.m_nTool) : nullptr;
+    CDocServices* doc = Doc();
+    const CPlaneTool* t = doc ? CPlaneRegistry::Get().FindTool(doc->GetArmedTool()) : nullptr;
     if (!t)
         return 0;
     if (t->click) {
@@ -107,10 +108,10 @@ int CPgFigure::CreateButtonDown(int flags, int x, int y)
             made.first = obj;
             AdoptMade(made);
         } else {
-            doc->m_cmd.Disarm();
+            doc->DisarmTool();
             m_nMode = FM_SELECTED;
         }
-        doc->m_nState = InteractionState::Selected;
+        doc->SetState(InteractionState::Selected);
         return 0;
     }
     if (!t->press)

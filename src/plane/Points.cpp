@@ -1,8 +1,9 @@
 #include "plane/Points.h"
 
 #include "attributes/AttrPages.h"
+#include "core/DocServices.h"
 #include "core/Geometry.h"
-#include "document/SlateDoc.h"
+#include "core/UndoJournal.h"
 #include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
@@ -222,9 +223,9 @@ int CPgPoint::EditProperties(int, int, int)
         m_nDisplayRadius = page.m_nDisplayRadius;
         m_nPrintRadius = page.m_nPrintRadius;
         m_nFillColor = page.m_crColor;
-        CSlateDoc* doc = CSlateDoc::GetActive();
-        if (doc && doc->m_journal.IsEnabled())
-            doc->m_journal.EndUndoRecord();
+        CDocServices* doc = GetActiveServices();
+        if (doc && doc->Journal().IsEnabled())
+            doc->Journal().EndUndoRecord();
     }
     UpdateBounds();
     return 0;

@@ -1,7 +1,7 @@
 #include "view/Interaction.h"
 
+#include "core/ChildContainer.h"
 #include "core/SlateBase.h"
-#include "document/ChildContainer.h"
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"
 #include "platform/ActiveView.h"

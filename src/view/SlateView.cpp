@@ -1,8 +1,8 @@
 #include "view/SlateView.h"
 
+#include "core/ChildContainer.h"
 #include "core/SlateBase.h"
 #include "core/TypeCodes.h"
-#include "document/ChildContainer.h"
 #include "document/SlateDoc.h"
 #include "platform/Resolution.h"
 #include "resources/Cursors.h"

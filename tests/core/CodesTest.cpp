@@ -1,6 +1,6 @@
 #include "core/InteractionState.h"
 #include "core/JournalOps.h"
-#include "document/UndoJournal.h"
+#include "core/UndoJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "document/ChildContainer.h"
+#include "core/ChildContainer.h"
 #include "document/SlateDoc.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -369,4 +370,19 @@ TEST_F(DocTest, ViewsHearOfUpdatesUntilTheyLeave)
     doc.RemoveUpdateListener(h);
     doc.UpdateAllViews();
     EXPECT_EQ(calls, 1);
+}
+
+TEST(ActiveDoc, ObjectsSeeTheActiveDocumentUntilItGoes)
+{
+    auto doc = std::make_unique<CSlateDoc>();
+    doc->m_nNextId = 7;
+    CSlateDoc::SetActive(doc.get());
+    EXPECT_EQ(GetActiveServices(), doc.get());
+    EXPECT_EQ(CSlateDoc::GetActive(), doc.get());
+    EXPECT_EQ(CSlateBase(true, 0, 0).GetId(), 7);
+    // A document closed while active must not leave objects a dangling drawing.
+    doc.reset();
+    EXPECT_EQ(GetActiveServices(), nullptr);
+    EXPECT_EQ(CSlateDoc::GetActive(), nullptr);
+    EXPECT_EQ(CSlateBase(true, 0, 0).GetId(), -1);
 }

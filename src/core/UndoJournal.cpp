@@ -1,4 +1,4 @@
-#include "document/UndoJournal.h"
+#include "core/UndoJournal.h"
 
 #include "platform/Archive.h"
 
