@@ -529,7 +529,7 @@ bool CSlateDoc::Undo(int n)
         j.RestoreCounterBefore(index);
         j.StepBack();
     }
-    m_cmd.Disarm();
+    DisarmTool();
     UpdateToolInputs();
     m_nState = InteractionState::Selected;
     UpdateAllViews();

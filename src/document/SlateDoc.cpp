@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-CSlateDoc::CSlateDoc() : m_cmd(this) { m_journal.AttachCounter(&m_nNextId); }
+CSlateDoc::CSlateDoc() { m_journal.AttachCounter(&m_nNextId); }
 
 CSlateDoc::~CSlateDoc()
 {
@@ -188,7 +188,7 @@ void CSlateDoc::CommitNewObject()
     AddToSelection(obj);
     if (!m_bSerialMode) {
         m_nState = InteractionState::Selected;
-        m_cmd.Disarm();
+        DisarmTool();
     }
     AddDirtyRect(obj->GetInvalidRect());
     m_pCreating = nullptr;

@@ -8,7 +8,6 @@
 #include "core/JournalOps.h"
 #include "core/UndoJournal.h"
 #include "platform/Types.h"
-#include "view/SlateCmd.h"
 
 #include <QString>
 
@@ -140,8 +139,8 @@ public:
     int GetDragCount() const override { return m_nDragCount; }
     int GetEventFlags() const override { return m_nEventFlags; }
     bool IsRotateMode() const override { return m_bRotateMode; }
-    int GetArmedTool() const override { return m_cmd.m_nTool; }
-    void DisarmTool() override { m_cmd.Disarm(); }
+    int GetArmedTool() const override { return m_nTool; }
+    void DisarmTool() override { m_nTool = -1; }
 
     QString m_strPathName; // the file it was read from or saved to; empty when new
     QString m_strTitle;    // the name of a drawing not saved yet
@@ -155,7 +154,8 @@ public:
     CPoint m_ptDragLast;
     bool m_bSerialMode = false;
     InteractionState m_nState = InteractionState::Idle;
-    CSlateCmd m_cmd;
+    // The armed tool command, -1 when none: one for every window on the drawing.
+    int m_nTool = -1;
     int m_nNextId = 0;
     bool m_bDoubleClick = false;
     int m_nEventFlags = 0; // Shift and Ctrl as held at the mouse event being handled

@@ -117,7 +117,7 @@ QString DumpDrawing(const CSlateDoc& doc)
         .arg(int(doc.m_header[3]))
         .arg(doc.m_nNextId)
         .arg(ToCode(doc.m_nState))
-        .arg(doc.m_cmd.m_nTool)
+        .arg(doc.m_nTool)
         .arg(Ids(selection))
         .arg(Ids(inputs))
         .arg(objects.join(QStringLiteral(", ")));

@@ -8,6 +8,7 @@
 #include "resources/Icons.h"
 #include "resources/Strings.h"
 #include "view/Interaction.h"
+#include "view/SlateCmd.h"
 #include "view/SlateView.h"
 
 #include <QAction>
@@ -595,9 +596,10 @@ void CMainFrame::UpdateCommandUI()
         if (IsShellCommand(id)) {
             enabled = ShellEnabled(id);
             checked = ShellChecked(id);
-        } else if (doc && doc->m_cmd.HasCommand(id)) {
-            enabled = doc->m_cmd.IsEnabled(id);
-            checked = doc->m_cmd.IsChecked(id);
+        } else if (doc && CSlateCmd(doc).HasCommand(id)) {
+            const CSlateCmd cmd(doc);
+            enabled = cmd.IsEnabled(id);
+            checked = cmd.IsChecked(id);
         }
         action->setEnabled(enabled);
         const bool checkable = checked || action->isCheckable();
@@ -626,7 +628,8 @@ bool CMainFrame::RunCommand(int id)
     } else if (CChildFrame* child = ActiveChild()) {
         CSlateDoc* doc = child->GetDocument();
         CActiveDocScope active(doc);
-        if (!doc->m_cmd.HasCommand(id) || !doc->m_cmd.OnCommand(id))
+        CSlateCmd cmd(doc);
+        if (!cmd.HasCommand(id) || !cmd.OnCommand(id))
             return false;
         doc->UpdateAllViews(); // also brings the cursor up to date with the tool
         doc->ClearDirtyRect();

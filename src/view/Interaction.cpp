@@ -105,7 +105,7 @@ void RevertOpenMerge(CSlateDoc& doc)
 
 } // namespace
 
-CInteraction::CInteraction(CSlateDoc& doc) : m_doc(doc) {}
+CInteraction::CInteraction(CSlateDoc& doc) : m_doc(doc), m_cmd(&doc) {}
 
 bool CInteraction::IsGestureInProgress(const CSlateDoc& doc)
 {
@@ -131,7 +131,7 @@ void CInteraction::SetCapture(bool capture)
 
 void CInteraction::Disarm(InteractionState state)
 {
-    m_doc.m_cmd.Disarm();
+    m_doc.DisarmTool();
     m_doc.m_nState = state;
     m_doc.m_pCreating = nullptr;
 }
@@ -153,7 +153,7 @@ void CInteraction::OnButtonDown(int flags, int x, int y)
         // given up first, so no tool stays armed outside the drawing states.
         if (m_doc.m_nState == InteractionState::Waiting)
             CancelWaiting();
-        else if (m_doc.m_cmd.IsArmed() && m_doc.m_nState != InteractionState::Idle
+        else if (m_cmd.IsArmed() && m_doc.m_nState != InteractionState::Idle
                  && m_doc.m_nState != InteractionState::Selected)
             Disarm(InteractionState::Idle);
         m_doc.m_nState = InteractionState::Idle;
@@ -220,7 +220,7 @@ void CInteraction::PressDraw(int flags, int x, int y)
     m_nUndoIndexAtPress = m_doc.m_journal.UndoIndex();
     m_bRecordOpenAtPress = m_doc.m_journal.IsOpen();
     m_nNextIdAtPress = m_doc.m_nNextId;
-    CSlateBase* c = m_doc.m_cmd.RunTool(m_doc.m_cmd.m_nTool, x, y);
+    CSlateBase* c = m_cmd.RunTool(m_doc.m_nTool, x, y);
     m_doc.m_pCreating = c;
     if (!c) {
         Disarm(InteractionState::Idle); // the tool could make nothing: no tool stays armed for nothing
@@ -363,7 +363,7 @@ void CInteraction::ReleaseDraw(int flags, int x, int y)
     CSlateBase* made = m_doc.m_pCreating;
     if (!made)
         return;
-    if (m_doc.m_nState == InteractionState::DrawTool && m_doc.m_cmd.m_nTool == ID_CENTRED_CIRCLE) {
+    if (m_doc.m_nState == InteractionState::DrawTool && m_doc.m_nTool == ID_CENTRED_CIRCLE) {
         // Drawn inside the figure holding the centre, which is in the drawing
         // already. The figure closes the step when it made the circle.
         made->CreateButtonUp(flags, x, y);
@@ -475,7 +475,7 @@ void CInteraction::OnRightButtonDown(int flags, int x, int y)
         return; // no properties and no cancelling in the middle of a drag
     } else if (m_doc.m_nState == InteractionState::Waiting) {
         CancelWaiting();
-    } else if (m_doc.m_cmd.IsArmed()) {
+    } else if (m_cmd.IsArmed()) {
         Disarm(InteractionState::Selected);
     } else if (m_doc.GetSelection().size() == 1) {
         OpenProperties(flags, x, y);

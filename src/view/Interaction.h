@@ -11,6 +11,7 @@
 
 #include "core/InteractionState.h"
 #include "core/JournalOps.h"
+#include "view/SlateCmd.h"
 
 #include <functional>
 #include <utility>
@@ -76,6 +77,7 @@ private:
     void OpenProperties(int flags, int x, int y);
 
     CSlateDoc& m_doc;
+    CSlateCmd m_cmd; // runs the armed tool at a press
     std::function<void(bool)> m_captureHandler;
     bool m_bCapture = false;
     // A move or reshape step this machine opened and has to close at the release.

@@ -187,6 +187,10 @@ bool CSlateCmd::IsBuilt(const Command& c)
 
 bool CSlateCmd::HasCommand(int id) const { return Find(id) != nullptr; }
 
+bool CSlateCmd::IsArmed() const { return m_pDoc->m_nTool != -1; }
+
+void CSlateCmd::Disarm() { m_pDoc->DisarmTool(); }
+
 bool CSlateCmd::RuleHolds(int id) const
 {
     const Command* c = Find(id);
@@ -264,7 +268,7 @@ bool CSlateCmd::IsChecked(int id) const
     if (id == ID_ROTATE)
         return m_pDoc->m_bRotateMode;
     const Command* c = Find(id);
-    return c && c->tick && IsBuilt(*c) && m_nTool == id && RuleHolds(*c);
+    return c && c->tick && IsBuilt(*c) && m_pDoc->m_nTool == id && RuleHolds(*c);
 }
 
 bool CSlateCmd::OnCommand(int id)
@@ -315,7 +319,7 @@ void CSlateCmd::ForgetFinishedCreation()
 
 void CSlateCmd::DisarmToIdle()
 {
-    m_nTool = -1;
+    m_pDoc->DisarmTool();
     m_pDoc->m_nState = InteractionState::Idle;
 }
 
@@ -324,11 +328,11 @@ bool CSlateCmd::TakeTool(int id)
     DropPendingRecord();
     ForgetFinishedCreation();
     // Choosing the armed tool again disarms it.
-    if (m_nTool == id) {
+    if (m_pDoc->m_nTool == id) {
         DisarmToIdle();
         return false;
     }
-    m_nTool = id;
+    m_pDoc->m_nTool = id;
     return true;
 }
 

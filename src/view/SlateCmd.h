@@ -1,7 +1,9 @@
 #pragma once
-// The command target of the drawing tools, embedded in the document so every window
-// on a drawing sees the same armed tool. It arms tools, runs constructions from the
-// selection, and answers whether each command is enabled or checked.
+// The command target of the drawing tools of one drawing. It arms tools, runs
+// constructions from the selection, and answers whether each command is enabled or
+// checked. It keeps nothing of its own: the armed tool is the document's, so every
+// window on a drawing sees the same one and a target can be made wherever a
+// command arrives.
 
 class CSlateBase;
 class CSlateDoc;
@@ -10,10 +12,8 @@ class CSlateCmd {
 public:
     explicit CSlateCmd(CSlateDoc* doc) : m_pDoc(doc) {}
 
-    int m_nTool = -1; // identifier of the armed tool command, -1 when none
-
-    bool IsArmed() const { return m_nTool != -1; }
-    void Disarm() { m_nTool = -1; }
+    bool IsArmed() const;
+    void Disarm();
     CSlateDoc* GetDocument() const { return m_pDoc; }
 
     // Command routing: whether the id is one of this target's commands, whether it

@@ -300,7 +300,7 @@ void CSlateView::AfterEvent()
 
 void CSlateView::UpdateCursor()
 {
-    if (m_pDoc->m_cmd.m_nTool == -1) {
+    if (m_pDoc->m_nTool == -1) {
         if (viewport()->cursor().shape() != Qt::ArrowCursor)
             viewport()->setCursor(Qt::ArrowCursor);
     } else if (viewport()->cursor().shape() != Qt::BitmapCursor) {

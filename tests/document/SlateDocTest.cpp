@@ -246,7 +246,7 @@ TEST_F(DocTest, CommitNewObjectSelectsItAndDisarmsUnlessSerial)
     for (const bool serial : {false, true}) {
         CSlateDoc d;
         d.m_bSerialMode = serial;
-        d.m_cmd.m_nTool = 32842;
+        d.m_nTool = 32842;
         d.m_nState = InteractionState::CoordSystemTool;
         auto* old = new Container(TC_COORD_SYSTEM, 1, CRect(0, 0, 10, 10));
         d.AddObject(old);
@@ -261,7 +261,7 @@ TEST_F(DocTest, CommitNewObjectSelectsItAndDisarmsUnlessSerial)
         EXPECT_FALSE(old->IsSelected());
         EXPECT_EQ(d.m_pCreating, nullptr);
         EXPECT_EQ(d.GetDirtyRect(), CRect(84, 84, 216, 166));
-        EXPECT_EQ(d.m_cmd.m_nTool, serial ? 32842 : -1);
+        EXPECT_EQ(d.m_nTool, serial ? 32842 : -1);
         EXPECT_EQ(d.m_nState, serial ? InteractionState::CoordSystemTool : InteractionState::Selected);
     }
 }

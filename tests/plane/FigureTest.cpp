@@ -331,7 +331,7 @@ TEST_F(FigureTest, ConstructionToolsMakeTheirObjectsFromTheInputs)
     CPgObject* seg = f->AddByTool(32785);
     ASSERT_NE(seg, nullptr);
     EXPECT_EQ(seg->GetTypeCode(), TC_SEGMENT);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
 
     const Case cases[] = {
         {32787, {seg}, {TC_EXTENSION, TC_EXTENSION}},
@@ -348,7 +348,7 @@ TEST_F(FigureTest, ConstructionToolsMakeTheirObjectsFromTheInputs)
             f->SelectChild(in);
         doc.UpdateToolInputs();
         const std::size_t before = f->GetChildren().size();
-        doc.m_cmd.m_nTool = k.tool;
+        doc.m_nTool = k.tool;
         CPgObject* made = f->AddByTool(k.tool);
         ASSERT_NE(made, nullptr);
         std::vector<int> types;
@@ -356,7 +356,7 @@ TEST_F(FigureTest, ConstructionToolsMakeTheirObjectsFromTheInputs)
             types.push_back(f->GetChildren()[i]->GetTypeCode());
         EXPECT_EQ(types, k.madeTypes);
         EXPECT_EQ(f->GetSelectedChildren().front(), made);
-        EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+        EXPECT_EQ(doc.m_nTool, -1);
     }
     // Two straight objects meet in an intersection point.
     auto* perpendicular = f->GetChildren()[6];
@@ -372,7 +372,7 @@ TEST_F(FigureTest, DrawingToolsCreateByMouseAndPointOnLineByClick)
     auto* f = new CPgFigure(true);
     doc.AddCreatingFigure(f);
     doc.m_pCreating = f;
-    doc.m_cmd.m_nTool = 32774;
+    doc.m_nTool = 32774;
     f->CreateButtonDown(0, 40, 50);
     f->CreateMouseMove(0, 60, 70);
     f->CreateButtonUp(0, 60, 70);
@@ -387,7 +387,7 @@ TEST_F(FigureTest, DrawingToolsCreateByMouseAndPointOnLineByClick)
     auto* g = new CPgFigure(true);
     doc.AddCreatingFigure(g);
     doc.m_pCreating = g;
-    doc.m_cmd.m_nTool = 32775;
+    doc.m_nTool = 32775;
     g->CreateButtonDown(0, 100, 100);
     g->CreateMouseMove(0, 200, 150);
     g->CreateButtonUp(0, 300, 100);
@@ -398,18 +398,18 @@ TEST_F(FigureTest, DrawingToolsCreateByMouseAndPointOnLineByClick)
 
     // Point on line: a click that misses the line cancels the tool.
     Pick(doc, {line});
-    doc.m_cmd.m_nTool = 32789;
+    doc.m_nTool = 32789;
     g->CreateButtonDown(0, 200, 160);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(g->GetChildCount(), 1);
     // A click on it makes the point there.
-    doc.m_cmd.m_nTool = 32789;
+    doc.m_nTool = 32789;
     g->CreateButtonDown(0, 250, 102);
     ASSERT_EQ(g->GetChildCount(), 2);
     auto* on = static_cast<CPgPoint*>(g->GetChildren()[1]);
     EXPECT_EQ(on->GetTypeCode(), TC_POINT_ON_LINE);
     EXPECT_EQ(on->GetPos(), CPoint(250, 100));
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
 }
 
 TEST_F(FigureTest, GroupingMergesTheSelectedFiguresIntoTheFirst)

@@ -37,6 +37,7 @@ struct Bench {
     CScriptedDialogHost host;
     CDialogHostScope hostScope{host};
     CInteraction ui{doc};
+    CSlateCmd cmd{&doc};
     CPgFigure* figure = new CPgFigure(true);
     CPgFreePoint* a = new CPgFreePoint(true, 100, 100);
     CPgFreePoint* b = new CPgFreePoint(true, 300, 140);
@@ -80,7 +81,7 @@ struct Bench {
         if (tool.press) {
             doc.DeselectAll();
             doc.m_nState = InteractionState::Idle;
-            if (!doc.m_cmd.OnCommand(command))
+            if (!cmd.OnCommand(command))
                 return false;
             ui.OnButtonDown(0, 500, 500);
             ui.OnMouseMove(0, 530, 520);
@@ -91,9 +92,9 @@ struct Bench {
         const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}};
         for (const auto& inputs : choices) {
             Pick(inputs);
-            if (!doc.m_cmd.IsEnabled(command))
+            if (!cmd.IsEnabled(command))
                 continue;
-            if (!doc.m_cmd.OnCommand(command))
+            if (!cmd.OnCommand(command))
                 return false;
             if (tool.click) {
                 // On the first input, where a user would click it.

@@ -8,6 +8,7 @@
 #include "platform/Resolution.h"
 #include "resources/CommandIds.h"
 #include "view/Interaction.h"
+#include "view/SlateCmd.h"
 #include "view/SlateView.h"
 
 #include <QApplication>
@@ -91,7 +92,7 @@ protected:
     // A point drawn with the point tool by clicking in the view at a client point.
     void ClickPoint(CSlateView* view, QPoint client)
     {
-        ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_POINT));
+        ASSERT_TRUE(cmd.OnCommand(ID_DRAW_POINT));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, client);
     }
     // Non-white pixels of a view's buffer in the square of half-side r around a point.
@@ -131,6 +132,7 @@ protected:
     CDialogHostScope dialogScope{dialogs};
     CSlateDoc doc;
     CActiveDocScope activeDoc{&doc};
+    CSlateCmd cmd{&doc};
     QWidget window; // destroyed first: its views still refer to the document
 };
 
@@ -148,7 +150,7 @@ TEST_F(ViewTest, MouseEventsReachTheDocumentInDocumentUnits)
     EXPECT_GT(Ink(view->BackBuffer(), QPoint(10, 10)), 0);
 
     // Press, drag, release draws a free line from the press to the release.
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_LINE));
+    ASSERT_TRUE(cmd.OnCommand(ID_DRAW_LINE));
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(50, 60));
     EXPECT_EQ(QWidget::mouseGrabber(), view->viewport()); // the gesture owns the mouse
     QTest::mouseMove(view->viewport(), QPoint(100, 90));
@@ -183,7 +185,7 @@ TEST_F(ViewTest, ShiftClicksCollectPointsAsToolInputs)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 150));
     const std::vector<CSlateBase*> inputs = doc.GetToolInputs();
     EXPECT_EQ(inputs, (std::vector<CSlateBase*>{Points()[0], Points()[1]}));
-    EXPECT_TRUE(doc.m_cmd.IsEnabled(ID_SEGMENT));
+    EXPECT_TRUE(cmd.IsEnabled(ID_SEGMENT));
 }
 
 TEST_F(ViewTest, DoubleClickActsAsOneClick)
@@ -191,7 +193,7 @@ TEST_F(ViewTest, DoubleClickActsAsOneClick)
     CSlateView* view = AddView(QRect(0, 0, 500, 400));
     Show();
     doc.m_bSerialMode = true; // the tool stays armed, so a second press would add a point
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_POINT));
+    ASSERT_TRUE(cmd.OnCommand(ID_DRAW_POINT));
     // Qt's order: press, release, double click, release.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, QPoint(80, 90));
@@ -215,7 +217,7 @@ TEST_F(ViewTest, TheCursorFollowsTheToolAndEscapeDisarms)
     Scroll(view, 60, 70);
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
 
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_POINT));
+    ASSERT_TRUE(cmd.OnCommand(ID_DRAW_POINT));
     view->UpdateCursor();
     const QCursor cross = view->viewport()->cursor();
     ASSERT_EQ(cross.shape(), Qt::BitmapCursor);
@@ -232,7 +234,7 @@ TEST_F(ViewTest, TheCursorFollowsTheToolAndEscapeDisarms)
 
     // Escape cancels the tool and brings the arrow back.
     QTest::keyClick(view, Qt::Key_Escape);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(view->viewport()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(dialogs.Sheets().empty()); // one Escape, one action
 
@@ -396,7 +398,7 @@ TEST_F(ViewTest, LosingTheMouseEndsTheGestureCleanly)
 {
     CSlateView* view = AddView(QRect(0, 0, 500, 400));
     Show();
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_LINE));
+    ASSERT_TRUE(cmd.OnCommand(ID_DRAW_LINE));
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, QPoint(50, 60));
     QTest::mouseMove(view->viewport(), QPoint(120, 90));
     ASSERT_EQ(QWidget::mouseGrabber(), view->viewport());
@@ -416,7 +418,7 @@ TEST_F(ViewTest, MarksDrawnBeforeTheFirstPaintLeaveTheWindowPaintable)
     {
         CInteraction ui(doc); // edits made before any window was open
         for (const int x : {100, 300}) {
-            ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_POINT));
+            ASSERT_TRUE(cmd.OnCommand(ID_DRAW_POINT));
             ui.OnButtonDown(0, x, 100);
             ui.OnButtonUp(0, x, 100);
         }

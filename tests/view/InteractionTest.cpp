@@ -6,6 +6,7 @@
 #include "plane/Points.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
+#include "view/SlateCmd.h"
 
 #include "TestCanon.h"
 
@@ -34,6 +35,7 @@ protected:
     CScriptedDialogHost host;
     CDialogHostScope hostScope{host};
     CInteraction ui{doc};
+    CSlateCmd cmd{&doc};
     std::vector<bool> captures;
 
     void Click(int x, int y, int flags = 0)
@@ -85,7 +87,7 @@ protected:
 
 TEST_F(InteractionTest, DrawingGestureMakesOneSelectedFigureAsOneStep)
 {
-    doc.m_cmd.ArmTool(kLineTool);
+    cmd.ArmTool(kLineTool);
     ASSERT_EQ(doc.m_nState, InteractionState::DrawTool);
     ui.OnButtonDown(0, 100, 100);
     EXPECT_TRUE(CInteraction::IsGestureInProgress(doc));
@@ -103,7 +105,7 @@ TEST_F(InteractionTest, DrawingGestureMakesOneSelectedFigureAsOneStep)
     EXPECT_EQ(line->GetEnd2()->GetPos(), CPoint(200, 100)); // the release
     EXPECT_EQ(doc.GetSelection(), std::vector<CSlateBase*>{f});
     EXPECT_EQ(doc.m_nState, InteractionState::Selected);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(doc.m_pCreating, nullptr);
     EXPECT_FALSE(CInteraction::IsGestureInProgress(doc));
     EXPECT_EQ(captures, (std::vector<bool>{true, false}));
@@ -117,7 +119,7 @@ TEST_F(InteractionTest, SerialModeKeepsThePointToolArmedUntilTheRightButton)
 {
     ui.ToggleSerialMode();
     ASSERT_TRUE(doc.m_bSerialMode);
-    doc.m_cmd.ArmTool(kPointTool);
+    cmd.ArmTool(kPointTool);
     Click(100, 100);
     Click(200, 100);
     Click(300, 100);
@@ -128,12 +130,12 @@ TEST_F(InteractionTest, SerialModeKeepsThePointToolArmedUntilTheRightButton)
         EXPECT_EQ(Point(f, 0)->GetPos(), CPoint(100 + 100 * int(i), 100));
     }
     EXPECT_EQ(doc.GetSelection(), std::vector<CSlateBase*>{doc.GetObjects().back()});
-    EXPECT_EQ(doc.m_cmd.m_nTool, kPointTool);
+    EXPECT_EQ(doc.m_nTool, kPointTool);
     EXPECT_EQ(doc.m_nState, InteractionState::DrawTool);
     EXPECT_EQ(doc.m_journal.UndoIndex(), 2);
 
     ui.OnRightButtonDown(0, 0, 0);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     Click(400, 100); // now only selects (nothing there)
     EXPECT_EQ(doc.GetObjects().size(), 3u);
@@ -142,19 +144,19 @@ TEST_F(InteractionTest, SerialModeKeepsThePointToolArmedUntilTheRightButton)
 
 TEST_F(InteractionTest, RightPressDuringDrawingGestureLeavesNothingBehind)
 {
-    doc.m_cmd.ArmTool(kPointTool);
+    cmd.ArmTool(kPointTool);
     Click(50, 50); // an earlier step that must stay the newest
     const int nextId = doc.m_nNextId;
     captures.clear();
 
-    doc.m_cmd.ArmTool(kLineTool);
+    cmd.ArmTool(kLineTool);
     ui.OnButtonDown(0, 100, 100);
     ui.OnMouseMove(0, 150, 150);
     ui.OnRightButtonDown(0, 150, 150);
     EXPECT_EQ(doc.GetObjects().size(), 1u);
     EXPECT_EQ(doc.GetFigures().size(), 1u);
     EXPECT_EQ(doc.m_pCreating, nullptr);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(doc.m_journal.UndoIndex(), 0);
     EXPECT_FALSE(doc.m_journal.IsOpen());
@@ -171,9 +173,9 @@ TEST_F(InteractionTest, RightPressDuringDrawingGestureLeavesNothingBehind)
 
 TEST_F(InteractionTest, RightPressDuringDrawingGestureLeavesNothingBehind_Replay)
 {
-    doc.m_cmd.ArmTool(kPointTool);
+    cmd.ArmTool(kPointTool);
     Click(50, 50);
-    doc.m_cmd.ArmTool(kLineTool);
+    cmd.ArmTool(kLineTool);
     ui.OnButtonDown(0, 100, 100);
     ui.OnMouseMove(0, 150, 150);
     ui.OnRightButtonDown(0, 150, 150);
@@ -190,7 +192,7 @@ TEST_F(InteractionTest, RightPressDuringDrawingGestureLeavesNothingBehind_Replay
 TEST_F(InteractionTest, HoverAndCommandsDuringGestures)
 {
     // Moves without a held button do nothing and are not counted.
-    doc.m_cmd.ArmTool(kLineTool);
+    cmd.ArmTool(kLineTool);
     const int count = doc.m_nDragCount;
     ui.OnMouseMove(0, 10, 10);
     ui.OnMouseMove(0, 20, 20);
@@ -201,12 +203,12 @@ TEST_F(InteractionTest, HoverAndCommandsDuringGestures)
     // Keys and the right button's properties wait for the gesture to end.
     ui.OnButtonDown(0, 100, 100);
     ui.OnMouseMove(0, 140, 100);
-    EXPECT_FALSE(doc.m_cmd.IsEnabled(ID_EDIT_UNDO));
-    EXPECT_FALSE(doc.m_cmd.IsEnabled(kPointTool));
+    EXPECT_FALSE(cmd.IsEnabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(cmd.IsEnabled(kPointTool));
     ui.OnKeyDown(VK_DELETE, 1, 0);
     ui.OnButtonUp(0, 140, 100);
     ASSERT_EQ(doc.GetObjects().size(), 1u);
-    EXPECT_TRUE(doc.m_cmd.IsEnabled(ID_EDIT_UNDO));
+    EXPECT_TRUE(cmd.IsEnabled(ID_EDIT_UNDO));
 
     // Moving the figure: the right button is ignored until the release.
     auto* f = static_cast<CPgFigure*>(doc.GetObjects().front());
@@ -250,10 +252,10 @@ TEST_F(InteractionTest, TwoWindowsShareTheStateButNotTheCapture)
 TEST_F(InteractionTest, ShiftPressWithAToolArmedSelectsInstead)
 {
     CPgFigure* f = Figure({{100, 100}});
-    doc.m_cmd.ArmTool(kPointTool);
+    cmd.ArmTool(kPointTool);
     Click(100, 100, MK_SHIFT);
     EXPECT_EQ(doc.GetObjects().size(), 1u);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     EXPECT_EQ(Inputs(), std::vector<CSlateBase*>{Point(f, 0)});
     EXPECT_FALSE(doc.m_journal.CanUndo());
@@ -263,9 +265,9 @@ TEST_F(InteractionTest, ShiftPressWithAToolArmedSelectsInstead)
 
 TEST_F(InteractionTest, ShiftTogglesFiguresAndChildrenAndCollectsToolInputs)
 {
-    doc.m_cmd.ArmTool(kPointTool);
+    cmd.ArmTool(kPointTool);
     Click(100, 100);
-    doc.m_cmd.ArmTool(kPointTool);
+    cmd.ArmTool(kPointTool);
     Click(300, 100);
     auto* a = static_cast<CPgFigure*>(doc.GetObjects()[0]);
     auto* b = static_cast<CPgFigure*>(doc.GetObjects()[1]);
@@ -278,7 +280,7 @@ TEST_F(InteractionTest, ShiftTogglesFiguresAndChildrenAndCollectsToolInputs)
     Click(300, 100, MK_SHIFT);
     EXPECT_EQ(doc.GetSelection(), (std::vector<CSlateBase*>{a, b}));
     EXPECT_EQ(Inputs(), (std::vector<CSlateBase*>{Point(a, 0), Point(b, 0)}));
-    EXPECT_TRUE(doc.m_cmd.IsEnabled(ID_SEGMENT)); // Segment
+    EXPECT_TRUE(cmd.IsEnabled(ID_SEGMENT)); // Segment
 
     Click(100, 100, MK_SHIFT); // the child goes, its figure stays
     EXPECT_EQ(doc.GetSelection(), (std::vector<CSlateBase*>{a, b}));
@@ -339,7 +341,7 @@ TEST_F(InteractionTest, EmptyInsideOfASelectedFigureIsNoHit)
 
 TEST_F(InteractionTest, CtrlClickInsideTheSelectedFigurePicksTheOwnedEndPoint)
 {
-    doc.m_cmd.ArmTool(kLineTool);
+    cmd.ArmTool(kLineTool);
     Drag({100, 100}, {200, 100});
     auto* f = static_cast<CPgFigure*>(doc.GetObjects().front());
     auto* line = static_cast<CPgFreeLine*>(f->GetChildren().front());
@@ -369,7 +371,7 @@ TEST_F(InteractionTest, ToolInputsStopAtThree)
     Click(400, 100, MK_SHIFT);
     EXPECT_EQ(f->GetSelectedChildren().size(), 4u);
     EXPECT_TRUE(Inputs().empty());
-    EXPECT_FALSE(doc.m_cmd.IsEnabled(ID_SEGMENT));
+    EXPECT_FALSE(cmd.IsEnabled(ID_SEGMENT));
     Click(200, 100, MK_SHIFT);
     EXPECT_EQ(Inputs(), (std::vector<CSlateBase*>{Point(f, 0), Point(f, 2), Point(f, 3)}));
 }
@@ -570,7 +572,7 @@ TEST_F(InteractionTest, KeysOutsideTheSelectStateOrWithoutSelectionDoNothing)
     ui.OnKeyDown(VK_DELETE, 1, 0); // nothing selected
     Click(100, 100);
     ui.OnKeyDown('A', 1, 0);
-    doc.m_cmd.ArmTool(kPointTool); // a drawing tool armed
+    cmd.ArmTool(kPointTool); // a drawing tool armed
     ui.OnKeyDown(VK_RIGHT, 1, 0);
     ui.OnKeyDown(VK_DELETE, 1, 0);
     EXPECT_EQ(Point(f, 0)->GetPos(), CPoint(100, 100));
@@ -647,7 +649,7 @@ class InteractionPointOnLineTest : public InteractionTest {
 protected:
     void SetUp() override
     {
-        doc.m_cmd.ArmTool(kLineTool);
+        cmd.ArmTool(kLineTool);
         Drag({100, 100}, {300, 100});
         figure = static_cast<CPgFigure*>(doc.GetObjects().front());
         line = figure->GetChildren().front();
@@ -658,7 +660,7 @@ protected:
     void ExpectCancelled()
     {
         EXPECT_EQ(doc.m_nState, InteractionState::Selected);
-        EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+        EXPECT_EQ(doc.m_nTool, -1);
         EXPECT_EQ(doc.m_pCreating, nullptr);
         EXPECT_EQ(figure->GetChildCount(), 1);
         EXPECT_EQ(doc.m_journal.UndoIndex(), steps);
@@ -674,7 +676,7 @@ protected:
 
 TEST_F(InteractionPointOnLineTest, AClickOnTheLinePlacesThePoint)
 {
-    ASSERT_TRUE(doc.m_cmd.OnCommand(kPointOnLine));
+    ASSERT_TRUE(cmd.OnCommand(kPointOnLine));
     Click(180, 101);
     ASSERT_EQ(figure->GetChildCount(), 2);
     auto* p = dynamic_cast<CPgPointOnLine*>(figure->GetChildren().back());
@@ -682,7 +684,7 @@ TEST_F(InteractionPointOnLineTest, AClickOnTheLinePlacesThePoint)
     EXPECT_EQ(p->GetPos(), CPoint(180, 100));
     EXPECT_EQ(Inputs(), std::vector<CSlateBase*>{p});
     EXPECT_EQ(doc.m_nState, InteractionState::Selected);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(doc.m_journal.UndoIndex(), steps + 1);
     EXPECT_FALSE(doc.m_journal.IsOpen());
     EXPECT_EQ(Tail(LastRecord(), 2), (std::vector<int>{figure->GetId(), p->GetId()}));
@@ -690,7 +692,7 @@ TEST_F(InteractionPointOnLineTest, AClickOnTheLinePlacesThePoint)
 
 TEST_F(InteractionPointOnLineTest, AClickThatMissesCancelsWithoutAStep)
 {
-    ASSERT_TRUE(doc.m_cmd.OnCommand(kPointOnLine));
+    ASSERT_TRUE(cmd.OnCommand(kPointOnLine));
     Click(200, 160);
     ExpectCancelled();
 }
@@ -700,8 +702,8 @@ TEST_F(InteractionPointOnLineTest, RightButtonOrEscapeCancelsTheWaitingConstruct
     for (bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "right button");
         // As a construction that acts at once and then waits for its click.
-        doc.m_cmd.m_nTool = kPointOnLine;
-        ASSERT_NE(doc.m_cmd.RunTool(kPointOnLine), nullptr);
+        doc.m_nTool = kPointOnLine;
+        ASSERT_NE(cmd.RunTool(kPointOnLine), nullptr);
         ASSERT_EQ(doc.m_nState, InteractionState::Waiting);
         if (escape)
             ui.OnKeyDown(VK_ESCAPE, 1, 0);
@@ -714,13 +716,13 @@ TEST_F(InteractionPointOnLineTest, RightButtonOrEscapeCancelsTheWaitingConstruct
 
 TEST_F(InteractionPointOnLineTest, CancellingKeepsTheRedoHistory_Replay)
 {
-    doc.m_cmd.ArmTool(kPointTool);
+    cmd.ArmTool(kPointTool);
     Click(400, 400);
     ASSERT_TRUE(doc.Undo(1));
     ASSERT_TRUE(doc.m_journal.CanRedo());
     Click(200, 100);
-    doc.m_cmd.m_nTool = kPointOnLine;
-    ASSERT_NE(doc.m_cmd.RunTool(kPointOnLine), nullptr);
+    doc.m_nTool = kPointOnLine;
+    ASSERT_NE(cmd.RunTool(kPointOnLine), nullptr);
     ui.OnRightButtonDown(0, 0, 0);
     EXPECT_TRUE(doc.m_journal.CanRedo());
     EXPECT_EQ(doc.m_journal.UndoIndex(), steps);
@@ -748,7 +750,7 @@ TEST_F(InteractionTest, CancellingAConstructionThatMergedFiguresSplitsThemAgain)
     j.m_bSingleFigure = false;
     ASSERT_EQ(doc.GetObjects().size(), 1u);
     doc.m_pCreating = a;
-    doc.m_cmd.m_nTool = kPointOnLine;
+    doc.m_nTool = kPointOnLine;
     doc.m_nState = InteractionState::Waiting;
 
     ui.OnRightButtonDown(0, 0, 0);
@@ -764,7 +766,7 @@ TEST_F(InteractionTest, CancellingAConstructionThatMergedFiguresSplitsThemAgain)
     EXPECT_FALSE(j.IsOpen());
     EXPECT_FALSE(j.CanUndo());
     EXPECT_EQ(doc.m_nState, InteractionState::Selected);
-    EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
 }
 
 // ---- Right button and Escape -----------------------------------------------------------------
@@ -772,12 +774,12 @@ TEST_F(InteractionTest, CancellingAConstructionThatMergedFiguresSplitsThemAgain)
 TEST_F(InteractionTest, EscapeOrRightButtonDisarmsAnArmedTool)
 {
     for (bool escape : {false, true}) {
-        doc.m_cmd.ArmTool(kPointTool);
+        cmd.ArmTool(kPointTool);
         if (escape)
             ui.OnKeyDown(VK_ESCAPE, 1, 0);
         else
             ui.OnRightButtonDown(0, 10, 10);
-        EXPECT_EQ(doc.m_cmd.m_nTool, -1);
+        EXPECT_EQ(doc.m_nTool, -1);
         EXPECT_EQ(doc.m_nState, InteractionState::Selected);
     }
     EXPECT_TRUE(doc.GetObjects().empty());

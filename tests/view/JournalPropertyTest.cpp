@@ -8,6 +8,7 @@
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 #include "view/Interaction.h"
+#include "view/SlateCmd.h"
 
 #include "TestCanon.h"
 
@@ -27,6 +28,7 @@ public:
     CScriptedDialogHost host;
     CDialogHostScope scope{host};
     CInteraction ui{doc};
+    CSlateCmd cmd{&doc};
     std::mt19937 rng;
 
     int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
@@ -85,8 +87,8 @@ public:
     }
     void Command(int id)
     {
-        if (doc.m_cmd.IsEnabled(id))
-            doc.m_cmd.OnCommand(id);
+        if (cmd.IsEnabled(id))
+            cmd.OnCommand(id);
     }
 
     int lastKind = -1;
@@ -172,7 +174,7 @@ public:
             break;
         }
         // Leave nothing armed or waiting for the next step.
-        if (doc.m_cmd.IsArmed())
+        if (cmd.IsArmed())
             ui.OnKeyDown(VK_ESCAPE, 1, 0);
         Click(CPoint(5000, 5000));
     }

@@ -6,6 +6,7 @@
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 #include "view/Interaction.h"
+#include "view/SlateCmd.h"
 
 #include "TestCanon.h"
 
@@ -20,6 +21,7 @@ protected:
     CScriptedDialogHost host;
     CDialogHostScope scope{host};
     CInteraction ui{doc};
+    CSlateCmd cmd{&doc};
 
     void Click(int x, int y, int flags = 0)
     {
@@ -28,7 +30,7 @@ protected:
     }
     CPgPoint* DrawPoint(int x, int y)
     {
-        EXPECT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_POINT));
+        EXPECT_TRUE(cmd.OnCommand(ID_DRAW_POINT));
         Click(x, y);
         return static_cast<CPgPoint*>(static_cast<CPgFigure*>(doc.GetObjects().back())->GetChildren().front());
     }
@@ -44,8 +46,8 @@ TEST_F(ScenarioTest, SegmentBetweenTwoDrawnPointsUndoesAndRedoesAlone)
     Click(300, 150, MK_SHIFT);
     ASSERT_EQ(doc.GetToolInputs().size(), 2u);
     const std::string twoPoints = Canon(doc);
-    ASSERT_TRUE(doc.m_cmd.IsEnabled(ID_SEGMENT));
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_SEGMENT));
+    ASSERT_TRUE(cmd.IsEnabled(ID_SEGMENT));
+    ASSERT_TRUE(cmd.OnCommand(ID_SEGMENT));
     ASSERT_EQ(doc.GetObjects().size(), 1u); // the two figures merged first
     auto* f = static_cast<CPgFigure*>(doc.GetObjects().front());
     auto* seg = static_cast<CPgSegment*>(f->GetChildren().back());
@@ -55,17 +57,17 @@ TEST_F(ScenarioTest, SegmentBetweenTwoDrawnPointsUndoesAndRedoesAlone)
     const int segId = seg->GetId();
     const std::string joined = Canon(doc);
 
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_EDIT_UNDO));
+    ASSERT_TRUE(cmd.OnCommand(ID_EDIT_UNDO));
     EXPECT_EQ(Canon(doc), twoPoints);
     EXPECT_EQ(doc.GetObjects().size(), 2u);
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_EDIT_REDO));
+    ASSERT_TRUE(cmd.OnCommand(ID_EDIT_REDO));
     EXPECT_EQ(Canon(doc), joined);
     EXPECT_NE(doc.FindById(segId), nullptr);
 
     // Undo, then a new action: Redo goes.
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_EDIT_UNDO));
+    ASSERT_TRUE(cmd.OnCommand(ID_EDIT_UNDO));
     DrawPoint(500, 500);
-    EXPECT_FALSE(doc.m_cmd.IsEnabled(ID_EDIT_REDO));
+    EXPECT_FALSE(cmd.IsEnabled(ID_EDIT_REDO));
 }
 
 TEST_F(ScenarioTest, DeletedPointTakesThreeLinesAndUndoBringsAllFourBack)
@@ -78,15 +80,15 @@ TEST_F(ScenarioTest, DeletedPointTakesThreeLinesAndUndoBringsAllFourBack)
     Click(100, 100);
     Click(300, 100, MK_SHIFT);
     Click(300, 300, MK_SHIFT);
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_GROUP));
+    ASSERT_TRUE(cmd.OnCommand(ID_GROUP));
     Click(100, 300, MK_SHIFT);
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_GROUP));
+    ASSERT_TRUE(cmd.OnCommand(ID_GROUP));
     ASSERT_EQ(doc.GetObjects().size(), 1u);
     for (const CPoint other : {CPoint(300, 100), CPoint(300, 300), CPoint(100, 300)}) {
         Click(5000, 5000); // nothing selected
         Click(100, 100);
         Click(other.x, other.y, MK_SHIFT);
-        ASSERT_TRUE(doc.m_cmd.OnCommand(ID_SEGMENT)) << other.x << "," << other.y;
+        ASSERT_TRUE(cmd.OnCommand(ID_SEGMENT)) << other.x << "," << other.y;
     }
     auto* f = static_cast<CPgFigure*>(doc.GetObjects().front());
     ASSERT_EQ(f->GetChildCount(), 7);
@@ -120,7 +122,7 @@ TEST_F(ScenarioTest, CtrlArrowMovesByTenAndUndoMovesBack)
 
 TEST_F(ScenarioTest, CtrlClickOnAFreeLinePicksItsEndPoint)
 {
-    ASSERT_TRUE(doc.m_cmd.OnCommand(ID_DRAW_LINE));
+    ASSERT_TRUE(cmd.OnCommand(ID_DRAW_LINE));
     ui.OnButtonDown(0, 100, 100);
     ui.OnMouseMove(0, 200, 100);
     ui.OnButtonUp(0, 300, 100);

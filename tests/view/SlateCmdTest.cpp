@@ -63,7 +63,7 @@ class SlateCmdTest : public testing::Test {
 protected:
     CSlateDoc doc;
     CActiveDocScope active{&doc};
-    CSlateCmd& cmd = doc.m_cmd;
+    CSlateCmd cmd{&doc};
 
     // The enable rule alone, for commands that stay disabled until their objects exist.
     bool Rule(int id) const { return cmd.RuleHolds(id); }
@@ -298,7 +298,7 @@ TEST_F(SlateCmdTest, CommandsOfMissingClassesAndUnhandledOnesStayDisabled)
         EXPECT_FALSE(cmd.OnCommand(id));
         EXPECT_EQ(cmd.RunTool(id, 10, 10), nullptr);
     }
-    EXPECT_EQ(cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(doc.m_nState, InteractionState::Idle);
     EXPECT_FALSE(doc.m_journal.CanUndo());
     EXPECT_EQ(doc.GetFigures().size(), 1u);
@@ -320,18 +320,18 @@ TEST_F(SlateCmdTest, ChoosingTheArmedToolAgainDisarmsIt)
     for (int id : {ID_DRAW_POINT, ID_DRAW_LINE, ID_POINT_ON_LINE}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(cmd.OnCommand(id));
-        EXPECT_EQ(cmd.m_nTool, id);
+        EXPECT_EQ(doc.m_nTool, id);
         EXPECT_EQ(doc.m_nState, InteractionState::DrawTool);
         EXPECT_TRUE(cmd.IsChecked(id));
         ASSERT_TRUE(cmd.OnCommand(id));
-        EXPECT_EQ(cmd.m_nTool, -1);
+        EXPECT_EQ(doc.m_nTool, -1);
         EXPECT_EQ(doc.m_nState, InteractionState::Idle);
         EXPECT_FALSE(cmd.IsChecked(id));
     }
     // Another tool replaces the armed one.
     cmd.OnCommand(ID_DRAW_POINT);
     cmd.OnCommand(ID_DRAW_LINE);
-    EXPECT_EQ(cmd.m_nTool, ID_DRAW_LINE);
+    EXPECT_EQ(doc.m_nTool, ID_DRAW_LINE);
     EXPECT_FALSE(cmd.IsChecked(ID_DRAW_POINT));
     EXPECT_TRUE(cmd.IsChecked(ID_DRAW_LINE));
     EXPECT_FALSE(doc.m_journal.CanUndo());
@@ -381,7 +381,7 @@ TEST_F(SlateCmdTest, SegmentAcrossTwoFiguresMergesThenJoins)
     CPgObject* seg = f->GetChildren()[2];
     EXPECT_EQ(seg->GetTypeCode(), TC_SEGMENT);
     EXPECT_EQ(doc.m_nState, InteractionState::Selected);
-    EXPECT_EQ(cmd.m_nTool, -1);
+    EXPECT_EQ(doc.m_nTool, -1);
     EXPECT_EQ(doc.GetToolInputs(), std::vector<CSlateBase*>{seg});
     EXPECT_EQ(doc.m_pCreating, nullptr);
 
@@ -488,7 +488,7 @@ TEST_F(SlateCmdTest, CancelledPointOnLineLeavesDrawingAndJournalAsBefore)
         ASSERT_EQ(cmd.RunTool(ID_POINT_ON_LINE, 100, 80), f);
         ASSERT_EQ(doc.GetObjects(), (std::vector<CSlateBase*>{other, f})); // nothing merged
         k.cancel(cmd, f);
-        EXPECT_EQ(cmd.m_nTool, -1);
+        EXPECT_EQ(doc.m_nTool, -1);
         EXPECT_EQ(doc.GetObjects(), (std::vector<CSlateBase*>{other, f}));
         EXPECT_EQ(other->GetChildCount(), 1);
         EXPECT_EQ(f->GetChildCount(), 3);
@@ -580,7 +580,7 @@ TEST_F(SlateCmdTest, DocumentCommandsWaitWhileAGestureIsUnderWay)
         if (k.gesture) {
             EXPECT_FALSE(cmd.OnCommand(ID_SEGMENT));
             EXPECT_FALSE(cmd.OnCommand(ID_DRAW_POINT));
-            EXPECT_EQ(cmd.m_nTool, -1);
+            EXPECT_EQ(doc.m_nTool, -1);
             EXPECT_EQ(doc.m_nState, k.state);
             EXPECT_EQ(doc.GetObjects().size(), 2u);
         }
