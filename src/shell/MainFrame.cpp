@@ -2,13 +2,13 @@
 
 #include "core/TypeCodes.h"
 #include "document/SlateDoc.h"
+#include "interaction/Interaction.h"
+#include "interaction/SlateCmd.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
-#include "shell/AboutDialog.h"
 #include "resources/Icons.h"
 #include "resources/Strings.h"
-#include "view/Interaction.h"
-#include "view/SlateCmd.h"
+#include "shell/AboutDialog.h"
 #include "view/SlateView.h"
 
 #include <QAction>

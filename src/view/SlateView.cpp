@@ -4,9 +4,9 @@
 #include "core/SlateBase.h"
 #include "core/TypeCodes.h"
 #include "document/SlateDoc.h"
+#include "interaction/Interaction.h"
 #include "platform/Resolution.h"
 #include "resources/Cursors.h"
-#include "view/Interaction.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

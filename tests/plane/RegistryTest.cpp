@@ -3,13 +3,13 @@
 // anywhere is refused. A class gets this coverage by registering.
 
 #include "document/SlateDoc.h"
+#include "interaction/Interaction.h"
+#include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
 #include "platform/DialogHost.h"
-#include "view/Interaction.h"
-#include "view/SlateCmd.h"
 
 #include "TestCanon.h"
 #include "TestDrawing.h"

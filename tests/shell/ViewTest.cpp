@@ -1,14 +1,14 @@
 #include "core/SlateBase.h"
 #include "core/TypeCodes.h"
 #include "document/SlateDoc.h"
+#include "interaction/Interaction.h"
+#include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/DialogHost.h"
 #include "platform/Resolution.h"
 #include "resources/CommandIds.h"
-#include "view/Interaction.h"
-#include "view/SlateCmd.h"
 #include "view/SlateView.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 
 #include "core/InteractionState.h"
 #include "core/JournalOps.h"
-#include "view/SlateCmd.h"
+#include "interaction/SlateCmd.h"
 
 #include <functional>
 #include <utility>

@@ -1,9 +1,9 @@
 #include "document/SlateDoc.h"
+#include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "resources/CommandIds.h"
-#include "view/SlateCmd.h"
 
 #include <gtest/gtest.h>
 

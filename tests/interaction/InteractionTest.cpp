@@ -1,12 +1,12 @@
-#include "view/Interaction.h"
+#include "interaction/Interaction.h"
 
 #include "document/SlateDoc.h"
+#include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
-#include "view/SlateCmd.h"
 
 #include "TestCanon.h"
 

@@ -2,13 +2,13 @@
 // everything and redo of everything. Set FIGURA_JOURNAL_SEED (any number, or
 // "random") and FIGURA_JOURNAL_STEPS to run other or longer sessions.
 #include "document/SlateDoc.h"
+#include "interaction/Interaction.h"
+#include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
-#include "view/Interaction.h"
-#include "view/SlateCmd.h"
 
 #include "TestCanon.h"
 

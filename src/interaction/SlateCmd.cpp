@@ -1,6 +1,6 @@
-#include "view/SlateCmd.h"
+#include "interaction/SlateCmd.h"
 
-#include "view/Interaction.h"
+#include "interaction/Interaction.h"
 
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"

@@ -1,12 +1,12 @@
 // End to end through the commands and the mouse machine, as a user does it.
 #include "document/SlateDoc.h"
+#include "interaction/Interaction.h"
+#include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
-#include "view/Interaction.h"
-#include "view/SlateCmd.h"
 
 #include "TestCanon.h"
 

@@ -1,4 +1,4 @@
-#include "view/Interaction.h"
+#include "interaction/Interaction.h"
 
 #include "core/ChildContainer.h"
 #include "core/SlateBase.h"
