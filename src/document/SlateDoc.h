@@ -36,8 +36,8 @@ public:
     CSlateDoc(const CSlateDoc&) = delete;
     CSlateDoc& operator=(const CSlateDoc&) = delete;
 
-    // The document new objects take their identifiers and journal streams from:
-    // the active services when they are a document.
+    // The active drawing, which new objects take their identifiers and journal
+    // streams from (the active services, when they are a document).
     static CSlateDoc* GetActive();
     static void SetActive(CSlateDoc* doc);
 
@@ -132,7 +132,7 @@ public:
     // "Group Object", and tools whose inputs lie in several figures.
     void MergeSelectedFigures();
 
-    // What objects read of the gesture (the fields below).
+    // The rest of what objects ask of their drawing: the journal and the gesture.
     CUndoJournal& Journal() override { return m_journal; }
     InteractionState GetState() const override { return m_nState; }
     void SetState(InteractionState state) override { m_nState = state; }
