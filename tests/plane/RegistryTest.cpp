@@ -187,7 +187,8 @@ TEST_P(RegisteredClass, RoundTripsThroughFileClipboardAndJournal)
     ASSERT_NE(s.obj, nullptr) << "no command makes class " << GetParam()
                               << " and the test has no hand-made sample of it";
     CSlateDoc& doc = s.bench->doc;
-    ASSERT_EQ(CPlaneRegistry::Get().FindClass(GetParam())->create()->GetTypeCode(), GetParam());
+    const std::unique_ptr<CPgObject> made(CPlaneRegistry::Get().FindClass(GetParam())->create());
+    ASSERT_EQ(made->GetTypeCode(), GetParam());
 
     // File: read back the same, written back byte for byte.
     const std::vector<std::uint8_t> bytes = Save(doc);
