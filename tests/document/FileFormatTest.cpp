@@ -9,6 +9,7 @@
 
 #include "TestData.h"
 #include "TestDrawing.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 
@@ -71,8 +72,6 @@ void ExpectSoundIds(const CSlateDoc& doc)
     EXPECT_GE(*seen.begin(), 0);
     EXPECT_LT(*seen.rbegin(), doc.m_nNextId);
 }
-
-void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
 
 // Where the record of the child with that type code and identifier starts (at its code).
 std::size_t RecordAt(const std::vector<std::uint8_t>& bytes, std::int32_t type, std::int32_t id)

@@ -23,35 +23,7 @@
 #include <string>
 #include <vector>
 
-// Internal linkage: found by argument-dependent lookup, clashes with no other test.
-static void PrintTo(const CPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-
 namespace {
-
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
-std::vector<std::uint8_t> Record(CSlateBase* obj)
-{
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    obj->Serialize(ar);
-    return file.Data();
-}
-
-void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
-}
 
 // Where an object stands: a line's two ends, a mark's three corners, a point.
 std::vector<CPoint> Geometry(const CPgObject* obj)
