@@ -594,6 +594,13 @@ TEST_F(FileFormat, DamagedPasteChangesNothing)
     };
     for (qsizetype n = 0; n < good.size(); ++n)
         blocks.push_back({good.left(n), "cut after " + std::to_string(n) + " bytes"});
+    // The segment from the foot moved onto guide 2 (7), which no file can name.
+    auto footSegment = Load(LoadHexFixture("foot_segment.fir.hex"));
+    ASSERT_NE(footSegment, nullptr);
+    QByteArray onGuide = CopyAll(*footSegment);
+    const std::int32_t guide = 7;
+    std::memcpy(onGuide.data() + onGuide.size() - 8, &guide, 4);
+    blocks.push_back({onGuide, "a segment built on a guide point"});
 
     for (const Block& block : blocks) {
         SCOPED_TRACE(block.what);
