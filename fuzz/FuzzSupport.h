@@ -86,8 +86,10 @@ inline Bytes Fixture(const char* name)
 
 inline const std::vector<const char*>& FixtureNames()
 {
-    static const std::vector<const char*> names = {"empty.fir.hex", "one_point.fir.hex", "segment.fir.hex",
-                                                   "intersection.fir.hex", "perpendicular.fir.hex"};
+    static const std::vector<const char*> names = {
+        "empty.fir.hex",         "one_point.fir.hex",            "segment.fir.hex",      "intersection.fir.hex",
+        "perpendicular.fir.hex", "perpendicular_stored.fir.hex", "foot_segment.fir.hex",
+    };
     return names;
 }
 

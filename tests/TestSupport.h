@@ -1,11 +1,57 @@
 #pragma once
-// Shared test helpers: an active view drawing XOR feedback into an image.
+// Shared test helpers: readable points and rectangles in failure messages, records
+// as bytes and hex, and an active view drawing XOR feedback into an image.
 
+#include "core/SlateBase.h"
 #include "platform/ActiveView.h"
+#include "platform/Archive.h"
+#include "platform/MemFile.h"
+#include "platform/Types.h"
 
 #include <QImage>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Found by argument-dependent lookup wherever gtest prints these.
+inline void PrintTo(const CPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const DPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
+inline void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+// Lower-case hex of bytes [from, to).
+inline std::string Hex(const std::vector<std::uint8_t>& bytes, std::size_t from = 0, std::size_t to = SIZE_MAX)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (std::size_t i = from; i < bytes.size() && i < to; ++i) {
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 15];
+    }
+    return s;
+}
+
+// Overwrites the little-endian word at `at`.
+inline void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
+}
+
+// An object's file record.
+inline std::vector<std::uint8_t> Record(CSlateBase* obj)
+{
+    CMemFile file;
+    CArchive ar(file, CArchive::store);
+    obj->Serialize(ar);
+    return file.Data();
+}
 
 class ImageView : public CActiveView {
 public:

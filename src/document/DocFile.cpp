@@ -22,16 +22,16 @@ namespace {
 // Smallest top-level entry: type code, base record, child count.
 constexpr std::size_t kMinTopLevelRecord = 4 + CSlateBase::BASE_RECORD_SIZE + 4;
 
-// Every identifier of a figure: itself, its children, their parts.
-void ForEachId(const CSlateBase* obj, const std::function<void(int)>& fn)
+// Every object of a figure that holds an identifier: itself, its children, their parts.
+void ForEachIdHolder(const CSlateBase* obj, const std::function<void(const CSlateBase*)>& fn)
 {
-    fn(obj->GetId());
+    fn(obj);
     if (obj->GetTypeCode() != TC_FIGURE)
         return;
     for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren()) {
-        fn(child->GetId());
+        fn(child);
         std::function<void(CPgObject*)> parts = [&](CPgObject* part) {
-            fn(part->GetId());
+            fn(part);
             part->ForEachPart(parts);
         };
         child->ForEachPart(parts);
@@ -92,6 +92,11 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     if (ar.Failed() || count < 0 || std::size_t(count) > ar.Remaining() / kMinTopLevelRecord)
         return false;
     CActiveDocScope active(this); // objects that read find this document
+    m_load = FileLoad{nextId, MAX_ID, {}, {}};
+    struct EndLoad {
+        std::optional<FileLoad>& load;
+        ~EndLoad() { load.reset(); }
+    } endLoad{m_load};
     for (std::int32_t i = 0; i < count; ++i) {
         const int code = ar.ReadInt32();
         CSlateBase* obj = ar.Failed() ? nullptr : CreateTopLevel(code);
@@ -110,7 +115,10 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     int maxId = -1;
     bool bad = false;
     for (const CSlateBase* obj : m_objects) {
-        ForEachId(obj, [&](int id) {
+        ForEachIdHolder(obj, [&](const CSlateBase* holder) {
+            if (m_load->borrowed.count(holder))
+                return;
+            const int id = holder->GetId();
             bad = bad || id < 0 || !seen.insert(id).second;
             maxId = std::max(maxId, id);
         });
@@ -118,7 +126,56 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     if (bad || maxId >= MAX_ID || nextId > MAX_ID)
         return false;
     m_nNextId = std::max(nextId, maxId + 1);
+    // A borrowed identifier stays where no record of the file holds it; a
+    // provisional one, or one another figure holds, is replaced by a fresh one.
+    // Nothing can be built on a provisional identifier: it would have to come from
+    // a record whose own identifier lies above MAX_ID, refused above.
+    for (CPgObject* obj : m_load->borrowers) {
+        const int id = obj->GetId();
+        if (id < MAX_ID && seen.insert(id).second)
+            continue;
+        CPgFigure* figure = obj->GetFigure();
+        if (!figure || (id < MAX_ID && figure->IsBuiltOn(obj)))
+            return false;
+        figure->ChangeId(obj, TakeNextId());
+        seen.insert(obj->GetId());
+    }
+    if (m_nNextId > MAX_ID)
+        return false;
     UpdateToolInputs();
+    return true;
+}
+
+int CSlateDoc::BorrowId(CPgObject* obj, int wanted)
+{
+    // Every identifier comes from the document's counter, and a file stores the
+    // counter past all it handed out, so a foot's identifier saved with the drawing
+    // lies below the stored counter (the live one for a record read into a drawing
+    // in memory). A value at or past it never named the foot, and keeping it would
+    // leave the counter at an identifier already taken.
+    const int bound = m_load ? m_load->nFileNextId : m_nNextId;
+    if (wanted > 0 && wanted < bound && wanted < MAX_ID) {
+        if (m_load) {
+            m_load->borrowers.push_back(obj);
+            m_load->borrowed.insert(obj);
+        }
+        return wanted;
+    }
+    if (!m_load)
+        return TakeNextId();
+    m_load->borrowers.push_back(obj);
+    m_load->borrowed.insert(obj);
+    return m_load->nProvisional++;
+}
+
+bool CSlateDoc::ReleaseBorrowedId(CPgObject* obj)
+{
+    if (!m_load || !m_load->borrowed.count(obj))
+        return false;
+    CPgFigure* figure = obj->GetFigure();
+    if (!figure || figure->IsBuiltOn(obj))
+        return false;
+    figure->ChangeId(obj, m_load->nProvisional++);
     return true;
 }
 

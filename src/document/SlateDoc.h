@@ -13,11 +13,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 class CArchive;
 class CSlateBase;
 class CChildContainer;
+class CPgObject;
 
 // Settings for the next text mark.
 struct CMarkDefaults {
@@ -53,6 +56,19 @@ public:
     bool Serialize(CArchive& ar);
     bool LoadFile(const QString& path, QString* error = nullptr);
     bool SaveFile(const QString& path, QString* error = nullptr);
+    // Identifiers a record names outside an object's own base record: a
+    // perpendicular from a point keeps its foot's in its reserved word. `wanted`
+    // (0 or less for none) is what the caller found free among the objects read
+    // with it; returns the identifier obj takes now. While a file loads, such an
+    // identifier is only borrowed: it gives way to any object whose own record
+    // holds it, and an object without one gets a fresh identifier, past every
+    // identifier of the file, once the whole file is read.
+    int BorrowId(CPgObject* obj, int wanted);
+    // While a file loads: a record read later holds obj's borrowed identifier, so
+    // obj gives it up for a provisional one. False when obj's identifier is its
+    // own, or when something was built on obj already (it is known by that
+    // identifier, and the file is damaged).
+    bool ReleaseBorrowedId(CPgObject* obj);
     // The top-level factory: an empty figure (1000) or coordinate system (2001).
     static CSlateBase* CreateTopLevel(int typeCode);
     // Paste of a clipboard block (int32 count, then per container its type code
@@ -177,6 +193,17 @@ private:
     CSlateBase* FirstSelectedHit(int x, int y, int code);
     // Keeps only `keep` selected.
     void SelectOnly(CSlateBase* keep);
+
+    // What LoadObjects knows while it reads: the file's next identifier, and the
+    // objects whose identifiers are borrowed, in reading order. Provisional
+    // identifiers start at MAX_ID, where no object of an accepted file lies.
+    struct FileLoad {
+        int nFileNextId;
+        int nProvisional;
+        std::vector<CPgObject*> borrowers;
+        std::unordered_set<const CSlateBase*> borrowed;
+    };
+    std::optional<FileLoad> m_load;
 
     std::vector<CSlateBase*> m_objects;
     std::vector<CSlateBase*> m_selection;

@@ -1404,6 +1404,20 @@ bool CPgPerpendicular::DependsOn(int id) const
 
 void CPgPerpendicular::ShiftRemembered(int dx, int dy) { CPgGuidedLine::ShiftRemembered(dx, dy); }
 
+void CPgPerpendicular::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring() && m_bFromPoint && m_pEnd2)
+        m_nReserved = m_pEnd2->GetId();
+    CPgLine::Serialize(ar);
+}
+
+void CPgPerpendicular::SaveTo(CMemFile& file)
+{
+    if (m_bFromPoint && m_pEnd2)
+        m_nReserved = m_pEnd2->GetId();
+    CPgLine::SaveTo(file);
+}
+
 void CPgPerpendicular::WriteFields(CArchive& ar, Medium m)
 {
     WriteParents(ar);
@@ -1412,9 +1426,13 @@ void CPgPerpendicular::WriteFields(CArchive& ar, Medium m)
     ar.WriteInt32(m_bFromPoint);
     WritePoint(ar, m_pGuide1, m);
     WritePoint(ar, m_pGuide2, m);
-    if (!m_bFromPoint)
+    if (!m_bFromPoint) {
         WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
+        WritePoint(ar, m_pEnd2, m);
+    } else if (m == Medium::Undo || m == Medium::Redo) {
+        // The journal keeps the foot's record: undo gives back its state exactly.
+        WritePoint(ar, m_pEnd2, m);
+    }
 }
 
 void CPgPerpendicular::ReadFields(CArchive& ar, Medium m)
@@ -1431,16 +1449,58 @@ void CPgPerpendicular::ReadFields(CArchive& ar, Medium m)
     DropPoint(m_pEnd1);
     DropPoint(m_pEnd2);
     if (!m_bFromPoint) {
-        auto* e1 = new CPgPointOnLine();
-        SetEnd1(e1, true);
-        ReadPoint(ar, e1, m);
+        for (const bool first : {true, false}) {
+            auto* e = new CPgPointOnLine();
+            first ? SetEnd1(e, true) : SetEnd2(e, true);
+            ReadPoint(ar, e, m);
+        }
+    } else if (m == Medium::Undo || m == Medium::Redo) {
+        auto* e2 = new CPgPointOnLine();
+        SetEnd2(e2, true);
+        ReadPoint(ar, e2, m);
+    } else if (!ar.Failed()) {
+        SetEnd2(NewFoot(m), true);
     }
-    auto* e2 = new CPgPointOnLine();
-    SetEnd2(e2, true);
-    ReadPoint(ar, e2, m);
     if (m_bFromPoint)
         SetEnd1(GetParentPoint(), false);
     AttachEndsToGuides();
+}
+
+CPgPointOnLine* CPgPerpendicular::NewFoot(Medium m)
+{
+    // No identifier from the counter yet: which one the foot takes depends on the medium.
+    auto* foot = new CPgPointOnLine(false, m_pGuide1, m_pGuide2, 0, 0, false);
+    foot->SetOwner(this);
+    foot->SetLevel(1);
+    // Made with the line, the foot took the line's attributes; invisible, they show nowhere.
+    foot->SetLineAttr(m_lineAttr);
+    SetPointPos(foot, Foot());
+    foot->UpdateParameter();
+    CSlateDoc* doc = CSlateDoc::GetActive();
+    if (m == Medium::Clipboard) {
+        // Like every pasted object: its old identifier into the paste map (unless
+        // another object of the block holds it), a new one from the counter.
+        const CPgFigure* figure = GetFigure();
+        if (m_nReserved > 0 && figure && !figure->LookupPasted(m_nReserved))
+            foot->RegisterPasted(m_nReserved);
+        else if (doc)
+            foot->SetId(doc->TakeNextId());
+    } else if (doc) {
+        // Objects read later may be built on the foot: they name it by this identifier.
+        foot->SetId(doc->BorrowId(foot, FreeReservedId()));
+    }
+    return foot;
+}
+
+int CPgPerpendicular::FreeReservedId() const
+{
+    const int id = m_nReserved;
+    if (id <= 0 || id == m_nId || (m_pGuide1 && id == m_pGuide1->GetId()) || (m_pGuide2 && id == m_pGuide2->GetId()))
+        return 0;
+    const CPgFigure* figure = GetFigure();
+    if (figure && (id == figure->GetId() || figure->HoldsId(id)))
+        return 0;
+    return id;
 }
 
 void CPgPerpendicular::WriteDragState(CArchive&, bool bUndo)

@@ -271,6 +271,11 @@ public:
     CPgPerpendicular();
     CPgPerpendicular(bool bAssignId, CPgPoint* point, CPgLine* line, int x, int y);
 
+    // With the point off the line, files and the clipboard hold no end records: end
+    // 1 is the point, end 2 (the foot) is made again on reading, and its identifier
+    // rides in the base record's reserved word.
+    void Serialize(CArchive& ar) override;
+    void SaveTo(CMemFile& file) override;
     int GetTypeCode() const override { return TC_PERPENDICULAR; }
     int HitTest(int x, int y) override;
     void HandleDrag(int x, int y) override;
@@ -296,6 +301,11 @@ private:
     // parent line's farther end.
     void PlaceGuides(CPoint foot, int halfLength);
     void RecomputeEnds();
+    // End 2 of a perpendicular from a point read without its record: made as the
+    // constructor makes it, at the foot; its identifier comes from the reserved word.
+    CPgPointOnLine* NewFoot(Medium m);
+    // The reserved word when no object read so far holds it in this figure.
+    int FreeReservedId() const;
 
     std::int32_t m_bFromPoint = 0;
     CPoint m_ptGuideSnap1;

@@ -102,9 +102,18 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
             child->Serialize(ar);
         if (ar.Failed())
             return false;
-        // Identifiers must be unique within the drawing.
-        bool duplicate = m_index.count(child->GetId()) != 0;
-        ForEachPartDeep(child, [&](CPgObject* part) { duplicate = duplicate || m_index.count(part->GetId()) != 0; });
+        // Identifiers must be unique within the drawing. One that an object only
+        // borrowed while the file loads gives way to this record's own.
+        bool duplicate = false;
+        const auto claim = [&](int id) {
+            if (!HoldsId(id))
+                return;
+            CPgObject* holder = FindChildOrPart(id);
+            CSlateDoc* doc = Doc();
+            duplicate = duplicate || !holder || !doc || !doc->ReleaseBorrowedId(holder);
+        };
+        claim(child->GetId());
+        ForEachPartDeep(child, [&](CPgObject* part) { claim(part->GetId()); });
         if (duplicate) {
             ar.SetError();
             return false;
@@ -181,6 +190,29 @@ void CPgFigure::UnindexChild(CPgObject* child)
             m_index.erase(e);
     }
     m_indexed.erase(it);
+}
+
+void CPgFigure::ChangeId(CPgObject* obj, int id)
+{
+    CPgObject* child = obj;
+    for (int depth = 0; child && child->GetOwner() != this && depth < 16; ++depth)
+        child = dynamic_cast<CPgObject*>(child->GetOwner());
+    obj->SetId(id);
+    if (child && child->GetOwner() == this)
+        IndexChild(child);
+}
+
+bool CPgFigure::IsBuiltOn(const CPgObject* obj) const
+{
+    bool built = false;
+    const auto probe = [&](const CPgObject* o) {
+        o->ForEachParent([&](CPgObject* parent) { built = built || parent == obj; });
+    };
+    for (const CPgObject* child : m_children) {
+        probe(child);
+        ForEachPartDeep(child, probe);
+    }
+    return built;
 }
 
 CPgObject* CPgFigure::FindChildOrPart(int id) const

@@ -98,6 +98,12 @@ public:
     CPgObject* CreateChild(int typeCode);
     // A child or an owned part of a child with that identifier (constant time).
     CPgObject* FindChildOrPart(int id) const;
+    // Whether a child or any part of one (guide points too) holds that identifier.
+    bool HoldsId(int id) const { return m_index.count(id) != 0; }
+    // A child or a part takes another identifier; the index follows.
+    void ChangeId(CPgObject* obj, int id);
+    // Whether a child or a part names obj as a parent.
+    bool IsBuiltOn(const CPgObject* obj) const;
     // Recursive definition, kept for checking the linear pass.
     void CollectClosure(std::vector<CPgObject*>& list) const;
     bool DeleteSelectedChildren();

@@ -302,6 +302,14 @@ CPgObject* CPgObject::ResolvePasted(CArchive& ar, int oldId, int family) const
 {
     CPgFigure* figure = GetFigure();
     CPgObject* found = figure ? figure->LookupPasted(oldId) : nullptr;
+    // Only what a file can name as well: a child, or a part its owner finds by
+    // identifier (not a guide point). Anything else would paste a drawing that
+    // cannot be opened again once saved.
+    if (found && found->GetPlaneOwner()) {
+        auto* top = const_cast<CPgObject*>(found->GetTopObject());
+        if (top->FindPart(found->GetId()) != found)
+            found = nullptr;
+    }
     if (!found || found == this || !IsOfFamily(found, family)) {
         ar.SetError();
         return nullptr;

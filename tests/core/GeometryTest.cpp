@@ -1,5 +1,7 @@
 #include "core/Geometry.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,20 +10,6 @@
 #include <numbers>
 #include <ostream>
 #include <vector>
-
-// Readable failure messages.
-void PrintTo(const CPoint& p, std::ostream* os)
-{
-    *os << "(" << p.x << ", " << p.y << ")";
-}
-void PrintTo(const DPoint& p, std::ostream* os)
-{
-    *os << "(" << p.x << ", " << p.y << ")";
-}
-void PrintTo(const CRect& r, std::ostream* os)
-{
-    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 namespace {
 

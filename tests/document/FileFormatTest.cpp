@@ -9,15 +9,18 @@
 
 #include "TestData.h"
 #include "TestDrawing.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -55,6 +58,61 @@ struct Built {
         return obj;
     }
 };
+
+// Every identifier of the drawing once, none negative, all below the counter.
+void ExpectSoundIds(const CSlateDoc& doc)
+{
+    std::set<int> seen;
+    for (const CSlateBase* obj : doc.GetObjects()) {
+        EXPECT_TRUE(seen.insert(obj->GetId()).second) << obj->GetId();
+        for (int id : Ids(obj))
+            EXPECT_TRUE(seen.insert(id).second) << id;
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(*seen.begin(), 0);
+    EXPECT_LT(*seen.rbegin(), doc.m_nNextId);
+}
+
+// Where the record of the child with that type code and identifier starts (at its code).
+std::size_t RecordAt(const std::vector<std::uint8_t>& bytes, std::int32_t type, std::int32_t id)
+{
+    std::uint8_t key[8];
+    std::memcpy(key, &type, 4);
+    std::memcpy(key + 4, &id, 4);
+    return std::size_t(std::search(bytes.begin(), bytes.end(), key, key + 8) - bytes.begin());
+}
+
+// The perpendicular's reserved word follows its type code and its identifier.
+std::vector<std::uint8_t> WithReserved(std::vector<std::uint8_t> bytes, std::int32_t perpendicularId, std::int32_t value)
+{
+    PutInt32(bytes, RecordAt(bytes, TC_PERPENDICULAR, perpendicularId) + 8, value);
+    return bytes;
+}
+
+// The drawing followed by one_point's figure, that figure and its point under
+// other identifiers, with the counter stored as given.
+std::vector<std::uint8_t> WithSecondFigure(std::vector<std::uint8_t> bytes, std::int32_t figureId, std::int32_t pointId,
+                                           std::int32_t nextId)
+{
+    auto second = LoadHexFixture("one_point.fir.hex");
+    second.erase(second.begin(), second.begin() + 13); // magic, object count, next identifier
+    PutInt32(second, 4, figureId);
+    PutInt32(second, 4 + 24 + 4 + 4, pointId); // after the figure's code, base record and count, the point's code
+    PutInt32(bytes, 5, 2);
+    PutInt32(bytes, 9, nextId);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    return bytes;
+}
+
+// The figure's own propagation after `moved` changed, as a drag ends it.
+void Propagate(CSlateDoc& doc, CPgObject* moved)
+{
+    CPgFigure* figure = moved->GetFigure();
+    ASSERT_NE(figure, nullptr);
+    figure->ClearDependents();
+    figure->CollectDependents(moved);
+    figure->RecomputeDependents(false);
+}
 
 // The most the heap grew while a reader ran, where the sanitizer can tell.
 class HeapPeak {
@@ -159,7 +217,8 @@ TEST_F(FileFormat, DrawingsAreWrittenByteForByte)
 TEST_F(FileFormat, FixturesLoadAndSaveBackIdentically)
 {
     for (const char* name : {"empty.fir.hex", "one_point.fir.hex", "segment.fir.hex", "intersection.fir.hex",
-                             "perpendicular.fir.hex", "edge_point.fir.hex", "far_circle_point.fir.hex"}) {
+                             "perpendicular.fir.hex", "foot_segment.fir.hex", "edge_point.fir.hex",
+                             "far_circle_point.fir.hex"}) {
         SCOPED_TRACE(name);
         const auto bytes = LoadHexFixture(name);
         ASSERT_FALSE(bytes.empty());
@@ -187,6 +246,120 @@ TEST_F(FileFormat, LoadedRelationsAreLive)
     figure->RecomputeDependents(false);
     EXPECT_EQ(x->GetPos(), CPoint(67, 133)); // (200/3, 400/3) rounded half up
     EXPECT_EQ(doc->m_nNextId, 8);
+}
+
+TEST_F(FileFormat, AFootWithoutAStoredIdentifierTakesAFreshOne)
+{
+    // Drawings made elsewhere: no end records, 0 in the reserved word.
+    const auto bytes = LoadHexFixture("perpendicular_stored.fir.hex");
+    auto doc = Load(bytes);
+    ASSERT_NE(doc, nullptr);
+    CActiveDocScope active(doc.get());
+    auto* perpendicular = dynamic_cast<CPgPerpendicular*>(doc->FindById(5));
+    ASSERT_NE(perpendicular, nullptr);
+    ASSERT_TRUE(perpendicular->IsFromPoint());
+    EXPECT_EQ(perpendicular->GetEnd1(), doc->FindById(4)); // the point itself
+    auto* foot = dynamic_cast<CPgPointOnLine*>(perpendicular->GetEnd2());
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(foot->GetOwner(), perpendicular);
+    EXPECT_EQ(foot->GetPos(), CPoint(100, 50));
+    EXPECT_EQ(foot->GetPointA(), perpendicular->GetGuide1());
+    EXPECT_EQ(foot->GetPointB(), perpendicular->GetGuide2());
+    EXPECT_EQ(foot->GetDisplayRadius(), 0);
+    EXPECT_EQ(foot->GetPrintRadius(), 0);
+    EXPECT_EQ(foot->GetLevel(), 1);
+    // Past every identifier of the file, its counter included; the counter moves on.
+    EXPECT_EQ(foot->GetId(), 9);
+    EXPECT_EQ(doc->FindById(9), foot);
+    EXPECT_EQ(doc->m_nNextId, 10);
+    ExpectSoundIds(*doc);
+
+    // Saved, only the reserved word (now naming the foot) and the counter change.
+    auto expected = WithReserved(bytes, 5, 9);
+    PutInt32(expected, 9, 10);
+    EXPECT_EQ(Save(*doc), expected);
+    auto again = Load(expected);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Save(*again), expected);
+}
+
+TEST_F(FileFormat, WhatIsBuiltOnAFootFindsItAndFollowsIt)
+{
+    auto doc = Load(LoadHexFixture("foot_segment.fir.hex"));
+    ASSERT_NE(doc, nullptr);
+    CActiveDocScope active(doc.get());
+    auto* perpendicular = dynamic_cast<CPgPerpendicular*>(doc->FindById(5));
+    auto* segment = dynamic_cast<CPgSegment*>(doc->FindById(10));
+    ASSERT_TRUE(perpendicular && segment);
+    EXPECT_EQ(perpendicular->GetEnd2()->GetId(), 8);
+    EXPECT_EQ(segment->GetEnd1(), perpendicular->GetEnd2());
+    EXPECT_EQ(segment->GetEnd2(), doc->FindById(9));
+    EXPECT_EQ(doc->m_nNextId, 11);
+    EXPECT_EQ(DescribeByteDifference(Save(*doc), "foot_segment.fir.hex"), "");
+
+    // P to (150, 0): the foot slides to (120, 60), and the segment's end with it.
+    auto* p = static_cast<CPgPoint*>(doc->FindById(4));
+    p->SetPos(150, 0);
+    Propagate(*doc, p);
+    EXPECT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(120, 60));
+    EXPECT_EQ(segment->GetBoundRect(), CRect(120, 0, 300, 60));
+
+    auto again = Load(Save(*doc));
+    ASSERT_NE(again, nullptr);
+    auto* segmentAgain = dynamic_cast<CPgSegment*>(again->FindById(10));
+    auto* perpendicularAgain = dynamic_cast<CPgPerpendicular*>(again->FindById(5));
+    ASSERT_TRUE(segmentAgain && perpendicularAgain);
+    EXPECT_EQ(segmentAgain->GetEnd1(), perpendicularAgain->GetEnd2());
+    EXPECT_EQ(segmentAgain->GetEnd1()->GetPos(), CPoint(120, 60));
+}
+
+TEST_F(FileFormat, AReservedWordThatCannotNameTheFootGivesWay)
+{
+    const auto stored = LoadHexFixture("perpendicular_stored.fir.hex"); // ids 0 to 7, counter 9
+    const auto marked = LoadHexFixture("perpendicular.fir.hex");        // ids 0 to 9, counter 10
+    const auto built = LoadHexFixture("foot_segment.fir.hex");          // ids 0 to 10, counter 11
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* what;
+        int footId; // -1: the file is refused
+        int nextId;
+        CPoint foot = CPoint(100, 50);
+    };
+    const Case cases[] = {
+        {WithReserved(stored, 5, 8), "free and below the counter: kept", 8, 9},
+        {WithReserved(stored, 5, -1), "negative", 9, 10},
+        {WithReserved(stored, 5, 100), "beyond the counter", 9, 10},
+        {WithReserved(stored, 5, INT_MAX), "beyond any drawing", 9, 10},
+        {WithReserved(stored, 5, 4), "the point, read before", 9, 10},
+        {WithReserved(stored, 5, 5), "the perpendicular itself", 9, 10},
+        {WithReserved(stored, 5, 7), "its own guide", 9, 10},
+        {WithReserved(marked, 5, 9), "the right-angle mark, read after it", 10, 11, CPoint(50, 100)},
+        {WithSecondFigure(WithReserved(stored, 5, 8), 20, 8, 21), "a point of a later figure", 21, 22},
+        // What is built on the foot names it by the identifier another object holds.
+        {WithReserved(built, 5, 4), "built on, and the point's", -1, 0},
+        {WithSecondFigure(built, 20, 8, 21), "built on, and a point of a later figure", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto doc = Load(c.bytes);
+        if (c.footId < 0) {
+            EXPECT_EQ(doc, nullptr);
+            continue;
+        }
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        auto* perpendicular = dynamic_cast<CPgPerpendicular*>(doc->FindById(5));
+        ASSERT_NE(perpendicular, nullptr);
+        EXPECT_EQ(perpendicular->GetEnd2()->GetId(), c.footId);
+        EXPECT_EQ(doc->FindById(c.footId), perpendicular->GetEnd2());
+        EXPECT_EQ(perpendicular->GetEnd2()->GetPos(), c.foot);
+        EXPECT_EQ(doc->m_nNextId, c.nextId);
+        ExpectSoundIds(*doc);
+        const auto saved = Save(*doc);
+        auto again = Load(saved);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Save(*again), saved);
+    }
 }
 
 TEST_F(FileFormat, ForeignHeadersAreRefusedWithTheMessage)
@@ -310,7 +483,8 @@ TEST_F(FileFormat, PointsAtTheEdgeOfTheDrawingRangeStayThere)
 
 TEST_F(FileFormat, PasteAddsAMovedCopyAsOneUndoStep)
 {
-    for (const char* name : {"segment.fir.hex", "intersection.fir.hex", "perpendicular.fir.hex"}) {
+    for (const char* name : {"segment.fir.hex", "intersection.fir.hex", "perpendicular.fir.hex",
+                             "perpendicular_stored.fir.hex", "foot_segment.fir.hex"}) {
         SCOPED_TRACE(name);
         auto doc = Load(LoadHexFixture(name));
         ASSERT_NE(doc, nullptr);
@@ -346,6 +520,53 @@ TEST_F(FileFormat, PasteAddsAMovedCopyAsOneUndoStep)
     }
 }
 
+TEST_F(FileFormat, APastedFootKeepsWhatIsBuiltOnIt)
+{
+    auto doc = Load(LoadHexFixture("foot_segment.fir.hex"));
+    ASSERT_NE(doc, nullptr);
+    CActiveDocScope active(doc.get());
+    const int firstNewId = doc->m_nNextId;
+    ASSERT_TRUE(doc->PasteData(CopyAll(*doc)));
+    auto* original = static_cast<CPgFigure*>(doc->GetObjects().front());
+    auto* copy = static_cast<CPgFigure*>(doc->GetObjects().back());
+    ASSERT_EQ(copy->GetChildren().size(), 7u);
+    auto* p = dynamic_cast<CPgPoint*>(copy->GetChildren()[3]);
+    auto* perpendicular = dynamic_cast<CPgPerpendicular*>(copy->GetChildren()[4]);
+    auto* segment = dynamic_cast<CPgSegment*>(copy->GetChildren()[6]);
+    ASSERT_TRUE(p && perpendicular && segment);
+    CPgPoint* foot = perpendicular->GetEnd2();
+    EXPECT_EQ(segment->GetEnd1(), foot);
+    EXPECT_EQ(segment->GetEnd1Id(), foot->GetId());
+    EXPECT_GE(foot->GetId(), firstNewId);
+    EXPECT_EQ(foot->GetPos(), CPoint(150, 100));
+
+    // The copy's P moved: its foot and segment follow, the original's stay.
+    p->SetPos(200, 50);
+    Propagate(*doc, p);
+    EXPECT_EQ(foot->GetPos(), CPoint(170, 110));
+    EXPECT_EQ(segment->GetBoundRect(), CRect(170, 50, 350, 110));
+    EXPECT_EQ(static_cast<CPgSegment*>(original->GetChildren()[6])->GetEnd1()->GetPos(), CPoint(100, 50));
+
+    auto again = Load(Save(*doc));
+    ASSERT_NE(again, nullptr);
+    const auto& kids = static_cast<CPgFigure*>(again->GetObjects().back())->GetChildren();
+    EXPECT_EQ(static_cast<CPgSegment*>(kids[6])->GetEnd1(), static_cast<CPgLine*>(kids[4])->GetEnd2());
+
+    // A reserved word naming another object of the block leaves that object its place:
+    // the mark still stands on the line, not on the foot.
+    auto marked = Load(LoadHexFixture("perpendicular.fir.hex"));
+    ASSERT_NE(marked, nullptr);
+    CActiveDocScope activeMarked(marked.get());
+    const QByteArray block = CopyAll(*marked);
+    const auto clashing = WithReserved(std::vector<std::uint8_t>(block.begin(), block.end()), 5, 1);
+    ASSERT_TRUE(marked->PasteData(QByteArray(reinterpret_cast<const char*>(clashing.data()), qsizetype(clashing.size()))));
+    const auto& pasted = static_cast<CPgFigure*>(marked->GetObjects().back())->GetChildren();
+    auto* mark = dynamic_cast<CPgRightAngleMark*>(pasted[3]);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->GetBaseLine(), pasted[0]);
+    EXPECT_EQ(Relations(marked->GetObjects().back()), Relations(marked->GetObjects().front()));
+}
+
 TEST_F(FileFormat, DamagedPasteChangesNothing)
 {
     auto source = Load(LoadHexFixture("intersection.fir.hex"));
@@ -373,6 +594,13 @@ TEST_F(FileFormat, DamagedPasteChangesNothing)
     };
     for (qsizetype n = 0; n < good.size(); ++n)
         blocks.push_back({good.left(n), "cut after " + std::to_string(n) + " bytes"});
+    // The segment from the foot moved onto guide 2 (7), which no file can name.
+    auto footSegment = Load(LoadHexFixture("foot_segment.fir.hex"));
+    ASSERT_NE(footSegment, nullptr);
+    QByteArray onGuide = CopyAll(*footSegment);
+    const std::int32_t guide = 7;
+    std::memcpy(onGuide.data() + onGuide.size() - 8, &guide, 4);
+    blocks.push_back({onGuide, "a segment built on a guide point"});
 
     for (const Block& block : blocks) {
         SCOPED_TRACE(block.what);
@@ -492,3 +720,4 @@ TEST_F(FileFormat, StoredTextComesBackExactly)
         EXPECT_FALSE(ar.Failed());
     }
 }
+

@@ -23,35 +23,7 @@
 #include <string>
 #include <vector>
 
-// Internal linkage: found by argument-dependent lookup, clashes with no other test.
-static void PrintTo(const CPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ")"; }
-
 namespace {
-
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
-std::vector<std::uint8_t> Record(CSlateBase* obj)
-{
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    obj->Serialize(ar);
-    return file.Data();
-}
-
-void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
-}
 
 // Where an object stands: a line's two ends, a mark's three corners, a point.
 std::vector<CPoint> Geometry(const CPgObject* obj)
@@ -211,8 +183,8 @@ TEST_F(LinesTest, PerpendicularAndItsMarkFileRecordsAreByteExact)
     EXPECT_EQ(mark->GetBaseSide(), 0);
 
     const std::string perpendicular =
-        // base: id 5, width 0, height 100, at (50, 0)
-        "05000000" "00000000" "00000000" "64000000" "32000000" "00000000" +
+        // base: id 5, the foot's id 8 in the reserved word, width 0, height 100, at (50, 0)
+        "05000000" "08000000" "00000000" "64000000" "32000000" "00000000" +
         // pivot (50, 50), handle (150, 50), no arrow until the handle is drawn, angle 0, no fill, level 1
         kNoDrag + "32000000" "32000000" "96000000" "32000000" "00000000" "00000000" "00000000" "ffffffff" "01000000" +
         kAttr +
@@ -225,13 +197,19 @@ TEST_F(LinesTest, PerpendicularAndItsMarkFileRecordsAreByteExact)
     const std::string guide2 =
         "07000000" "00000000" "04000000" "04000000" "30000000" "feffffff" + kNoDrag + kNoRotation + "00000000" +
         "02000000" + kAttr + "32000000" "00000000" "32000000" "28000000";
-    const std::string end2 =
+    // End 1 is the point, end 2 the foot: neither is part of the record, and the
+    // foot is made again on reading.
+    EXPECT_EQ(Hex(Record(perp)), perpendicular + guide1 + guide2);
+    CMemFile clip;
+    perp->SaveTo(clip);
+    EXPECT_EQ(Hex(clip.Data()), perpendicular + guide1 + guide2); // the clipboard's record is the same
+    const std::string foot =
         // point on the guides 8 at the foot (50, 100), level 1, radii 0
         "08000000" "00000000" "00000000" "00000000" "32000000" "64000000" + kNoDrag + kNoRotation + "00000000" +
         "01000000" + kAttr + "32000000" "64000000" "00000000" "00000000" +
         // mode 1, t = 0.5, guides 6 and 7
         "01000000" "000000000000e03f" "06000000" "07000000";
-    EXPECT_EQ(Hex(Record(perp)), perpendicular + guide1 + guide2 + end2);
+    EXPECT_EQ(Hex(Record(perp->GetEnd2())), foot);
 
     const std::string expectedMark =
         // base: id 9, 10 x 10 at (50, 90); no rotation state, no fill, level 1

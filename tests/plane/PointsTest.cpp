@@ -70,17 +70,6 @@ public:
     CPgFreePoint m_point;
 };
 
-std::string Hex(const std::vector<std::uint8_t>& bytes, std::size_t from = 0, std::size_t to = SIZE_MAX)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (std::size_t i = from; i < bytes.size() && i < to; ++i) {
-        s += digits[bytes[i] >> 4];
-        s += digits[bytes[i] & 15];
-    }
-    return s;
-}
-
 std::vector<std::uint8_t> FromHex(const std::string& text)
 {
     std::vector<std::uint8_t> out;
@@ -91,20 +80,6 @@ std::vector<std::uint8_t> FromHex(const std::string& text)
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
         out.push_back(std::uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
     return out;
-}
-
-void PutInt32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + std::size_t(i)] = std::uint8_t(std::uint32_t(v) >> (8 * i));
-}
-
-std::vector<std::uint8_t> SerializeObject(CSlateBase& obj)
-{
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    obj.Serialize(ar);
-    return file.Data();
 }
 
 class PointsTest : public ::testing::Test {
@@ -164,7 +139,7 @@ TEST_F(PointsTest, FreePointFileRecordIsByteExact)
         "00000000 ff804000 00000000 02000000 23000000 56341200 00000000"
         // position, printing radius, display radius
         "64000000 c8000000 23000000 3c000000";
-    const auto bytes = SerializeObject(p);
+    const auto bytes = Record(&p);
     EXPECT_EQ(bytes.size(), 116u);
     EXPECT_EQ(Hex(bytes), Hex(FromHex(expected)));
 
@@ -200,7 +175,7 @@ TEST_F(PointsTest, FileRecordRoundTripRestoresPositionsAndParentLinks)
     ASSERT_EQ(mid->GetPos(), CPoint(200, 100));
     ASSERT_EQ(cross->GetPos(), CPoint(200, 100));
 
-    const auto bytes = SerializeObject(*fig);
+    const auto bytes = Record(fig);
     bool failed = true;
     CPgFigure* copy = Reload(bytes, &failed);
     ASSERT_FALSE(failed);
@@ -229,7 +204,7 @@ TEST_F(PointsTest, FileRecordRoundTripRestoresPositionsAndParentLinks)
     EXPECT_EQ(onLine2->GetPos(), CPoint(150, 100));
 
     // The copy saves to the same bytes.
-    EXPECT_EQ(Hex(SerializeObject(*copy)), Hex(bytes));
+    EXPECT_EQ(Hex(Record(copy)), Hex(bytes));
 
     // And it is live: moving the copy's end moves the copy's dependents only.
     static_cast<CPgPoint*>(kids[1])->SetPos(CPoint(300, 300));
@@ -260,7 +235,7 @@ TEST_F(PointsTest, RecordSizesFollowTheLayoutOfEachClass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point->GetTypeCode());
-        EXPECT_EQ(SerializeObject(*c.point).size(), c.size);
+        EXPECT_EQ(Record(c.point).size(), c.size);
         CMemFile clip;
         c.point->SaveTo(clip);
         EXPECT_EQ(clip.GetLength(), c.size);
@@ -279,11 +254,11 @@ TEST_F(PointsTest, OwnedPointsFindTheirParentsWhenRead)
     Add(new CPgParallel(true, c, s, 0, 0));
     ASSERT_NE(dynamic_cast<CPgPointOnLine*>(ext->GetEnd2()), nullptr);
 
-    const auto bytes = SerializeObject(*fig);
+    const auto bytes = Record(fig);
     bool failed = true;
     CPgFigure* copy = Reload(bytes, &failed);
     ASSERT_FALSE(failed);
-    EXPECT_EQ(Hex(SerializeObject(*copy)), Hex(bytes));
+    EXPECT_EQ(Hex(Record(copy)), Hex(bytes));
 
     CMemFile clip;
     fig->SaveTo(clip);
@@ -318,8 +293,8 @@ TEST_F(PointsTest, PointOnCircleIsPlacedFromItsStoredAngleOnLoading)
     auto* e = Add(new CPgPointOnCircle(true, 10, 20, 30, 10, 0));
     ASSERT_EQ(p->GetPos(), CPoint(300, 200));
     ASSERT_EQ(e->GetPos(), CPoint(10, -10));
-    const auto bytesP = SerializeObject(*p);
-    const auto bytesE = SerializeObject(*e);
+    const auto bytesP = Record(p);
+    const auto bytesE = Record(e);
 
     // Another figure holds a circle with the same identifier, elsewhere.
     auto* other = new CPgFigure(true);
@@ -457,7 +432,7 @@ TEST_F(PointsTest, DamagedParentReferencesFailTheLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPgPoint* p = Add(c.make());
-        auto bytes = SerializeObject(*fig);
+        auto bytes = Record(fig);
         bool failed = false;
         Reload(bytes, &failed);
         EXPECT_FALSE(failed) << "the undamaged record loads";
@@ -481,7 +456,7 @@ TEST_F(PointsTest, DamagedParentReferencesFailTheLoad)
     }
     // A record cut short fails as well.
     Add(new CPgIntersectionPoint(true, s, s));
-    auto bytes = SerializeObject(*fig);
+    auto bytes = Record(fig);
     bytes.resize(bytes.size() - 3);
     bool failed = false;
     Reload(bytes, &failed);
@@ -492,7 +467,7 @@ TEST_F(PointsTest, PointWithMissingParentsStaysPutAndNeverCrashes)
 {
     CPgFreePoint* centre = Pt(0, 0);
     auto* circle = Add(new FakeCircle(centre, 10));
-    const auto bytes = SerializeObject(*Add(new CPgPointOnCircle(true, circle, 10, 0)));
+    const auto bytes = Record(Add(new CPgPointOnCircle(true, circle, 10, 0)));
 
     // The circle's identifier names a point in the figure it is read into.
     CMemFile file(bytes);
