@@ -19,6 +19,11 @@ public:
 
     // Identifiers of new objects.
     virtual int TakeNextId() = 0;
+    // An identifier a record names outside an object's own base record (a
+    // perpendicular's foot); while a file loads it is only borrowed and gives way
+    // to an object whose own record holds it. See the document for the rules.
+    virtual int BorrowId(CSlateBase* obj, int wanted) = 0;
+    virtual bool ReleaseBorrowedId(CSlateBase* obj) = 0;
 
     // The undo journal; recording is off while a record replays.
     virtual CUndoJournal& Journal() = 0;

@@ -146,8 +146,11 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     return true;
 }
 
-int CSlateDoc::BorrowId(CPgObject* obj, int wanted)
+int CSlateDoc::BorrowId(CSlateBase* base, int wanted)
 {
+    if (!base || !IsPlaneObjectCode(base->GetTypeCode()))
+        return TakeNextId();
+    auto* obj = static_cast<CPgObject*>(base);
     // Every identifier comes from the document's counter, and a file stores the
     // counter past all it handed out, so a foot's identifier saved with the drawing
     // lies below the stored counter (the live one for a record read into a drawing
@@ -168,8 +171,11 @@ int CSlateDoc::BorrowId(CPgObject* obj, int wanted)
     return m_load->nProvisional++;
 }
 
-bool CSlateDoc::ReleaseBorrowedId(CPgObject* obj)
+bool CSlateDoc::ReleaseBorrowedId(CSlateBase* base)
 {
+    if (!base || !IsPlaneObjectCode(base->GetTypeCode()))
+        return false;
+    auto* obj = static_cast<CPgObject*>(base);
     if (!m_load || !m_load->borrowed.count(obj))
         return false;
     CPgFigure* figure = obj->GetFigure();

@@ -63,12 +63,12 @@ public:
     // identifier is only borrowed: it gives way to any object whose own record
     // holds it, and an object without one gets a fresh identifier, past every
     // identifier of the file, once the whole file is read.
-    int BorrowId(CPgObject* obj, int wanted);
+    int BorrowId(CSlateBase* obj, int wanted) override;
     // While a file loads: a record read later holds obj's borrowed identifier, so
     // obj gives it up for a provisional one. False when obj's identifier is its
     // own, or when something was built on obj already (it is known by that
     // identifier, and the file is damaged).
-    bool ReleaseBorrowedId(CPgObject* obj);
+    bool ReleaseBorrowedId(CSlateBase* obj) override;
     // The top-level factory: an empty figure (1000) or coordinate system (2001).
     static CSlateBase* CreateTopLevel(int typeCode);
     // Paste of a clipboard block (int32 count, then per container its type code

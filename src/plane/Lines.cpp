@@ -1476,7 +1476,7 @@ CPgPointOnLine* CPgPerpendicular::NewFoot(Medium m)
     foot->SetLineAttr(m_lineAttr);
     SetPointPos(foot, Foot());
     foot->UpdateParameter();
-    CSlateDoc* doc = CSlateDoc::GetActive();
+    CDocServices* doc = GetActiveServices();
     if (m == Medium::Clipboard) {
         // Like every pasted object: its old identifier into the paste map (unless
         // another object of the block holds it), a new one from the counter.

@@ -109,7 +109,7 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
             if (!HoldsId(id))
                 return;
             CPgObject* holder = FindChildOrPart(id);
-            CSlateDoc* doc = Doc();
+            CDocServices* doc = Doc();
             duplicate = duplicate || !holder || !doc || !doc->ReleaseBorrowedId(holder);
         };
         claim(child->GetId());
