@@ -361,13 +361,10 @@ const CPgObject* CPgObject::GetTopObject() const
 
 void CPgObject::DeclareParents(std::initializer_list<int> families)
 {
-    Q_ASSERT(families.size() <= MAX_PARENTS);
-    m_nParents = 0;
-    for (const int family : families) {
-        if (m_nParents == MAX_PARENTS)
-            break;
-        m_parents[std::size_t(m_nParents++)] = ParentSlot{family, -1, nullptr, true};
-    }
+    m_parents.clear();
+    m_parents.reserve(families.size());
+    for (const int family : families)
+        m_parents.push_back(ParentSlot{nullptr, -1, std::int16_t(family), true});
 }
 
 void CPgObject::SetParent(int i, CPgObject* obj)
@@ -394,8 +391,7 @@ void CPgObject::ReadParentId(CArchive& ar, int i) { m_parents[std::size_t(i)].id
 void CPgObject::ResolveParents(CArchive& ar, Medium m, bool bTolerant)
 {
     if (!ar.Failed()) {
-        for (int i = 0; i < m_nParents; ++i) {
-            ParentSlot& s = m_parents[std::size_t(i)];
+        for (ParentSlot& s : m_parents) {
             if (!s.active)
                 continue;
             s.obj = ResolveId(ar, s.id, s.family, m, bTolerant, s.obj);
@@ -404,8 +400,8 @@ void CPgObject::ResolveParents(CArchive& ar, Medium m, bool bTolerant)
                 s.id = s.obj->GetId();
         }
     } else {
-        for (int i = 0; i < m_nParents; ++i)
-            m_parents[std::size_t(i)].obj = nullptr;
+        for (ParentSlot& s : m_parents)
+            s.obj = nullptr;
     }
     if (m == Medium::Clipboard && !ar.Failed())
         RegisterPasted(m_nId);
@@ -459,8 +455,7 @@ CPgObject* CPgObject::ResolveId(CArchive& ar, int id, int family, Medium m, bool
 
 bool CPgObject::DependsOn(int id) const
 {
-    for (int i = 0; i < m_nParents; ++i) {
-        const ParentSlot& s = m_parents[std::size_t(i)];
+    for (const ParentSlot& s : m_parents) {
         if (s.active && (s.id == id || (s.obj && s.obj->DependsOn(id))))
             return true;
     }
@@ -471,8 +466,7 @@ bool CPgObject::DependsOn(int id) const
 
 void CPgObject::ForEachParent(const std::function<void(CPgObject*)>& fn) const
 {
-    for (int i = 0; i < m_nParents; ++i) {
-        const ParentSlot& s = m_parents[std::size_t(i)];
+    for (const ParentSlot& s : m_parents) {
         if (s.active && s.obj)
             fn(s.obj);
     }

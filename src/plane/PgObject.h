@@ -6,9 +6,9 @@
 #include "attributes/LineAttr.h"
 #include "core/SlateBase.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CArchive;
 class CPgFigure;
@@ -109,14 +109,13 @@ public:
     // order its records store the identifiers. A slot holds the family it accepts,
     // the stored identifier and the resolved object; an inactive slot (a form of
     // the class that does not use it) is neither written, read nor followed.
-    static constexpr int MAX_PARENTS = 4;
     struct ParentSlot {
-        std::int32_t family = FAMILY_ANY;
-        std::int32_t id = -1;
         CPgObject* obj = nullptr;
+        std::int32_t id = -1;
+        std::int16_t family = FAMILY_ANY;
         bool active = true;
     };
-    int GetParentCount() const { return m_nParents; }
+    int GetParentCount() const { return int(m_parents.size()); }
     const ParentSlot& GetParentSlot(int i) const { return m_parents[std::size_t(i)]; }
 
 protected:
@@ -179,6 +178,7 @@ protected:
     std::int32_t m_nAngle = 0;
 
 private:
-    std::array<ParentSlot, MAX_PARENTS> m_parents{};
-    std::int32_t m_nParents = 0;
+    // Most objects of a large drawing are free points with no parents: an empty
+    // vector costs them least.
+    std::vector<ParentSlot> m_parents;
 };
