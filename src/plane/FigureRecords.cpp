@@ -1,0 +1,194 @@
+// CPgFigure's lifetime, its records in files and on the clipboard, the paste map
+// and the identifier index.
+#include "plane/PgFigure.h"
+
+#include "plane/FigureInternal.h"
+#include "platform/Archive.h"
+#include "platform/MemFile.h"
+
+using figure_detail::AddDirty;
+using figure_detail::Doc;
+using figure_detail::ForEachPartDeep;
+
+namespace {
+
+// Smallest record a child can have: type code, base record, plane part.
+constexpr std::size_t kMinChildRecord = 4 + CSlateBase::BASE_RECORD_SIZE + CPgObject::PLANE_RECORD_SIZE;
+
+} // namespace
+
+CPgFigure::CPgFigure() = default;
+
+CPgFigure::CPgFigure(bool bAssignId) : CChildContainer(bAssignId, 0, 0) {}
+
+CPgFigure::~CPgFigure()
+{
+    // Dependents go before what they are built on.
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+        delete *it;
+}
+
+// ---- Records ------------------------------------------------------------------
+
+void CPgFigure::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        WriteBaseRecord(ar);
+        ar.WriteInt32(std::int32_t(m_children.size()));
+        for (CPgObject* child : m_children) {
+            ar.WriteInt32(child->GetTypeCode());
+            child->Serialize(ar);
+        }
+        return;
+    }
+    ReadBaseRecord(ar);
+    ReadChildren(ar, false);
+}
+
+bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
+{
+    const std::int32_t count = ar.ReadInt32();
+    if (ar.Failed() || count < 0 || std::size_t(count) > ar.Remaining() / kMinChildRecord) {
+        ar.SetError();
+        return false;
+    }
+    m_children.reserve(m_children.size() + std::size_t(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const int code = ar.ReadInt32();
+        CPgObject* child = ar.Failed() ? nullptr : CreateChild(code);
+        if (!child) {
+            ar.SetError();
+            return false;
+        }
+        // In the list first, so the child finds its figure while it reads.
+        m_children.push_back(child);
+        if (bPaste)
+            child->LoadFrom(ar.GetFile());
+        else
+            child->Serialize(ar);
+        if (ar.Failed())
+            return false;
+        // Identifiers must be unique within the drawing. One that an object only
+        // borrowed while the file loads gives way to this record's own.
+        bool duplicate = false;
+        const auto claim = [&](int id) {
+            if (!HoldsId(id))
+                return;
+            CPgObject* holder = FindChildOrPart(id);
+            CDocServices* doc = Doc();
+            duplicate = duplicate || !holder || !doc || !doc->ReleaseBorrowedId(holder);
+        };
+        claim(child->GetId());
+        ForEachPartDeep(child, [&](CPgObject* part) { claim(part->GetId()); });
+        if (duplicate) {
+            ar.SetError();
+            return false;
+        }
+        IndexChild(child);
+    }
+    return true;
+}
+
+void CPgFigure::SaveTo(CMemFile& file)
+{
+    CSlateBase::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    ar.WriteInt32(std::int32_t(m_children.size()));
+    for (CPgObject* child : m_children) {
+        ar.WriteInt32(child->GetTypeCode());
+        child->SaveTo(file);
+    }
+}
+
+void CPgFigure::LoadFrom(CMemFile& file)
+{
+    CSlateBase::LoadFrom(file);
+    if (CDocServices* doc = Doc())
+        m_nId = doc->TakeNextId(); // a pasted figure never keeps its clipboard identifier
+    m_bPasting = true;
+    CArchive ar(file, CArchive::load);
+    if (file.Remaining() < 4)
+        ar.SetError();
+    const bool ok = !ar.Failed() && ReadChildren(ar, true);
+    if (ok) {
+        BeginMove(0, 0, 0);
+        MoveDrag(0, 50, 50);
+        EndMove(0, 50, 50);
+        RecomputeBounds();
+        AddDirty(GetBoundRect());
+        DeselectAllChildren();
+    }
+    m_idMap.clear();
+    m_bPasting = false;
+    m_bLoadFailed = !ok;
+}
+
+CPgObject* CPgFigure::LookupPasted(int oldId) const
+{
+    if (oldId < 0) // "no object", whatever the block called its own objects
+        return nullptr;
+    const auto it = m_idMap.find(oldId);
+    return it == m_idMap.end() ? nullptr : it->second;
+}
+
+// ---- Identifier index -----------------------------------------------------------
+
+void CPgFigure::IndexChild(CPgObject* child)
+{
+    UnindexChild(child);
+    std::vector<int>& ids = m_indexed[child];
+    m_index[child->GetId()] = child;
+    ids.push_back(child->GetId());
+    ForEachPartDeep(child, [&](CPgObject* part) {
+        m_index.emplace(part->GetId(), child);
+        ids.push_back(part->GetId());
+    });
+}
+
+void CPgFigure::UnindexChild(CPgObject* child)
+{
+    const auto it = m_indexed.find(child);
+    if (it == m_indexed.end())
+        return;
+    for (int id : it->second) {
+        const auto e = m_index.find(id);
+        if (e != m_index.end() && e->second == child)
+            m_index.erase(e);
+    }
+    m_indexed.erase(it);
+}
+
+void CPgFigure::ChangeId(CPgObject* obj, int id)
+{
+    CPgObject* child = obj;
+    for (int depth = 0; child && child->GetOwner() != this && depth < 16; ++depth)
+        child = dynamic_cast<CPgObject*>(child->GetOwner());
+    obj->SetId(id);
+    if (child && child->GetOwner() == this)
+        IndexChild(child);
+}
+
+bool CPgFigure::IsBuiltOn(const CPgObject* obj) const
+{
+    bool built = false;
+    const auto probe = [&](const CPgObject* o) {
+        o->ForEachParent([&](CPgObject* parent) { built = built || parent == obj; });
+    };
+    for (const CPgObject* child : m_children) {
+        probe(child);
+        ForEachPartDeep(child, probe);
+    }
+    return built;
+}
+
+CPgObject* CPgFigure::FindChildOrPart(int id) const
+{
+    const auto it = m_index.find(id);
+    if (it == m_index.end())
+        return nullptr;
+    CPgObject* child = it->second;
+    if (child->GetId() == id)
+        return child;
+    CPgObject* part = child->FindPart(id);
+    return part && part != child && part->GetId() == id ? part : nullptr;
+}
