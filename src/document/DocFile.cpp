@@ -116,7 +116,7 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     bool bad = false;
     for (const CSlateBase* obj : m_objects) {
         ForEachIdHolder(obj, [&](const CSlateBase* holder) {
-            if (m_load->borrowed.count(holder))
+            if (!m_load->borrowed.empty() && m_load->borrowed.count(holder))
                 return;
             const int id = holder->GetId();
             bad = bad || id < 0 || !seen.insert(id).second;
