@@ -6,6 +6,7 @@
 #include "plane/AngleMarks.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
+#include "plane/PlaneUtil.h"
 #include "plane/Points.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
@@ -15,121 +16,7 @@
 #include "resources/CommandIds.h"
 
 #include <cstdlib>
-#include <limits>
 #include <utility>
-
-namespace {
-
-constexpr int NO_ID = -1;
-
-std::optional<int> Fit(std::int64_t v)
-{
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(v);
-}
-
-// p + (dx, dy), or nullopt when the sum leaves int32.
-std::optional<CPoint> Shifted(CPoint p, std::int64_t dx, std::int64_t dy)
-{
-    const auto x = Fit(std::int64_t(p.x) + dx);
-    const auto y = Fit(std::int64_t(p.y) + dy);
-    if (!x || !y)
-        return std::nullopt;
-    return CPoint(*x, *y);
-}
-
-// The mouse delta from `from` to (x, y), kept within document range.
-std::pair<int, int> Delta(CPoint from, int x, int y)
-{
-    return {ClampUnits(std::int64_t(x) - from.x), ClampUnits(std::int64_t(y) - from.y)};
-}
-
-CPoint Midpoint(CPoint a, CPoint b)
-{
-    return CPoint(int((std::int64_t(a.x) + b.x) / 2), int((std::int64_t(a.y) + b.y) / 2));
-}
-
-bool RotateDisplayOn()
-{
-    const CDocServices* doc = GetActiveServices();
-    return doc && doc->IsRotateMode();
-}
-
-// Document point to the XOR layer; far-away points from damaged files stay in range.
-CPoint Client(CPoint p) { return DocToClient(CPoint(ClampUnits(p.x), ClampUnits(p.y))); }
-
-int DrawnWidthUnits(const LineAttr& attr) { return HundredthsMmToUnits(attr.nWidth); }
-
-// One factor for both axes: the figure keeps its aspect ratio while stretching.
-std::optional<double> StretchFactor(int oldL, int oldR, int newL, int newR)
-{
-    const std::int64_t w0 = std::int64_t(oldR) - oldL;
-    if (w0 == 0)
-        return std::nullopt;
-    return double(std::int64_t(newR) - newL) / double(w0);
-}
-
-std::optional<CPoint> StretchPoint(CPoint snap, int oldL, int oldT, int newL, int newT, double k)
-{
-    const auto dx = RoundR(k * double(std::int64_t(snap.x) - oldL));
-    const auto dy = RoundR(k * double(std::int64_t(snap.y) - oldT));
-    if (!dx || !dy)
-        return std::nullopt;
-    return Shifted(CPoint(newL, newT), *dx, *dy);
-}
-
-void WritePointXY(CArchive& ar, CPoint p)
-{
-    ar.WriteInt32(p.x);
-    ar.WriteInt32(p.y);
-}
-
-CPoint ReadPointXY(CArchive& ar)
-{
-    const int x = ar.ReadInt32();
-    const int y = ar.ReadInt32();
-    return CPoint(x, y);
-}
-
-void Nudge(CPoint& p, int dx, int dy)
-{
-    p = CPoint(ClampUnits(std::int64_t(p.x) + dx), ClampUnits(std::int64_t(p.y) + dy));
-}
-
-// XOR drawing on the active view with the grey mark pen and no fill.
-class XorScope {
-public:
-    XorScope()
-    {
-        m_oldRop = m_dc->SetROP2(R2_XORPEN);
-        m_oldPen = m_dc->SelectPen(XorMarkPen());
-        m_oldBrush = m_dc->SelectBrush(CBrush{BS_NULL});
-    }
-    ~XorScope()
-    {
-        m_dc->SelectBrush(m_oldBrush);
-        m_dc->SelectPen(m_oldPen);
-        m_dc->SetROP2(m_oldRop);
-    }
-    XorScope(const XorScope&) = delete;
-    XorScope& operator=(const XorScope&) = delete;
-
-    CDC& dc() { return *m_dc; }
-    void Square(CPoint doc)
-    {
-        const CPoint c = Client(doc);
-        m_dc->Rectangle(c.x - 4, c.y - 4, c.x + 4, c.y + 4);
-    }
-
-private:
-    CClientDC m_dc;
-    int m_oldRop = R2_COPYPEN;
-    CPen m_oldPen;
-    CBrush m_oldBrush;
-};
-
-} // namespace
 
 // ==== CPgLine ====================================================================
 

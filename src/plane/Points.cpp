@@ -8,6 +8,7 @@
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
+#include "plane/PlaneUtil.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
 #include "platform/DC.h"
@@ -19,19 +20,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace {
-
-bool IsFullState(int op) { return IsOneOf(op, {JournalOp::Delete, JournalOp::Create}); }
-
-std::optional<int> SumChecked(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t s = a + b;
-    if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(s);
-}
 
 // Half-open square of half-side h around c, as every point hit counts it.
 bool InSquare(CPoint c, int x, int y, std::int64_t h)
@@ -147,29 +137,17 @@ void CPgPoint::Draw(CDC* pDC)
 
 void CPgPoint::DrawOutline()
 {
-    CClientDC dc;
-    const int oldRop = dc->SetROP2(R2_XORPEN);
-    const CPen oldPen = dc->SelectPen(XorMarkPen());
-    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    XorScope xor_;
     const CRect rc = DocToClient(GetBoundRect());
-    dc->Ellipse(rc.left, rc.top, rc.right, rc.bottom);
-    dc->SelectBrush(oldBrush);
-    dc->SelectPen(oldPen);
-    dc->SetROP2(oldRop);
+    xor_.dc().Ellipse(rc.left, rc.top, rc.right, rc.bottom);
 }
 
 void CPgPoint::DrawTracker()
 {
-    CClientDC dc;
-    const int oldRop = dc->SetROP2(R2_XORPEN);
-    const CPen oldPen = dc->SelectPen(XorMarkPen());
-    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    XorScope xor_;
     const CPoint c = DocToClient(GetPos());
-    dc->Rectangle(ClampUnits(std::int64_t(c.x) - 6), ClampUnits(std::int64_t(c.y) - 6),
-                  ClampUnits(std::int64_t(c.x) + 6), ClampUnits(std::int64_t(c.y) + 6));
-    dc->SelectBrush(oldBrush);
-    dc->SelectPen(oldPen);
-    dc->SetROP2(oldRop);
+    xor_.dc().Rectangle(ClampUnits(std::int64_t(c.x) - 6), ClampUnits(std::int64_t(c.y) - 6),
+                        ClampUnits(std::int64_t(c.x) + 6), ClampUnits(std::int64_t(c.y) + 6));
 }
 
 int CPgPoint::HitHalfSide() const { return GetDisplayRadiusUnits() + 6; }
@@ -373,13 +351,9 @@ void CPgFreePoint::BeginStretch()
 
 void CPgFreePoint::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
 {
-    // One factor for both axes: the figure keeps its aspect ratio while stretching.
-    const double g = double(std::int64_t(newR) - newL) / double(std::int64_t(oldR) - oldL);
-    const auto dx = RoundR(g * double(std::int64_t(m_nSavedX) - oldL));
-    const auto dy = RoundR(g * double(std::int64_t(m_nSavedY) - oldT));
-    const auto x = dx ? SumChecked(newL, *dx) : std::nullopt;
-    const auto y = dy ? SumChecked(newT, *dy) : std::nullopt;
-    SetPosChecked(x && y ? std::optional<CPoint>(CPoint(*x, *y)) : std::nullopt);
+    // A box of no width gives no position; the point stays where it was.
+    const auto k = StretchFactor(oldL, oldR, newL, newR);
+    SetPosChecked(k ? StretchPoint(CPoint(m_nSavedX, m_nSavedY), oldL, oldT, newL, newT, *k) : std::nullopt);
 }
 
 int CPgFreePoint::CreateButtonDown(int, int x, int y)
