@@ -4,6 +4,7 @@
 #include "core/Geometry.h"
 #include "plane/Lines.h"
 #include "plane/PlaneRegistry.h"
+#include "plane/PlaneUtil.h"
 #include "plane/Points.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
@@ -13,19 +14,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
 std::optional<CPoint> Combine(CPoint a, CPoint b, CPoint c)
 {
     // a + b - c, the fourth corner of the parallelogram on a, c, b.
-    const std::int64_t x = std::int64_t(a.x) + b.x - c.x;
-    const std::int64_t y = std::int64_t(a.y) + b.y - c.y;
-    constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
-    if (x < lo || x > hi || y < lo || y > hi)
-        return std::nullopt;
-    return CPoint(int(x), int(y));
+    return Shifted(a, std::int64_t(b.x) - c.x, std::int64_t(b.y) - c.y);
 }
 
 CPoint ClampedCombine(CPoint a, CPoint b, CPoint c)
@@ -44,21 +39,6 @@ bool InUnion(CPoint a, CPoint b, CPoint c, CPoint d, int g, CPoint p)
     const std::int64_t r = std::max({std::int64_t(a.x), std::int64_t(b.x), std::int64_t(c.x), std::int64_t(d.x)}) + g;
     const std::int64_t bt = std::max({std::int64_t(a.y), std::int64_t(b.y), std::int64_t(c.y), std::int64_t(d.y)}) + g;
     return l <= p.x && p.x < r && t <= p.y && p.y < bt;
-}
-
-CPoint Client(CPoint p) { return DocToClient(CPoint(ClampUnits(p.x), ClampUnits(p.y))); }
-
-void WriteXY(CArchive& ar, CPoint p)
-{
-    ar.WriteInt32(p.x);
-    ar.WriteInt32(p.y);
-}
-
-CPoint ReadXY(CArchive& ar)
-{
-    const int x = ar.ReadInt32();
-    const int y = ar.ReadInt32();
-    return CPoint(x, y);
 }
 
 } // namespace
@@ -202,8 +182,9 @@ void CPgRightAngleMark::Draw(CDC* pDC)
     const CPoint b = map(m_ptBaseEnd);
     if (m_nFillColor != NO_FILL) {
         // The fourth corner is the vertex, up to the unit lost in halving.
-        const CPoint d(ClampUnits(2 * ((std::int64_t(m_ptLegEnd.x) + m_ptBaseEnd.x) / 2) - m_ptCorner.x),
-                       ClampUnits(2 * ((std::int64_t(m_ptLegEnd.y) + m_ptBaseEnd.y) / 2) - m_ptCorner.y));
+        const CPoint mid = Midpoint(m_ptLegEnd, m_ptBaseEnd);
+        const CPoint d(ClampUnits(2 * std::int64_t(mid.x) - m_ptCorner.x),
+                       ClampUnits(2 * std::int64_t(mid.y) - m_ptCorner.y));
         const CPoint quad[4] = {a, c, b, map(d)};
         const CPen oldPen = pDC->SelectPen(CPen{PS_NULL, 0, 0, true});
         const CBrush oldBrush = pDC->SelectBrush(CBrush{BS_SOLID, COLORREF(m_nFillColor)});
@@ -218,30 +199,16 @@ void CPgRightAngleMark::Draw(CDC* pDC)
 
 void CPgRightAngleMark::DrawOutline()
 {
-    CClientDC dc;
-    const int oldRop = dc->SetROP2(R2_XORPEN);
-    const CPen oldPen = dc->SelectPen(XorMarkPen());
-    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    XorScope xor_;
     const CPoint pts[3] = {Client(m_ptLegEnd), Client(m_ptCorner), Client(m_ptBaseEnd)};
-    dc->Polyline(pts, 3);
-    dc->SelectBrush(oldBrush);
-    dc->SelectPen(oldPen);
-    dc->SetROP2(oldRop);
+    xor_.dc().Polyline(pts, 3);
 }
 
 void CPgRightAngleMark::DrawTracker()
 {
-    CClientDC dc;
-    const int oldRop = dc->SetROP2(R2_XORPEN);
-    const CPen oldPen = dc->SelectPen(XorMarkPen());
-    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
-    for (const CPoint& p : {m_ptLegEnd, m_ptCorner, m_ptBaseEnd}) {
-        const CPoint c = Client(p);
-        dc->Rectangle(c.x - 4, c.y - 4, c.x + 4, c.y + 4);
-    }
-    dc->SelectBrush(oldBrush);
-    dc->SelectPen(oldPen);
-    dc->SetROP2(oldRop);
+    XorScope xor_;
+    for (const CPoint& p : {m_ptLegEnd, m_ptCorner, m_ptBaseEnd})
+        xor_.Square(p);
 }
 
 int CPgRightAngleMark::HitTest(int x, int y)
@@ -253,7 +220,7 @@ int CPgRightAngleMark::HitTest(int x, int y)
     const CPoint q(x, y);
     if (IsNearPoint(m_ptCorner, q, 0, 6))
         return HIT_HANDLE;
-    const int w = HundredthsMmToUnits(m_lineAttr.nWidth);
+    const int w = DrawnWidthUnits(m_lineAttr);
     if (IsNearSegment(m_ptLegEnd, m_ptCorner, q, w, 0) || IsNearSegment(m_ptCorner, m_ptBaseEnd, q, w, 0)) {
         m_nHitCode = HIT_INSIDE;
         return HIT_INSIDE;
@@ -299,10 +266,9 @@ void CPgRightAngleMark::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragL
 
 void CPgRightAngleMark::Translate(int x, int y)
 {
-    const int dx = ClampUnits(std::int64_t(x) - m_ptDragLast.x);
-    const int dy = ClampUnits(std::int64_t(y) - m_ptDragLast.y);
+    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
     for (CPoint* p : {&m_ptLegEnd, &m_ptCorner, &m_ptBaseEnd})
-        *p = CPoint(ClampUnits(std::int64_t(p->x) + dx), ClampUnits(std::int64_t(p->y) + dy));
+        Nudge(*p, dx, dy);
     m_ptDragLast = CPoint(x, y);
 }
 
@@ -327,18 +293,18 @@ void CPgRightAngleMark::Stretch(int, int, int, int, int, int, int, int) { Recomp
 void CPgRightAngleMark::WriteGeometry(CArchive& ar) const
 {
     ar.WriteDouble(m_dSize);
-    WriteXY(ar, m_ptLegEnd);
-    WriteXY(ar, m_ptCorner);
-    WriteXY(ar, m_ptBaseEnd);
+    WritePointXY(ar, m_ptLegEnd);
+    WritePointXY(ar, m_ptCorner);
+    WritePointXY(ar, m_ptBaseEnd);
     ar.WriteInt32(m_nBaseSide);
 }
 
 void CPgRightAngleMark::ReadGeometry(CArchive& ar)
 {
     m_dSize = ar.ReadDouble();
-    m_ptLegEnd = ReadXY(ar);
-    m_ptCorner = ReadXY(ar);
-    m_ptBaseEnd = ReadXY(ar);
+    m_ptLegEnd = ReadPointXY(ar);
+    m_ptCorner = ReadPointXY(ar);
+    m_ptBaseEnd = ReadPointXY(ar);
     m_nBaseSide = ar.ReadInt32();
     if (m_nBaseSide != 0 && m_nBaseSide != 1) {
         ar.SetError();

@@ -5,6 +5,7 @@
 #include "core/Geometry.h"
 #include "core/UndoJournal.h"
 #include "plane/PgFigure.h"
+#include "plane/PlaneUtil.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
@@ -22,12 +23,9 @@ void CPgObject::WritePlaneRecord(CArchive& ar) const
     ar.WriteInt32(m_rcDragStart.top);
     ar.WriteInt32(m_rcDragStart.right);
     ar.WriteInt32(m_rcDragStart.bottom);
-    ar.WriteInt32(m_ptPivot.x);
-    ar.WriteInt32(m_ptPivot.y);
-    ar.WriteInt32(m_ptHandle.x);
-    ar.WriteInt32(m_ptHandle.y);
-    ar.WriteInt32(m_ptArrow.x);
-    ar.WriteInt32(m_ptArrow.y);
+    WritePointXY(ar, m_ptPivot);
+    WritePointXY(ar, m_ptHandle);
+    WritePointXY(ar, m_ptArrow);
     ar.WriteInt32(m_nAngle);
     ar.WriteInt32(m_nFillColor);
     ar.WriteInt32(m_nLevel);
@@ -45,12 +43,9 @@ void CPgObject::ReadPlaneRecord(CArchive& ar)
     m_rcDragStart.top = ar.ReadInt32();
     m_rcDragStart.right = ar.ReadInt32();
     m_rcDragStart.bottom = ar.ReadInt32();
-    m_ptPivot.x = ar.ReadInt32();
-    m_ptPivot.y = ar.ReadInt32();
-    m_ptHandle.x = ar.ReadInt32();
-    m_ptHandle.y = ar.ReadInt32();
-    m_ptArrow.x = ar.ReadInt32();
-    m_ptArrow.y = ar.ReadInt32();
+    m_ptPivot = ReadPointXY(ar);
+    m_ptHandle = ReadPointXY(ar);
+    m_ptArrow = ReadPointXY(ar);
     m_nAngle = ar.ReadInt32();
     m_nFillColor = ar.ReadInt32();
     m_nLevel = ar.ReadInt32();
@@ -99,12 +94,9 @@ bool CPgObject::WriteJournalPart(CArchive& ar, int op) const
         return false;
     }
     ar.WriteInt32(m_nAngle);
-    ar.WriteInt32(m_ptPivot.x);
-    ar.WriteInt32(m_ptPivot.y);
-    ar.WriteInt32(m_ptHandle.x);
-    ar.WriteInt32(m_ptHandle.y);
-    ar.WriteInt32(m_ptArrow.x);
-    ar.WriteInt32(m_ptArrow.y);
+    WritePointXY(ar, m_ptPivot);
+    WritePointXY(ar, m_ptHandle);
+    WritePointXY(ar, m_ptArrow);
     return true;
 }
 
@@ -127,12 +119,9 @@ bool CPgObject::ReadJournalPart(CArchive& ar, int op)
         return false;
     }
     m_nAngle = ar.ReadInt32();
-    m_ptPivot.x = ar.ReadInt32();
-    m_ptPivot.y = ar.ReadInt32();
-    m_ptHandle.x = ar.ReadInt32();
-    m_ptHandle.y = ar.ReadInt32();
-    m_ptArrow.x = ar.ReadInt32();
-    m_ptArrow.y = ar.ReadInt32();
+    m_ptPivot = ReadPointXY(ar);
+    m_ptHandle = ReadPointXY(ar);
+    m_ptArrow = ReadPointXY(ar);
     if (ToJournalOp(op) == JournalOp::Properties)
         SpreadAttributes(0);
     return true;
@@ -194,8 +183,7 @@ void CPgObject::UpdateHandle()
 CRect CPgObject::GetInvalidRect() const
 {
     const CRect rc = GetBoundRect().Inflated(16);
-    const CDocServices* doc = GetActiveServices();
-    if (!doc || !doc->IsRotateMode())
+    if (!RotateDisplayOn())
         return rc;
     CPoint handle = m_ptHandle;
     if (const auto h = PolarPoint(m_ptPivot, 100, -NormalizeAngle(m_nAngle)))
@@ -206,27 +194,22 @@ CRect CPgObject::GetInvalidRect() const
 void CPgObject::DrawRotationHandle(bool bActive)
 {
     UpdateHandle();
-    CClientDC dc;
     const COLORREF color = bActive ? RGB(255, 128, 255) : XOR_MARK_COLOR;
-    const int oldRop = dc->SetROP2(R2_XORPEN);
-    const CPen oldPen = dc->SelectPen(CPen{PS_INSIDEFRAME, 1, color, true});
-    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    XorScope xor_(CPen{PS_INSIDEFRAME, 1, color, true});
+    CDC& dc = xor_.dc();
     const CPoint pivot = DocToClient(m_ptPivot);
     const CPoint handle = DocToClient(m_ptHandle);
     const CPoint arrow = DocToClient(m_ptArrow);
-    dc->Ellipse(pivot.x - 4, pivot.y - 4, pivot.x + 4, pivot.y + 4);
-    dc->MoveTo(pivot.x, pivot.y);
-    dc->LineTo(arrow.x, arrow.y);
-    dc->SelectBrush(CBrush{BS_SOLID, color});
+    dc.Ellipse(pivot.x - 4, pivot.y - 4, pivot.x + 4, pivot.y + 4);
+    dc.MoveTo(pivot.x, pivot.y);
+    dc.LineTo(arrow.x, arrow.y);
+    dc.SelectBrush(CBrush{BS_SOLID, color}); // the arrow head is filled
     const auto left = RotatePoint(handle, arrow, 1200);
     const auto right = RotatePoint(handle, arrow, -1200);
     if (left && right) {
         const CPoint tri[3] = {handle, *left, *right};
-        dc->Polygon(tri, 3);
+        dc.Polygon(tri, 3);
     }
-    dc->SelectBrush(oldBrush);
-    dc->SelectPen(oldPen);
-    dc->SetROP2(oldRop);
 }
 
 int CPgObject::EditProperties(int, int, int)
