@@ -3,6 +3,7 @@
 
 #include "core/Geometry.h"
 #include "plane/FigureInternal.h"
+#include "plane/PlaneUtil.h"
 #include "platform/ActiveView.h"
 
 using figure_detail::AddDirty;
@@ -31,37 +32,26 @@ void CPgFigure::Draw(CDC* pDC)
 
 void CPgFigure::DrawOutline()
 {
-    CClientDC dc;
-    const int oldRop = dc->SetROP2(R2_XORPEN);
-    const CPen oldPen = dc->SelectPen(XorMarkPen());
-    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    XorScope xor_;
     const CRect rc = DocToClient(GetBoundRect());
-    dc->Rectangle(rc.left, rc.top, rc.right, rc.bottom);
-    dc->SelectBrush(oldBrush);
-    dc->SelectPen(oldPen);
-    dc->SetROP2(oldRop);
+    xor_.dc().Rectangle(rc.left, rc.top, rc.right, rc.bottom);
 }
 
 void CPgFigure::DrawTracker()
 {
     if (m_children.empty())
         return;
-    CClientDC dc;
-    const int oldRop = dc->SetROP2(R2_XORPEN);
+    XorScope xor_;
+    CDC& dc = xor_.dc();
     const CRect rc = DocToClient(GetBoundRect());
     const int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
     const CBrush hatch{BS_HATCHED, XOR_MARK_COLOR, HS_DIAGCROSS};
-    dc->FillRect(CRect(l + 6, t, r - 6, t + 6), hatch);
-    dc->FillRect(CRect(l, t + 6, l + 6, b - 6), hatch);
-    dc->FillRect(CRect(r - 6, t + 6, r, b - 6), hatch);
-    dc->FillRect(CRect(l + 6, b - 6, r - 6, b), hatch);
-    const CPen oldPen = dc->SelectPen(XorMarkPen());
-    const CBrush oldBrush = dc->SelectBrush(CBrush{BS_NULL});
+    dc.FillRect(CRect(l + 6, t, r - 6, t + 6), hatch);
+    dc.FillRect(CRect(l, t + 6, l + 6, b - 6), hatch);
+    dc.FillRect(CRect(r - 6, t + 6, r, b - 6), hatch);
+    dc.FillRect(CRect(l + 6, b - 6, r - 6, b), hatch);
     for (const CPoint& p : GetCornerPoints(l, t, r, b, 4))
-        dc->Rectangle(p.x - 4, p.y - 4, p.x + 4, p.y + 4);
-    dc->SelectBrush(oldBrush);
-    dc->SelectPen(oldPen);
-    dc->SetROP2(oldRop);
+        dc.Rectangle(p.x - 4, p.y - 4, p.x + 4, p.y + 4);
 }
 
 CRect CPgFigure::ChildrenInvalidRect() const

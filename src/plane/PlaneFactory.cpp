@@ -2,6 +2,7 @@
 #include "core/DocServices.h"
 #include "core/UndoJournal.h"
 #include "plane/AngleMarks.h"
+#include "plane/FigureInternal.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-CDocServices* Doc() { return GetActiveServices(); }
+using figure_detail::Doc;
 
 bool IsPoint(const CSlateBase* o) { return o && o->GetBaseTypeCode() == TC_POINT; }
 
