@@ -188,15 +188,33 @@ bool CSlateDoc::ReleaseBorrowedId(CSlateBase* base)
 bool CSlateDoc::LoadFile(const QString& path, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    CMemFile mem(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    // The header first: anything else is refused before the rest is read, and no
+    // more is read than the file's size says.
+    const QByteArray head = file.read(sizeof m_header);
+    const bool foreign = head.size() < 5 || head[0] != 'F' || head[1] != 'I' || head[2] != 0 || head[3] != 2;
+    std::vector<std::uint8_t> bytes(head.begin(), head.end());
+    if (!foreign) {
+        if (file.isSequential()) {
+            const QByteArray rest = file.readAll();
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+        } else if (const qint64 left = file.size() - file.pos(); left > 0) {
+            bytes.resize(bytes.size() + std::size_t(left));
+            const qint64 got = file.read(reinterpret_cast<char*>(bytes.data()) + head.size(), left);
+            if (got < 0) {
+                if (error)
+                    *error = file.errorString();
+                return false;
+            }
+            bytes.resize(std::size_t(head.size() + got));
+        }
+    }
+    CMemFile mem(std::move(bytes));
     CArchive ar(mem, CArchive::load);
-    const bool foreign = bytes.size() < 5 || bytes[0] != 'F' || bytes[1] != 'I' || bytes[2] != 0 || bytes[3] != 2;
     if (!Serialize(ar)) {
         // A foreign header has been reported already, with the program's message.
         if (error)

@@ -375,6 +375,57 @@ TEST_F(FileFormat, ForeignHeadersAreRefusedWithTheMessage)
     }
 }
 
+// Bytes this process has read through system calls so far.
+long long BytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+TEST_F(FileFormat, ANonDrawingIsRefusedFromItsHeaderAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("noise.FIR"));
+    {
+        // 100 MB of noise that does not start like a drawing.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray block(1 << 20, '\0');
+        std::uint32_t x = 12345;
+        for (char& c : block)
+            c = char((x = x * 1103515245u + 12345u) >> 24);
+        block[0] = 'P';
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(f.write(block), block.size());
+    }
+    const long long before = BytesReadByProcess();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/self/io here";
+    CSlateDoc doc;
+    QString error;
+    EXPECT_FALSE(doc.LoadFile(path, &error));
+    EXPECT_EQ(host.Messages(), std::vector<QString>{"This File is not Figura Format!"});
+    EXPECT_LT(BytesReadByProcess() - before, 1 << 20);
+    EXPECT_TRUE(doc.GetObjects().empty());
+
+    // A real drawing still loads whole from its file.
+    const auto bytes = LoadHexFixture("perpendicular.fir.hex");
+    QFile f(dir.filePath(QStringLiteral("real.FIR")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    f.close();
+    CSlateDoc real;
+    ASSERT_TRUE(real.LoadFile(f.fileName(), &error)) << error.toStdString();
+    CActiveDocScope active(&real);
+    EXPECT_EQ(Save(real), bytes);
+}
+
 TEST_F(FileFormat, DamagedFilesOpenNothing)
 {
     const auto good = LoadHexFixture("segment.fir.hex");
