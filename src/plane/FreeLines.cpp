@@ -140,26 +140,14 @@ void CPgFreeLine::ReadFields(CArchive& ar, Medium m)
 
 void CPgFreeLine::WriteDragState(CArchive&, bool bUndo)
 {
-    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
-        if (!end)
-            continue;
-        if (bUndo)
-            end->WriteUndo(ToCode(JournalOp::Reshape));
-        else
-            end->WriteRedo(ToCode(JournalOp::Reshape));
-    }
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        WritePointDragState(end, bUndo);
 }
 
 void CPgFreeLine::ReadDragState(CArchive&, bool bUndo)
 {
-    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
-        if (!end)
-            continue;
-        if (bUndo)
-            end->ReadUndo(ToCode(JournalOp::Reshape));
-        else
-            end->ReadRedo(ToCode(JournalOp::Reshape));
-    }
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        ReadPointDragState(end, bUndo);
 }
 
 // ==== CPgSegment ==================================================================================
@@ -390,21 +378,11 @@ void CPgExtension::ReadFields(CArchive& ar, Medium m)
 void CPgExtension::WriteDragState(CArchive& ar, bool bUndo)
 {
     WritePointXY(ar, m_ptLast);
-    if (!m_pEnd2)
-        return;
-    if (bUndo)
-        m_pEnd2->WriteUndo(ToCode(JournalOp::Reshape));
-    else
-        m_pEnd2->WriteRedo(ToCode(JournalOp::Reshape));
+    WritePointDragState(m_pEnd2, bUndo);
 }
 
 void CPgExtension::ReadDragState(CArchive& ar, bool bUndo)
 {
     m_ptLast = ReadPointXY(ar);
-    if (!m_pEnd2)
-        return;
-    if (bUndo)
-        m_pEnd2->ReadUndo(ToCode(JournalOp::Reshape));
-    else
-        m_pEnd2->ReadRedo(ToCode(JournalOp::Reshape));
+    ReadPointDragState(m_pEnd2, bUndo);
 }

@@ -292,14 +292,8 @@ void CPgParallel::WriteDragState(CArchive& ar, bool bUndo)
     WritePointXY(ar, m_ptLastPoint);
     WritePointXY(ar, m_ptLast1);
     WritePointXY(ar, m_ptLast2);
-    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
-        if (!end)
-            continue;
-        if (bUndo)
-            end->WriteUndo(ToCode(JournalOp::Reshape));
-        else
-            end->WriteRedo(ToCode(JournalOp::Reshape));
-    }
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        WritePointDragState(end, bUndo);
 }
 
 void CPgParallel::ReadDragState(CArchive& ar, bool bUndo)
@@ -307,12 +301,6 @@ void CPgParallel::ReadDragState(CArchive& ar, bool bUndo)
     m_ptLastPoint = ReadPointXY(ar);
     m_ptLast1 = ReadPointXY(ar);
     m_ptLast2 = ReadPointXY(ar);
-    for (CPgPoint* end : {m_pEnd1, m_pEnd2}) {
-        if (!end)
-            continue;
-        if (bUndo)
-            end->ReadUndo(ToCode(JournalOp::Reshape));
-        else
-            end->ReadRedo(ToCode(JournalOp::Reshape));
-    }
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        ReadPointDragState(end, bUndo);
 }

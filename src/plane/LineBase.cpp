@@ -345,6 +345,26 @@ void CPgLine::WritePoint(CArchive& ar, CPgPoint* p, Medium m)
     }
 }
 
+void CPgLine::WritePointDragState(CPgPoint* p, bool bUndo)
+{
+    if (!p)
+        return;
+    if (bUndo)
+        p->WriteUndo(ToCode(JournalOp::Reshape));
+    else
+        p->WriteRedo(ToCode(JournalOp::Reshape));
+}
+
+void CPgLine::ReadPointDragState(CPgPoint* p, bool bUndo)
+{
+    if (!p)
+        return;
+    if (bUndo)
+        p->ReadUndo(ToCode(JournalOp::Reshape));
+    else
+        p->ReadRedo(ToCode(JournalOp::Reshape));
+}
+
 void CPgLine::ReadPoint(CArchive& ar, CPgPoint* p, Medium m)
 {
     // Owner first: the point resolves its own parents through this line.

@@ -77,6 +77,9 @@ protected:
     void TranslateTo(int x, int y);
 
     void WritePoint(CArchive& ar, CPgPoint* p, Medium m);
+    // An owned point's own handle-drag state on the undo or redo stream; null does nothing.
+    static void WritePointDragState(CPgPoint* p, bool bUndo);
+    static void ReadPointDragState(CPgPoint* p, bool bUndo);
     // p becomes owned by this line, then reads its record from the medium.
     void ReadPoint(CArchive& ar, CPgPoint* p, Medium m);
     void SetEnd1(CPgPoint* p, bool bOwned);

@@ -251,10 +251,7 @@ void CPgPerpendicular::WriteDragState(CArchive&, bool bUndo)
     for (CPgPoint* end : {m_pEnd2, m_pEnd1}) {
         if (!Owns(end))
             continue;
-        if (bUndo)
-            end->WriteUndo(ToCode(JournalOp::Reshape));
-        else
-            end->WriteRedo(ToCode(JournalOp::Reshape));
+        WritePointDragState(end, bUndo);
     }
 }
 
@@ -263,9 +260,6 @@ void CPgPerpendicular::ReadDragState(CArchive&, bool bUndo)
     for (CPgPoint* end : {m_pEnd2, m_pEnd1}) {
         if (!Owns(end))
             continue;
-        if (bUndo)
-            end->ReadUndo(ToCode(JournalOp::Reshape));
-        else
-            end->ReadRedo(ToCode(JournalOp::Reshape));
+        ReadPointDragState(end, bUndo);
     }
 }
