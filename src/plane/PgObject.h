@@ -69,6 +69,9 @@ public:
     // which also reports its own parts.
     virtual void ForEachParent(const std::function<void(CPgObject*)>& fn) const;
     virtual void ForEachPart(const std::function<void(CPgObject*)>& fn) const {}
+    // Corner points in stored order, with the ids of owned vertex points (empty when
+    // the corners are not objects); false for classes without corners.
+    virtual bool GetVertices(std::vector<CPoint>& pts, std::vector<int>& ids) const { return false; }
     // The angle the rotation page starts from (diameters and radii use their
     // direction instead of the stored angle).
     virtual int InitialRotationAngle() const;

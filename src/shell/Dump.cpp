@@ -77,6 +77,16 @@ QString PlaneObject(const CPgObject* o)
                  .arg(l->GetEnd1()->GetId())
                  .arg(l->GetEnd2()->GetId());
     }
+    std::vector<CPoint> corners;
+    std::vector<int> cornerIds;
+    if (o->GetVertices(corners, cornerIds)) {
+        QStringList pts;
+        for (const CPoint& c : corners)
+            pts << Point(c);
+        s += QStringLiteral(", \"vertices\": [") + pts.join(QStringLiteral(", ")) + QLatin1Char(']');
+        if (!cornerIds.empty())
+            s += QStringLiteral(", \"vertexIds\": ") + Ids(cornerIds);
+    }
     return s + QLatin1Char('}');
 }
 
