@@ -92,4 +92,66 @@ inline CPgFreePoint* AddFan(CPgFigure* figure, int spokes, int cx, int cy, int r
     return root;
 }
 
+// A star: a free hub (returned) at (cx, cy) and `points` free points around it,
+// spread evenly over the ring between `inner` and `outer` units from the hub (a
+// sunflower pattern), each joined to the hub by a segment with its midpoint, so
+// 2 x points objects follow the hub. Built in blocks like AddGroupedFigure.
+struct Star {
+    CPgFigure* figure = nullptr;
+    CPgFreePoint* hub = nullptr;
+    std::vector<CPgFreePoint*> rim;
+    std::vector<CPgMidpoint*> mids;
+};
+
+inline Star AddStar(CSlateDoc& doc, int points, int cx, int cy, int inner, int outer)
+{
+    Star star;
+    star.figure = new CPgFigure(true);
+    doc.AddObject(star.figure);
+    star.hub = new CPgFreePoint(true, cx, cy);
+    star.figure->AddChild(star.hub);
+    const double golden = std::numbers::pi * (3 - std::sqrt(5.0));
+    for (int k = 0; k < points; ++k) {
+        const double r = std::sqrt(inner * double(inner) + (outer * double(outer) - inner * double(inner)) * (k + 0.5) / points);
+        star.rim.push_back(new CPgFreePoint(true, cx + int(std::lround(r * std::cos(golden * k))),
+                                            cy + int(std::lround(r * std::sin(golden * k)))));
+    }
+    // Children join the figure in blocks; one by one would refit its bounds each time.
+    constexpr int kBlock = 500;
+    for (int first = 0; first < points; first += kBlock) {
+        auto* block = new CPgFigure(true);
+        doc.AddObject(block);
+        for (int k = first; k < points && k < first + kBlock; ++k)
+            block->AddChild(star.rim[std::size_t(k)]);
+        star.figure->MergeFigure(block);
+    }
+    for (int first = 0; first < points; first += kBlock) {
+        auto* block = new CPgFigure(true);
+        doc.AddObject(block);
+        for (int k = first; k < points && k < first + kBlock; ++k) {
+            auto* spoke = new CPgSegment(true, star.hub, star.rim[std::size_t(k)]);
+            block->AddChild(spoke);
+            star.mids.push_back(new CPgMidpoint(true, spoke));
+            block->AddChild(star.mids.back());
+        }
+        star.figure->MergeFigure(block);
+    }
+    star.figure->DeselectAllChildren();
+    star.figure->RecomputeBounds();
+    return star;
+}
+
+// Whether every midpoint of the star sits halfway between the hub and its rim point.
+inline bool StarFollowsHub(const Star& star)
+{
+    const CPoint h = star.hub->GetPos();
+    for (std::size_t k = 0; k < star.rim.size(); ++k) {
+        const CPoint r = star.rim[k]->GetPos();
+        const CPoint m = star.mids[k]->GetPos();
+        if (std::abs(2 * m.x - (h.x + r.x)) > 1 || std::abs(2 * m.y - (h.y + r.y)) > 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace bench

@@ -166,6 +166,48 @@ void BM_XorDragRootOf1000(benchmark::State& state)
 }
 BENCHMARK(BM_XorDragRootOf1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One mouse move dragging the hub of a star of N points (2N dependents: N spokes
+// and their midpoints) in a page-sized view, with the repaint of what changed on
+// the screen: old outlines erased, the star recomputed, new outlines drawn, the
+// changed area of the back buffer shown. Targets: 0.4 ms at 1,000, 3 ms at 10,000.
+void BM_DragStarHub(benchmark::State& state)
+{
+    ComputePageExtent(std::nullopt);
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    doc.m_journal.Enable(false);
+    const QPoint grip(GetPageWidth() / 2, 700);
+    const bench::Star star = bench::AddStar(doc, int(state.range(0)), grip.x(), grip.y(), 40, 150);
+    const auto view = PageView(doc);
+    QWidget* client = view->viewport();
+    SendMouse(client, QEvent::MouseButtonPress, grip, Qt::LeftButton);   // selects figure and hub
+    SendMouse(client, QEvent::MouseButtonRelease, grip, Qt::NoButton);
+    QApplication::processEvents();
+    SendMouse(client, QEvent::MouseButtonPress, grip, Qt::LeftButton);   // starts the drag
+    QApplication::processEvents();
+    if (!IsPageSized(*view) || star.figure->GetDependents().size() != 2 * star.rim.size()) {
+        state.SkipWithError("the drag did not take the hub with its dependents");
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        ++k;
+        SendMouse(client, QEvent::MouseMove, grip + QPoint(1 + k % 40, (k / 40) % 40), Qt::LeftButton);
+        QApplication::processEvents(); // the changed area reaches the screen
+    }
+    const QPoint drop = grip + QPoint(7, 3);
+    SendMouse(client, QEvent::MouseButtonRelease, drop, Qt::NoButton);
+    QApplication::processEvents();
+    const QImage settled = view->BackBuffer().copy();
+    view->Refresh();
+    view->viewport()->repaint();
+    if (star.hub->GetPos() != CPoint(drop.x(), drop.y()) || !bench::StarFollowsHub(star))
+        state.SkipWithError("the hub or its dependents did not follow the drag");
+    else if (settled != view->BackBuffer())
+        state.SkipWithError("the screen after the release differs from a fresh repaint");
+}
+BENCHMARK(BM_DragStarHub)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The offscreen platform cannot grab the mouse and says so at every press, which
 // only buries the results.
 QtMessageHandler g_defaultHandler = nullptr;

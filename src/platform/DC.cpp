@@ -127,65 +127,128 @@ void CollectLinePixels(QPoint a, QPoint b, const QRect& bounds, QPolygon& out)
     ForEachLinePixel(a, b, bounds, [&out](int x, int y) { out << QPoint(x, y); });
 }
 
+} // namespace
+
+namespace dc_detail {
 // One-pixel lines written straight into the image the painter paints on. Drawing
 // them as points through the painter costs about a hundred times more per pixel,
 // and a drag redraws the outlines of every dependent at each mouse move. Only the
-// plain cases are taken (a 32-bit image, a whole-pixel translation, one clip
-// rectangle or none, an opaque solid pen with copy, XOR or NOT, no antialiasing);
-// the pixels written are exactly those drawPoints would write.
+// plain cases are taken (see CDC::Direct, and an opaque solid pen with copy, XOR
+// or NOT); the pixels written are exactly those drawPoints would write.
 class PixelWriter {
 public:
-    // False when the painter's state needs the painter itself.
-    bool Attach(QPainter* p, const QRect& logicalBounds)
+    void Set(uchar* bits, qsizetype stride, int dx, int dy, const QRect& visible, int rop, QRgb color)
     {
-        QPaintDevice* dev = p->device();
-        if (!dev || dev->devType() != QInternal::Image || !p->paintEngine()
-            || p->paintEngine()->type() != QPaintEngine::Raster)
-            return false;
-        const auto* img = static_cast<const QImage*>(dev);
-        if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied)
-            return false;
-        const QTransform t = p->deviceTransform();
-        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())
-            || std::abs(t.dx()) > 1e9 || std::abs(t.dy()) > 1e9)
-            return false;
-        const QPen& pen = p->pen();
-        if (pen.style() != Qt::SolidLine || pen.widthF() != 0 || pen.brush().style() != Qt::SolidPattern
-            || pen.color().alpha() != 255 || p->opacity() != 1.0 || p->testRenderHint(QPainter::Antialiasing))
-            return false;
-        m_mode = p->compositionMode();
-        if (m_mode != QPainter::CompositionMode_SourceOver && m_mode != QPainter::RasterOp_SourceXorDestination
-            && m_mode != QPainter::RasterOp_NotDestination)
-            return false;
-        m_dx = int(t.dx());
-        m_dy = int(t.dy());
-        m_visible = img->rect().translated(-m_dx, -m_dy) & logicalBounds;
-        // One clip rectangle only. Empty clips stay with the painter too: it takes an
-        // empty region set after clipping was switched off as no clip at all.
-        if (p->hasClipping()) {
-            const QRegion clip = p->clipRegion();
-            if (clip.rectCount() != 1)
-                return false;
-            m_visible &= clip.boundingRect();
-        }
-        // The engine paints into this very memory; going through bits() could
-        // detach the image from it.
-        m_bits = const_cast<uchar*>(img->constBits());
-        m_stride = img->bytesPerLine();
-        m_color = pen.color().rgba();
-        return true;
+        m_bits = bits;
+        m_stride = stride;
+        m_dx = dx;
+        m_dy = dy;
+        m_visible = visible;
+        m_rop = rop;
+        m_color = color;
     }
 
     // What a pixel must lie in to be written, in logical coordinates.
     const QRect& Visible() const { return m_visible; }
 
-    void Put(int x, int y) const
+    // The same for a run of pixels on one row, already inside Visible().
+    void PutRun(int x0, int x1, int y, QRgb color) const
     {
-        QRgb& px = reinterpret_cast<QRgb*>(m_bits + qsizetype(y + m_dy) * m_stride)[x + m_dx];
-        switch (m_mode) {
-        case QPainter::RasterOp_SourceXorDestination: px ^= m_color & 0x00FFFFFFu; break;
-        case QPainter::RasterOp_NotDestination: px ^= 0x00FFFFFFu; break;
-        default: px = m_color; break;
+        QRgb* row = reinterpret_cast<QRgb*>(m_bits + qsizetype(y + m_dy) * m_stride) + m_dx;
+        switch (m_rop) {
+        case R2_XORPEN:
+            for (int x = x0; x < x1; ++x)
+                row[x] ^= color & 0x00FFFFFFu;
+            break;
+        case R2_NOT:
+            for (int x = x0; x < x1; ++x)
+                row[x] ^= 0x00FFFFFFu;
+            break;
+        default:
+            for (int x = x0; x < x1; ++x)
+                row[x] = color;
+            break;
+        }
+    }
+
+    // The pixels ForEachLinePixel gives within Visible(), with the clip worked out
+    // once per line instead of tested at every pixel: outlines of a drag are
+    // mostly long lines, and this walk is most of what a drag step costs.
+    void Line(QPoint a, QPoint b) const
+    {
+        using i64 = std::int64_t;
+        const i64 dx = i64(b.x()) - a.x();
+        const i64 dy = i64(b.y()) - a.y();
+        const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+        const i64 n = xMajor ? std::llabs(dx) : std::llabs(dy);
+        const i64 m = xMajor ? std::llabs(dy) : std::llabs(dx);
+        if (n == 0 || m_visible.isEmpty())
+            return;
+        const int sMajor = (xMajor ? dx : dy) < 0 ? -1 : 1;
+        const int sMinor = (xMajor ? dy : dx) < 0 ? -1 : 1;
+        const i64 major0 = xMajor ? a.x() : a.y();
+        const i64 minor0 = xMajor ? a.y() : a.x();
+        const i64 lo = xMajor ? m_visible.left() : m_visible.top();
+        const i64 hi = xMajor ? m_visible.right() : m_visible.bottom();
+        const i64 minorLo = xMajor ? m_visible.top() : m_visible.left();
+        const i64 minorHi = xMajor ? m_visible.bottom() : m_visible.right();
+        i64 k0 = std::max<i64>(sMajor > 0 ? lo - major0 : major0 - hi, 0);
+        i64 k1 = std::min<i64>(sMajor > 0 ? hi - major0 : major0 - lo, n - 1);
+        // The minor step count q(k) = floor((k m + n/2) / n) never falls, so the
+        // steps inside the minor bounds are one range too.
+        const i64 qLo = sMinor > 0 ? minorLo - minor0 : minor0 - minorHi;
+        const i64 qHi = sMinor > 0 ? minorHi - minor0 : minor0 - minorLo;
+        if (qHi < 0)
+            return;
+        if (m == 0) {
+            if (qLo > 0)
+                return;
+        } else {
+            const __int128 half = n / 2;
+            if (qLo > 0) {
+                const __int128 need = __int128(qLo) * n - half; // k m >= need
+                const __int128 k = need <= 0 ? 0 : (need + m - 1) / m;
+                if (k > k1)
+                    return;
+                k0 = std::max<i64>(k0, i64(k));
+            }
+            const __int128 room = __int128(qHi) * n + n - 1 - half; // k m <= room
+            if (room < 0)
+                return;
+            const __int128 k = room / m;
+            if (k < k1)
+                k1 = i64(k);
+        }
+        if (k0 > k1)
+            return;
+        const __int128 first = static_cast<__int128>(k0) * m + n / 2;
+        const i64 q = i64(first / n);
+        i64 r = i64(first % n);
+        const i64 major = major0 + sMajor * k0;
+        const i64 minor = minor0 + sMinor * q;
+        const i64 x = xMajor ? major : minor;
+        const i64 y = xMajor ? minor : major;
+        const qsizetype stridePx = m_stride / qsizetype(sizeof(QRgb));
+        auto* base = reinterpret_cast<QRgb*>(m_bits);
+        qsizetype at = qsizetype(y + m_dy) * stridePx + qsizetype(x + m_dx);
+        const qsizetype majorStep = xMajor ? sMajor : sMajor * stridePx;
+        const qsizetype minorStep = xMajor ? sMinor * stridePx : sMinor;
+        auto walk = [&](auto op) {
+            for (i64 c = k1 - k0 + 1; c > 0; --c) {
+                op(base[at]);
+                at += majorStep;
+                r += m;
+                if (r >= n) {
+                    r -= n;
+                    at += minorStep;
+                }
+            }
+        };
+        const QRgb color = m_color;
+        switch (m_rop) {
+        case R2_XORPEN: walk([color](QRgb& px) { px ^= color & 0x00FFFFFFu; }); break;
+        case R2_NOT: walk([](QRgb& px) { px ^= 0x00FFFFFFu; }); break;
+        default: walk([color](QRgb& px) { px = color; }); break;
         }
     }
 
@@ -195,10 +258,14 @@ private:
     int m_dx = 0;
     int m_dy = 0;
     QRect m_visible;
-    QPainter::CompositionMode m_mode = QPainter::CompositionMode_SourceOver;
+    int m_rop = R2_COPYPEN;
     QRgb m_color = 0;
 };
+} // namespace dc_detail
 
+using dc_detail::PixelWriter;
+
+namespace {
 } // namespace
 
 struct CDC::State {
@@ -238,8 +305,7 @@ CDC::CDC(QPainter* painter, int resolution) : m_pPainter(painter), m_nResolution
         m_bPixelLines = IsRasterEngine(m_pPainter);
         m_pPainter->setRenderHint(QPainter::Antialiasing, false);
         m_pPainter->setRenderHint(QPainter::TextAntialiasing, true);
-        ApplyPen();
-        ApplyBrush();
+        m_bPenDirty = m_bBrushDirty = true;
     }
 }
 
@@ -250,8 +316,7 @@ CDC::CDC(QPaintDevice* device, int resolution) : m_nResolution(resolution)
         m_pPainter = m_ownedPainter.get();
         m_bPixelLines = IsRasterEngine(m_pPainter);
         m_pPainter->setRenderHint(QPainter::Antialiasing, false);
-        ApplyPen();
-        ApplyBrush();
+        m_bPenDirty = m_bBrushDirty = true;
     }
 }
 
@@ -262,10 +327,24 @@ int CDC::Scale(int v) const { return DeviceScale(v, m_nResolution); }
 void CDC::SetViewportOrg(int x, int y)
 {
     m_ptOrg = CPoint(x, y);
+    m_direct.known = false;
     if (m_pPainter) {
         m_pPainter->resetTransform();
         m_pPainter->translate(x, y);
     }
+}
+
+void CDC::Sync()
+{
+    if (!m_pPainter)
+        return;
+    if (m_bPenDirty)
+        ApplyPen();
+    if (m_bBrushDirty)
+        ApplyBrush();
+    if (m_bRopDirty)
+        ApplyRop();
+    m_bPenDirty = m_bBrushDirty = m_bRopDirty = false;
 }
 
 void CDC::ApplyPen()
@@ -316,24 +395,30 @@ void CDC::ApplyRop()
 CPen CDC::SelectPen(const CPen& pen)
 {
     CPen old = m_pen;
-    m_pen = pen;
-    ApplyPen();
+    if (!(pen == m_pen)) {
+        m_pen = pen;
+        m_bPenDirty = true;
+    }
     return old;
 }
 
 CBrush CDC::SelectBrush(const CBrush& brush)
 {
     CBrush old = m_brush;
-    m_brush = brush;
-    ApplyBrush();
+    if (!(brush == m_brush)) {
+        m_brush = brush;
+        m_bBrushDirty = true;
+    }
     return old;
 }
 
 int CDC::SetROP2(int rop)
 {
     const int old = m_nRop;
-    m_nRop = rop;
-    ApplyRop();
+    if (rop != m_nRop) {
+        m_nRop = rop;
+        m_bRopDirty = true;
+    }
     return old;
 }
 
@@ -429,18 +514,19 @@ void CDC::Polyline(const CPoint* pts, int count)
     }
     if (!m_pPainter)
         return;
+    TouchPoints(pts, count, PenMargin());
     if (IsThinSolidPen()) {
-        const QRect bounds = DeviceBoundsLogical();
         PixelWriter direct;
-        if (direct.Attach(m_pPainter, bounds)) {
+        if (DirectPen(direct)) {
             for (int i = 1; i < count; ++i)
-                ForEachLinePixel(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y), direct.Visible(),
-                                 [&direct](int x, int y) { direct.Put(x, y); });
+                direct.Line(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y));
             return;
         }
+        const QRect bounds = DeviceBoundsLogical();
         QPolygon pixels;
         for (int i = 1; i < count; ++i)
             CollectLinePixels(QPoint(pts[i - 1].x, pts[i - 1].y), QPoint(pts[i].x, pts[i].y), bounds, pixels);
+        Sync();
         m_pPainter->drawPoints(pixels);
         return;
     }
@@ -448,6 +534,7 @@ void CDC::Polyline(const CPoint* pts, int count)
     poly.reserve(count);
     for (int i = 0; i < count; ++i)
         poly << QPoint(pts[i].x, pts[i].y);
+    Sync();
     m_pPainter->drawPolyline(poly);
 }
 
@@ -458,26 +545,31 @@ bool CDC::IsThinSolidPen() const
 
 void CDC::DrawLine(CPoint a, CPoint b)
 {
+    const CPoint ends[2] = {a, b};
+    TouchPoints(ends, 2, PenMargin());
     if (!IsThinSolidPen()) {
+        Sync();
         m_pPainter->drawLine(a.x, a.y, b.x, b.y);
         return;
     }
-    const QRect bounds = DeviceBoundsLogical();
     PixelWriter direct;
-    if (direct.Attach(m_pPainter, bounds)) {
-        ForEachLinePixel(QPoint(a.x, a.y), QPoint(b.x, b.y), direct.Visible(),
-                         [&direct](int x, int y) { direct.Put(x, y); });
+    if (DirectPen(direct)) {
+        direct.Line(QPoint(a.x, a.y), QPoint(b.x, b.y));
         return;
     }
+    const QRect bounds = DeviceBoundsLogical();
     QPolygon pixels;
     CollectLinePixels(QPoint(a.x, a.y), QPoint(b.x, b.y), bounds, pixels);
+    Sync();
     m_pPainter->drawPoints(pixels);
 }
 
 void CDC::Polygon(const CPoint* pts, int count)
 {
+    Sync();
     if (!m_pPainter || count < 2)
         return;
+    TouchPoints(pts, count, PenMargin());
     QPolygon poly;
     poly.reserve(count);
     for (int i = 0; i < count; ++i)
@@ -493,7 +585,13 @@ void CDC::Rectangle(int l, int t, int r, int b)
     if (rc.Width() < 1 || rc.Height() < 1)
         return;
     // The outline runs along the last pixel inside the right and bottom edges.
-    m_pPainter->drawRect(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+    const CPoint corners[2] = {CPoint(rc.left, rc.top), CPoint(rc.right, rc.bottom)};
+    TouchPoints(corners, 2, PenMargin());
+    const QRect q(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1);
+    if (DirectShape(false, q))
+        return;
+    Sync();
+    m_pPainter->drawRect(q);
 }
 
 void CDC::Ellipse(int l, int t, int r, int b)
@@ -503,31 +601,43 @@ void CDC::Ellipse(int l, int t, int r, int b)
     const CRect rc = CRect(l, t, r, b).Normalized();
     if (rc.Width() < 1 || rc.Height() < 1)
         return;
-    m_pPainter->drawEllipse(QRect(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1));
+    const CPoint corners[2] = {CPoint(rc.left, rc.top), CPoint(rc.right, rc.bottom)};
+    TouchPoints(corners, 2, PenMargin());
+    const QRect q(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1);
+    if (DirectShape(true, q))
+        return;
+    Sync();
+    m_pPainter->drawEllipse(q);
 }
 
 void CDC::SetPixel(int x, int y, COLORREF c)
 {
+    Sync();
     if (!m_pPainter)
         return;
+    Touch(QRect(x, y, 1, 1));
     m_pPainter->fillRect(QRect(x, y, 1, 1), ToQColor(c));
 }
 
 void CDC::FillSolidRect(const CRect& rc, COLORREF c)
 {
+    Sync();
     if (!m_pPainter)
         return;
     const CRect n = rc.Normalized();
+    Touch(QRect(n.left, n.top, n.Width(), n.Height()));
     m_pPainter->fillRect(QRect(n.left, n.top, n.Width(), n.Height()), ToQColor(c));
 }
 
 void CDC::FillRect(const CRect& rc, const CBrush& brush)
 {
+    Sync();
     if (!m_pPainter || brush.nStyle == BS_NULL)
         return;
     const CRect n = rc.Normalized();
     const QBrush qb = brush.nStyle == BS_HATCHED ? QBrush(ToQColor(brush.crColor), HatchToQt(brush.nHatch))
                                                  : QBrush(ToQColor(brush.crColor));
+    Touch(QRect(n.left, n.top, n.Width(), n.Height()));
     m_pPainter->fillRect(QRect(n.left, n.top, n.Width(), n.Height()), qb);
 }
 
@@ -563,6 +673,8 @@ void CDC::StrokePath()
 
 void CDC::StrokeCurrentPath()
 {
+    TouchPath();
+    Sync();
     if (!IsThinSolidPen()) {
         m_pPainter->strokePath(m_path, m_pPainter->pen());
         return;
@@ -571,11 +683,10 @@ void CDC::StrokeCurrentPath()
     const QRect bounds = DeviceBoundsLogical();
     const QList<QPolygonF> polys = m_path.toSubpathPolygons();
     PixelWriter direct;
-    if (direct.Attach(m_pPainter, bounds)) {
+    if (DirectPen(direct)) {
         for (const QPolygonF& poly : polys)
             for (qsizetype i = 1; i < poly.size(); ++i)
-                ForEachLinePixel(poly[i - 1].toPoint(), poly[i].toPoint(), direct.Visible(),
-                                 [&direct](int x, int y) { direct.Put(x, y); });
+                direct.Line(poly[i - 1].toPoint(), poly[i].toPoint());
         return;
     }
     QPolygon pixels;
@@ -588,14 +699,19 @@ void CDC::StrokeCurrentPath()
 
 void CDC::FillPath()
 {
-    if (m_bPathClosed && m_pPainter)
+    Sync();
+    if (m_bPathClosed && m_pPainter) {
+        TouchPath();
         m_pPainter->fillPath(m_path, m_pPainter->brush());
+    }
     AbortPath();
 }
 
 void CDC::StrokeAndFillPath()
 {
+    Sync();
     if (m_bPathClosed && m_pPainter) {
+        TouchPath();
         m_pPainter->fillPath(m_path, m_pPainter->brush());
         if (m_pen.nStyle != PS_NULL)
             StrokeCurrentPath();
@@ -621,12 +737,311 @@ QRect CDC::DeviceBoundsLogical() const
     // Regions only matter where they can be seen; huge paths are cut to the device.
     if (!m_pPainter || !m_pPainter->device())
         return {};
-    const QPaintDevice* dev = m_pPainter->device();
-    // Devices without a size (a picture being recorded) get a generous square.
-    const int w = dev->width() > 0 ? dev->width() : 32768;
-    const int h = dev->height() > 0 ? dev->height() : 32768;
-    return QRect(-m_ptOrg.x - 2, -m_ptOrg.y - 2, w + 4, h + 4);
+    // Devices without a size (a picture being recorded) get a generous square. The
+    // size is asked once: the device stays, and asking costs two virtual calls.
+    if (m_szDevice.isEmpty()) {
+        const QPaintDevice* dev = m_pPainter->device();
+        m_szDevice = QSize(dev->width() > 0 ? dev->width() : 32768, dev->height() > 0 ? dev->height() : 32768);
+    }
+    return QRect(-m_ptOrg.x - 2, -m_ptOrg.y - 2, m_szDevice.width() + 4, m_szDevice.height() + 4);
 }
+
+const CDC::Direct& CDC::DirectTarget()
+{
+    if (m_direct.known)
+        return m_direct;
+    m_direct = Direct{};
+    m_direct.known = true;
+    QPainter* p = m_pPainter;
+    QPaintDevice* dev = p ? p->device() : nullptr;
+    if (!dev || dev->devType() != QInternal::Image || !p->paintEngine()
+        || p->paintEngine()->type() != QPaintEngine::Raster)
+        return m_direct;
+    const auto* img = static_cast<const QImage*>(dev);
+    if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32_Premultiplied)
+        return m_direct;
+    const QTransform t = p->deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())
+        || std::abs(t.dx()) > 1e9 || std::abs(t.dy()) > 1e9)
+        return m_direct;
+    if (p->opacity() != 1.0 || p->testRenderHint(QPainter::Antialiasing))
+        return m_direct;
+    m_direct.dx = int(t.dx());
+    m_direct.dy = int(t.dy());
+    m_direct.visible = img->rect().translated(-m_direct.dx, -m_direct.dy);
+    m_direct.device = m_direct.visible;
+    // One clip rectangle only. Empty clips stay with the painter too: it takes an
+    // empty region set after clipping was switched off as no clip at all.
+    if (p->hasClipping()) {
+        const QRegion clip = p->clipRegion();
+        if (clip.rectCount() != 1)
+            return m_direct;
+        m_direct.visible &= clip.boundingRect();
+    }
+    // The engine paints into this very memory; going through bits() could detach
+    // the image from it.
+    m_direct.bits = const_cast<uchar*>(img->constBits());
+    m_direct.stride = img->bytesPerLine();
+    m_direct.ok = true;
+    return m_direct;
+}
+
+bool CDC::DirectPen(PixelWriter& out)
+{
+    if (!IsThinSolidPen())
+        return false;
+    const Direct& d = DirectTarget();
+    if (!d.ok)
+        return false;
+    out.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, ToQColor(m_pen.crColor).rgba());
+    return true;
+}
+
+namespace {
+// The pixels the painter gives a small ellipse or rectangle outline, filled or
+// not, at the origin: per pixel nothing, the brush or the pen. The raster engine
+// draws both from whole-pixel rectangles with integer arithmetic when the pen is
+// one pixel wide, so the same shape anywhere else has the same pixels, shifted.
+// In XOR mode a pixel the painter inverts twice is left out.
+struct ShapeMask {
+    bool ok = false; // false: the shape reached the margin, the painter draws it
+    int x0 = 0;      // offset of the first labelled pixel from the rectangle's corner
+    int y0 = 0;
+    int w = 0;
+    int h = 0;
+    struct Run {
+        int y;
+        int x0;
+        int x1; // one past the last pixel
+        uchar label;
+    };
+    std::vector<Run> runs; // pixels of one label on one row, rows top down
+};
+
+enum : uchar { kNone = 0, kBrushPixel = 1, kPenPixel = 2 };
+
+ShapeMask RenderShapeMask(bool ellipse, int w, int h, bool pen, bool brush, bool xorMode)
+{
+    // Colours only tell the pixels apart: black ground, brush and pen distinct.
+    const QRgb ground = qRgb(0, 0, 0);
+    const QRgb brushColor = qRgb(0, 0, 255);
+    const QRgb penColor = qRgb(255, 0, 0);
+    // Flat ellipses reach a pixel or two beyond their rectangle, and the painter
+    // takes another way for shapes near the image's edge: a wide margin shows all.
+    constexpr int kPad = 8;
+    QImage img(w + 2 * kPad, h + 2 * kPad, QImage::Format_RGB32);
+    img.fill(ground);
+    {
+        QPainter p(&img);
+        p.translate(kPad, kPad);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        if (xorMode)
+            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        if (pen) {
+            QPen qp(QColor::fromRgb(penColor));
+            qp.setWidth(0);
+            qp.setCosmetic(true);
+            qp.setCapStyle(Qt::FlatCap);
+            p.setPen(qp);
+        } else {
+            p.setPen(Qt::NoPen);
+        }
+        p.setBrush(brush ? QBrush(QColor::fromRgb(brushColor)) : QBrush(Qt::NoBrush));
+        if (ellipse)
+            p.drawEllipse(QRect(0, 0, w - 1, h - 1));
+        else
+            p.drawRect(QRect(0, 0, w - 1, h - 1));
+    }
+    auto at = [&img](int x, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y))[x] & 0x00FFFFFFu; };
+    int left = img.width(), top = img.height(), right = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (at(x, y) != (ground & 0x00FFFFFFu)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ShapeMask m;
+    if (right < 0) {
+        m.ok = true; // nothing drawn
+        return m;
+    }
+    if (left == 0 || top == 0 || right == img.width() - 1 || bottom == img.height() - 1)
+        return m;
+    m.ok = true;
+    m.x0 = left - kPad;
+    m.y0 = top - kPad;
+    m.w = right - left + 1;
+    m.h = bottom - top + 1;
+    for (int y = 0; y < m.h; ++y) {
+        int x = 0;
+        while (x < m.w) {
+            auto label = [&](int px) {
+                const QRgb c = at(left + px, top + y);
+                return c == (penColor & 0x00FFFFFFu) ? kPenPixel : c == (brushColor & 0x00FFFFFFu) ? kBrushPixel : kNone;
+            };
+            const uchar l = label(x);
+            int e = x + 1;
+            while (e < m.w && label(e) == l)
+                ++e;
+            if (l != kNone)
+                m.runs.push_back({y, x, e, l});
+            x = e;
+        }
+    }
+    return m;
+}
+
+// Masks by shape, size and what is drawn; the outlines of a drag are mostly points
+// of one size, so a handful of entries serve a whole drawing.
+const ShapeMask& CachedShapeMask(bool ellipse, int w, int h, bool pen, bool brush, bool xorMode)
+{
+    struct Entry {
+        int key[6];
+        ShapeMask mask;
+    };
+    static std::vector<Entry> cache;
+    static std::size_t last = 0; // a drag asks for the same mask again and again
+    const int key[6] = {ellipse, w, h, pen, brush, xorMode};
+    if (last < cache.size() && std::equal(std::begin(key), std::end(key), cache[last].key))
+        return cache[last].mask;
+    for (std::size_t i = 0; i < cache.size(); ++i)
+        if (std::equal(std::begin(key), std::end(key), cache[i].key)) {
+            last = i;
+            return cache[i].mask;
+        }
+    if (cache.size() >= 64)
+        cache.clear();
+    last = cache.size();
+    Entry e;
+    std::copy(std::begin(key), std::end(key), e.key);
+    e.mask = RenderShapeMask(ellipse, w, h, pen, brush, xorMode);
+    cache.push_back(std::move(e));
+    return cache.back().mask;
+}
+} // namespace
+
+bool CDC::DirectShape(bool bEllipse, const QRect& shape)
+{
+    // The shape covers one pixel more than its rectangle each way.
+    const int sw = shape.width() + 1;
+    const int sh = shape.height() + 1;
+    constexpr int kMaxSide = 64;
+    constexpr int kFar = 1 << 30;
+    // Rectangles of no width or height go through the painter's general path.
+    if (sw > kMaxSide || sh > kMaxSide || sw < 2 || sh < 2 || std::abs(shape.left()) > kFar
+        || std::abs(shape.top()) > kFar)
+        return false;
+    const bool pen = m_pen.nStyle != PS_NULL;
+    const bool brush = m_brush.nStyle != BS_NULL;
+    if ((pen && !IsThinSolidPen()) || !m_bPixelLines || (brush && m_brush.nStyle != BS_SOLID))
+        return false;
+    // XOR and NOT mark outlines; a filled shape is only taken when painted over.
+    const bool xorMode = m_nRop == R2_XORPEN || m_nRop == R2_NOT;
+    if (xorMode && brush)
+        return false;
+    if (!xorMode && m_nRop != R2_COPYPEN)
+        return false;
+    const Direct& d = DirectTarget();
+    if (!d.ok)
+        return false;
+    PixelWriter w;
+    w.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, ToQColor(m_pen.crColor).rgba());
+    const ShapeMask& m = CachedShapeMask(bEllipse, sw, sh, pen, brush, xorMode);
+    if (!m.ok)
+        return false;
+    const QRect rc(shape.left() + m.x0, shape.top() + m.y0, m.w, m.h);
+    // Shapes cut by the image's edge or the clip take the painter's own way there.
+    if (rc.isEmpty())
+        return true;
+    if (!d.device.adjusted(8, 8, -8, -8).contains(rc) || !d.visible.contains(rc))
+        return rc.intersects(d.visible) ? false : d.device.adjusted(8, 8, -8, -8).contains(rc);
+    const QRgb penRgb = ToQColor(m_pen.crColor).rgba();
+    const QRgb brushRgb = ToQColor(m_brush.crColor).rgba();
+    for (const ShapeMask::Run& run : m.runs)
+        w.PutRun(rc.left() + run.x0, rc.left() + run.x1, rc.top() + run.y, run.label == kPenPixel ? penRgb : brushRgb);
+    return true;
+}
+
+void CDC::TouchBox(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b)
+{
+    // Device coordinates, kept wide: the device clamps them when they are taken.
+    l += m_ptOrg.x;
+    r += m_ptOrg.x;
+    t += m_ptOrg.y;
+    b += m_ptOrg.y;
+    if (!m_bTouched) {
+        m_touch[0] = l;
+        m_touch[1] = t;
+        m_touch[2] = r;
+        m_touch[3] = b;
+        m_bTouched = true;
+        return;
+    }
+    m_touch[0] = std::min(m_touch[0], l);
+    m_touch[1] = std::min(m_touch[1], t);
+    m_touch[2] = std::max(m_touch[2], r);
+    m_touch[3] = std::max(m_touch[3], b);
+}
+
+void CDC::Touch(const QRect& logical)
+{
+    if (m_bTrack && m_pPainter && !logical.isEmpty())
+        TouchBox(logical.left(), logical.top(), logical.right(), logical.bottom());
+}
+
+void CDC::TouchPoints(const CPoint* pts, int count, int margin)
+{
+    if (!m_bTrack || !m_pPainter || count < 1)
+        return;
+    std::int64_t l = pts[0].x, t = pts[0].y, r = l, b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min<std::int64_t>(l, pts[i].x);
+        r = std::max<std::int64_t>(r, pts[i].x);
+        t = std::min<std::int64_t>(t, pts[i].y);
+        b = std::max<std::int64_t>(b, pts[i].y);
+    }
+    TouchBox(l - margin, t - margin, r + margin, b + margin);
+}
+
+QRect CDC::TakeBounds()
+{
+    if (!m_bTouched || !m_pPainter)
+        return {};
+    m_bTouched = false;
+    DeviceBoundsLogical(); // knows the device size
+    const std::int64_t l = std::max<std::int64_t>(m_touch[0], 0);
+    const std::int64_t t = std::max<std::int64_t>(m_touch[1], 0);
+    const std::int64_t r = std::min<std::int64_t>(m_touch[2], m_szDevice.width() - 1);
+    const std::int64_t b = std::min<std::int64_t>(m_touch[3], m_szDevice.height() - 1);
+    if (l > r || t > b)
+        return {};
+    return QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
+}
+
+int CDC::PenMargin() const { return std::clamp(m_pen.nWidth, 1, 1 << 16) + 3; }
+
+void CDC::TouchPath()
+{
+    if (!m_bTrack || m_path.elementCount() == 0)
+        return;
+    // A straight path has a box of no width or height: clamp its edges, never
+    // intersect it.
+    const QRectF b = m_path.boundingRect();
+    const QRect dev = DeviceBoundsLogical();
+    const int m = PenMargin();
+    auto clampd = [](double v, int lo, int hi) { return int(std::clamp(v, double(lo), double(hi))); };
+    const int l = clampd(std::floor(b.left()) - m, dev.left(), dev.right());
+    const int t = clampd(std::floor(b.top()) - m, dev.top(), dev.bottom());
+    const int r = clampd(std::ceil(b.right()) + m, dev.left(), dev.right());
+    const int btm = clampd(std::ceil(b.bottom()) + m, dev.top(), dev.bottom());
+    if (b.right() + m < dev.left() || b.left() - m > dev.right() || b.bottom() + m < dev.top()
+        || b.top() - m > dev.bottom())
+        return;
+    Touch(QRect(QPoint(l, t), QPoint(r, btm)));
+}
+
 
 CRgn CDC::PathToRegion()
 {
@@ -639,6 +1054,7 @@ CRgn CDC::PathToRegion()
 
 void CDC::SelectClipRgn(const CRgn* rgn)
 {
+    m_direct.known = false;
     m_bClipped = rgn != nullptr;
     m_clip = rgn ? rgn->Region() : QRegion();
     if (!m_pPainter)
@@ -670,9 +1086,11 @@ static QFont MakeQFont(const CFontSpec& f)
 
 void CDC::TextOut(int x, int y, const QString& text)
 {
+    Sync();
     if (!m_pPainter)
         return;
     const QFont font = MakeQFont(m_font);
+    Touch(DeviceBoundsLogical());
     m_pPainter->save();
     m_pPainter->setFont(font);
     m_pPainter->setPen(ToQColor(m_crText));

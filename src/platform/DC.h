@@ -13,11 +13,15 @@
 #include <QRegion>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class QPainter;
 class QPaintDevice;
+namespace dc_detail {
+class PixelWriter;
+}
 
 enum PenStyle {
     PS_SOLID = 0,
@@ -150,11 +154,46 @@ public:
     void TextOut(int x, int y, const QString& text);
     CSize GetTextExtent(const QString& text) const;
 
+    // Collects the device rectangle that drawing touches from now on (a view shows
+    // only what its XOR marks changed); TakeBounds returns it and starts again.
+    void TrackBounds(bool on)
+    {
+        m_bTrack = on;
+        m_bTouched = false;
+    }
+    QRect TakeBounds();
+
 private:
     struct State;
+    // Pen, brush and raster operation reach the painter only when a primitive needs
+    // it: XOR marks switch all three around every outline they draw.
+    void Sync();
     void ApplyPen();
     void ApplyBrush();
     void ApplyRop();
+    // Where pixels can be written straight into the painter's image, found once per
+    // origin and clip: a raster image of 32 bits, translated by whole pixels, one
+    // clip rectangle or none, no antialiasing, full opacity.
+    struct Direct {
+        bool known = false;
+        bool ok = false;
+        uchar* bits = nullptr;
+        qsizetype stride = 0;
+        int dx = 0;
+        int dy = 0;
+        QRect visible; // logical
+        QRect device;  // the image, logical
+    };
+    const Direct& DirectTarget();
+    bool DirectPen(dc_detail::PixelWriter& out);
+    // Small ellipses and rectangles drawn from a cached pixel mask; false when the
+    // painter must draw it.
+    bool DirectShape(bool bEllipse, const QRect& rc);
+    void Touch(const QRect& logical);
+    void TouchBox(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b);
+    void TouchPoints(const CPoint* pts, int count, int margin);
+    void TouchPath();
+    int PenMargin() const;
     QRect DeviceBoundsLogical() const;
     bool IsThinSolidPen() const;
     void DrawLine(CPoint a, CPoint b);
@@ -162,6 +201,14 @@ private:
 
     QPainter* m_pPainter = nullptr;
     bool m_bPixelLines = true; // the one-pixel line walk (raster devices)
+    bool m_bPenDirty = false;
+    bool m_bBrushDirty = false;
+    bool m_bRopDirty = false;
+    Direct m_direct;
+    bool m_bTrack = false;
+    bool m_bTouched = false;
+    std::int64_t m_touch[4] = {}; // device: left, top, right, bottom
+    mutable QSize m_szDevice;
     std::unique_ptr<QPainter> m_ownedPainter;
     int m_nResolution = 144;
     CPoint m_ptOrg;

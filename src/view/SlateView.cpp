@@ -182,6 +182,8 @@ CDC* CSlateView::BeginXorDC()
             m_pXorDC = std::make_unique<CDC>(m_pPaintPainter, GetDrawingResolution());
         } else {
             m_pXorDC = std::make_unique<CDC>(&m_buffer, GetDrawingResolution());
+            // Only what the marks touched goes to the screen.
+            m_pXorDC->TrackBounds(true);
         }
     }
     return m_pXorDC.get();
@@ -190,11 +192,12 @@ CDC* CSlateView::BeginXorDC()
 void CSlateView::EndXorDC(CDC*)
 {
     if (--m_nXorDepth == 0) {
+        const QRect touched = m_pXorDC->TakeBounds();
         m_pXorDC.reset();
         if (m_pPaintPainter)
             m_pPaintPainter->restore();
-        else
-            viewport()->update();
+        else if (!touched.isEmpty())
+            viewport()->update(touched & m_buffer.rect());
     }
 }
 

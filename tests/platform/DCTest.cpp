@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 namespace {
 
@@ -207,6 +208,111 @@ TEST(DC, SavedStateComesBack)
     EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
     EXPECT_EQ(dc.GetPen(), CPen{});
     EXPECT_EQ(dc.GetViewportOrg(), CPoint(0, 0));
+}
+
+// One-pixel lines written straight into the image clip each line once; the
+// painter's points on an image the direct way does not take are the reference.
+TEST(DC, DirectLinesMatchThePainterUnderAnyClip)
+{
+    std::mt19937 rng(11);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    int drawn = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QRect clip(pick(-5, 60), pick(-5, 50), pick(1, 80), pick(1, 70));
+        const int far = i % 10 == 0 ? 2000000000 : 200;
+        const CPoint a(pick(-far, far), pick(-far, far));
+        const CPoint b = i % 3 != 0 ? CPoint(pick(-40, 160), pick(-40, 140)) : CPoint(pick(-far, far), pick(-far, far));
+        const int rop = i % 2 ? R2_XORPEN : R2_COPYPEN;
+        auto draw = [&](QImage::Format format) {
+            QImage img(120, 100, format);
+            img.fill(Qt::white);
+            CDC dc(&img);
+            dc.SetViewportOrg(2, 3);
+            const CRgn r{QRegion(clip)};
+            dc.SelectClipRgn(&r);
+            dc.SetROP2(rop);
+            dc.SelectPen(CPen{PS_SOLID, 1, RGB(10, 200, 30), true});
+            dc.MoveTo(a.x, a.y);
+            dc.LineTo(b.x, b.y);
+            return img;
+        };
+        const QImage mine = draw(QImage::Format_RGB32);
+        const QImage reference = draw(QImage::Format_ARGB32);
+        int differ = 0;
+        int marked = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 120; ++x) {
+                differ += (mine.pixel(x, y) & 0xFFFFFF) != (reference.pixel(x, y) & 0xFFFFFF);
+                marked += (mine.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+            }
+        ASSERT_EQ(differ, 0) << "case " << i << " from " << a.x << "," << a.y << " to " << b.x << "," << b.y;
+        drawn += marked > 0;
+    }
+    EXPECT_GT(drawn, 50); // many lines cross the clip
+}
+
+// Small ellipses and rectangles are written from cached pixel masks: every pixel
+// must be the one the painter itself gives, anywhere on the image, clipped or
+// not, in copy and XOR mode, outlined, filled or both.
+TEST(DC, ShapesFromMasksMatchThePainter)
+{
+    std::mt19937 rng(7);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 400; ++i) {
+        const bool ellipse = i % 2 == 0;
+        const bool xorMode = i % 3 == 0;
+        const bool pen = xorMode || i % 5 != 1;
+        const bool brush = !xorMode && (i % 4 != 0 || !pen);
+        const int l = pick(-20, 110);
+        const int t = pick(-20, 90);
+        const CRect rc(l, t, l + pick(1, 70), t + pick(1, 70)); // some beyond the mask size
+        const bool clipped = i % 7 == 0;
+        const QRect clip(pick(0, 60), pick(0, 50), pick(1, 60), pick(1, 50));
+        const COLORREF penColor = RGB(pick(0, 255), pick(0, 255), 9);
+        const COLORREF brushColor = RGB(40, pick(0, 255), 200);
+
+        QImage mine = WhiteImage();
+        {
+            CDC dc(&mine);
+            dc.SetViewportOrg(3, -2);
+            if (clipped) {
+                const CRgn r(QRegion(clip.translated(-3, 2)));
+                dc.SelectClipRgn(&r);
+            }
+            dc.SetROP2(xorMode ? R2_XORPEN : R2_COPYPEN);
+            dc.SelectPen(pen ? CPen{PS_SOLID, 1, penColor, true} : CPen{PS_NULL, 1, 0, true});
+            dc.SelectBrush(brush ? CBrush{BS_SOLID, brushColor} : CBrush{BS_NULL});
+            if (ellipse)
+                dc.Ellipse(rc.left, rc.top, rc.right, rc.bottom);
+            else
+                dc.Rectangle(rc.left, rc.top, rc.right, rc.bottom);
+        }
+        QImage theirs = WhiteImage();
+        {
+            QPainter p(&theirs);
+            p.translate(3, -2);
+            if (clipped)
+                p.setClipRect(clip.translated(-3, 2));
+            if (xorMode)
+                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            QPen qp(QColor(GetRValue(penColor), GetGValue(penColor), GetBValue(penColor)));
+            qp.setWidth(0);
+            qp.setCosmetic(true);
+            qp.setCapStyle(Qt::FlatCap);
+            p.setPen(pen ? qp : QPen(Qt::NoPen));
+            p.setBrush(brush ? QBrush(QColor(GetRValue(brushColor), GetGValue(brushColor), GetBValue(brushColor)))
+                             : QBrush(Qt::NoBrush));
+            const QRect q(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1);
+            if (ellipse)
+                p.drawEllipse(q);
+            else
+                p.drawRect(q);
+        }
+        ASSERT_EQ(CountDiff(mine, theirs), 0) << "case " << i << (ellipse ? " ellipse " : " rectangle ") << rc.left
+                                              << "," << rc.top << " " << rc.Width() << "x" << rc.Height()
+                                              << (xorMode ? " xor" : " copy") << (pen ? " pen" : "")
+                                              << (brush ? " brush" : "") << (clipped ? " clipped" : "");
+    }
 }
 
 TEST(Units, DeviceScalingRoundsAndClamps)
