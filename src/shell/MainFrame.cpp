@@ -9,15 +9,21 @@
 #include "resources/Icons.h"
 #include "resources/Strings.h"
 #include "shell/AboutDialog.h"
+#include "shell/HelpWindow.h"
+#include "shell/RulerBar.h"
 #include "view/SlateView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QSettings>
@@ -70,35 +76,6 @@ const char* const kFilter = "Figura file(*.FIR)";
 
 } // namespace
 
-// ---- Child frame ----------------------------------------------------------------------------
-
-CChildFrame::CChildFrame(std::shared_ptr<CSlateDoc> doc, const QString& title, QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(std::move(doc))
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_pView = new CSlateView(m_doc.get(), this);
-    setWidget(m_pView);
-    setWindowTitle(title);
-}
-
-CChildFrame::~CChildFrame()
-{
-    // The view goes first: it still refers to the document while it closes.
-    delete m_pView;
-    if (CSlateDoc::GetActive() == m_doc.get() && m_doc.use_count() == 1)
-        CSlateDoc::SetActive(nullptr);
-}
-
-void CChildFrame::closeEvent(QCloseEvent* event)
-{
-    bool allow = true;
-    emit closing(this, &allow);
-    if (allow)
-        QMdiSubWindow::closeEvent(event);
-    else
-        event->ignore();
-}
-
 // ---- Main frame -----------------------------------------------------------------------------
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
@@ -134,8 +111,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         UpdateCommandUI();
     });
     ShowMenuFor(false);
+    setAcceptDrops(true);
     QSettings settings;
-    restoreState(settings.value(QStringLiteral("Orvalen/BarLayout")).toByteArray());
+    m_bLayoutRestored = restoreState(settings.value(QStringLiteral("Orvalen/BarLayout")).toByteArray());
     m_pIdle = new QTimer(this);
     connect(m_pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     m_pIdle->start(150);
@@ -214,7 +192,7 @@ void CMainFrame::BuildMenus()
         {ID_VIEW_STATUS_BAR, "&Status Toolbar", {}},
     };
     const std::initializer_list<Item> helpItems = {
-        {ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", {}}, {ID_HELP_TIPS, "Tips...", {}},
+        {ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", QKeySequence(Qt::Key_F1)}, {ID_HELP_TIPS, "Tips...", {}},
         {0, "", {}}, {ID_HELP_WEB, "Orvalen Web...", {}}, {ID_APP_ABOUT, "&About Figura...", {}},
     };
     // Menu 128: no drawing open.
@@ -359,7 +337,7 @@ void CMainFrame::BuildToolbars()
          {32842, 32845, 32849, 32850, 32855, 32857, 32860, 32861}},
     };
     for (const Bar& bar : bars) {
-        QToolBar* tb = addToolBar(QString::fromLatin1(bar.title));
+        auto* tb = new QToolBar(QString::fromLatin1(bar.title), this);
         tb->setObjectName(QString::fromLatin1(bar.name));
         tb->setIconSize(QSize(16, 16));
         for (int id : bar.buttons) {
@@ -372,6 +350,33 @@ void CMainFrame::BuildToolbars()
         }
         m_toolbars[bar.showId] = tb;
     }
+    // Each bar on a row of its own at the top, in order, except "Analytic Geometry",
+    // which sits on the row of "System", right of it.
+    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_COMMON_BAR]);
+    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_ANALYTIC_BAR]);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_GRAPHICS_BAR]);
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_PLANE_BAR]);
+}
+
+QToolBar* CMainFrame::Toolbar(int showId) const
+{
+    const auto it = m_toolbars.find(showId);
+    return it == m_toolbars.end() ? nullptr : it->second;
+}
+
+void CMainFrame::FitToScreen(const QRect& available)
+{
+    const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
+    resize(size);
+    move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    // "Analytic Geometry" moves to a row of its own when it does not fit beside
+    // "System"; every other bar has its own row already.
+    QToolBar* system = m_toolbars[ID_VIEW_COMMON_BAR];
+    QToolBar* analytic = m_toolbars[ID_VIEW_ANALYTIC_BAR];
+    if (system->sizeHint().width() + analytic->sizeHint().width() > size.width() && !toolBarBreak(analytic))
+        insertToolBarBreak(analytic);
 }
 
 void CMainFrame::ShowMenuFor(bool bDrawingOpen)
@@ -503,6 +508,39 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+void CMainFrame::ShowHelp()
+{
+    const QString index = FindManual();
+    if (index.isEmpty()) {
+        QStringList folders;
+        for (const QString& f : ManualFolders())
+            folders << QDir::toNativeSeparators(f);
+        ShowMessage(QStringLiteral("The Figura manual was not found. It is looked for in:\n%1").arg(folders.join('\n')));
+        return;
+    }
+    if (!m_pHelp)
+        m_pHelp = new CHelpWindow(index, this);
+    else
+        m_pHelp->ShowIndex();
+    m_pHelp->show();
+    m_pHelp->raise();
+    m_pHelp->activateWindow();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            OpenFile(url.toLocalFile());
+    event->acceptProposedAction();
+}
+
 QStringList CMainFrame::RecentFiles() const
 {
     QSettings settings;
@@ -551,6 +589,7 @@ bool CMainFrame::IsShellCommand(int id) const
     case ID_APP_EXIT: case ID_WINDOW_NEW: case ID_WINDOW_ARRANGE: case ID_WINDOW_CASCADE: case ID_WINDOW_TILE:
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
     case ID_VIEW_STATUS_BAR: case ID_APP_ABOUT: case ID_EDIT_CLEAR: case ID_SERIAL_MODE: case ID_REFRESH:
+    case ID_VIEW_HRULER: case ID_VIEW_VRULER: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
         return true;
     default:
         return false;
@@ -564,7 +603,7 @@ bool CMainFrame::ShellEnabled(int id) const
     switch (id) {
     case ID_FILE_NEW: case ID_FILE_OPEN: case ID_APP_EXIT: case ID_APP_ABOUT:
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
-    case ID_VIEW_STATUS_BAR:
+    case ID_VIEW_STATUS_BAR: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
         return true;
     case ID_EDIT_CLEAR:
         return doc && !doc->GetSelection().empty() && !CInteraction::IsGestureInProgress(*doc);
@@ -579,6 +618,12 @@ bool CMainFrame::ShellChecked(int id) const
         return it->second->isVisible();
     if (id == ID_VIEW_STATUS_BAR)
         return statusBar()->isVisible();
+    if (id == ID_VIEW_FULL_SCREEN)
+        return m_bFullScreen;
+    if (id == ID_VIEW_HRULER || id == ID_VIEW_VRULER) {
+        CChildFrame* child = ActiveChild();
+        return child && (id == ID_VIEW_HRULER ? child->IsHRulerShown() : child->IsVRulerShown());
+    }
     if (id == ID_SERIAL_MODE) {
         CChildFrame* child = ActiveChild();
         return child && child->GetDocument()->m_bSerialMode;
@@ -671,6 +716,17 @@ void CMainFrame::RunShellCommand(int id)
     case ID_WINDOW_TILE:
     case ID_WINDOW_ARRANGE: m_pMdi->tileSubWindows(); break;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
+    case ID_VIEW_HRULER:
+        if (child)
+            child->ShowRulers(!child->IsHRulerShown(), child->IsVRulerShown());
+        break;
+    case ID_VIEW_VRULER:
+        if (child)
+            child->ShowRulers(child->IsHRulerShown(), !child->IsVRulerShown());
+        break;
+    case ID_VIEW_FULL_SCREEN: SetFullScreen(!m_bFullScreen); break;
+    case ID_HELP_INDEX:
+    case ID_HELP: ShowHelp(); break;
     case ID_APP_ABOUT: {
         GetDialogHost().RunDialog(QStringLiteral("About Figura"), [this] {
             CAboutDialog about(this);
