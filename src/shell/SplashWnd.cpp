@@ -39,7 +39,7 @@ void CSplashWnd::Dismiss()
     m_timer.stop();
     hide();
     emit closed();
-    if (!m_bAwaitRelease)
+    if (!m_bAwaitRelease && m_nClosingKey == 0)
         Finish();
 }
 
@@ -58,42 +58,43 @@ bool CSplashWnd::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::ShortcutOverride:
-        // Claimed so that no menu shortcut fires; the key press itself comes next.
-        if (!m_bDismissed) {
-            event->accept();
-            return true;
-        }
-        return false;
     case QEvent::KeyPress:
+        // The key that closes the picture does nothing else, and neither does any key
+        // pressed while it is held (Ctrl closes it, so Ctrl+N opens nothing).
         if (!m_bDismissed) {
-            Dismiss();
+            m_nClosingKey = static_cast<QKeyEvent*>(event)->key();
+            if (event->type() == QEvent::KeyPress)
+                Dismiss();
+        }
+        if (m_nClosingKey == 0)
+            return false;
+        event->accept(); // an accepted override keeps menu shortcuts from firing
+        return true;
+    case QEvent::KeyRelease:
+        if (m_nClosingKey != 0 && static_cast<QKeyEvent*>(event)->key() == m_nClosingKey && m_bDismissed) {
+            m_nClosingKey = 0;
+            Finish();
             return true;
         }
-        return false;
+        return m_nClosingKey != 0;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonRelease:
+        // The click that closes the picture, its release and a second click of a
+        // double-click are all swallowed; input is free once the mouse rests.
         if (!m_bDismissed) {
+            if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::NonClientAreaMouseButtonRelease)
+                return false; // a release of a press from before the picture
             m_bAwaitRelease = true;
             Dismiss();
-            return true;
         }
-        // The second click of a double-click that closed the picture.
-        if (m_doubleClick.isActive()) {
-            m_bAwaitRelease = true;
-            m_doubleClick.stop();
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonRelease:
-    case QEvent::NonClientAreaMouseButtonRelease:
-        if (m_bDismissed && m_bAwaitRelease) {
-            m_bAwaitRelease = false;
-            m_doubleClick.start(QApplication::doubleClickInterval());
-            return true;
-        }
-        return false;
+        if (!m_bAwaitRelease)
+            return false;
+        m_doubleClick.start(QApplication::doubleClickInterval());
+        return true;
     default:
         return QWidget::eventFilter(watched, event);
     }

@@ -36,6 +36,7 @@ private:
     QTimer m_timer;
     bool m_bDismissed = false;
     bool m_bFinished = false;
-    bool m_bAwaitRelease = false; // the closing click's release is swallowed too
-    QTimer m_doubleClick;         // and so is a second click of a double-click
+    int m_nClosingKey = 0;        // closed by a key: keys are swallowed until its release
+    bool m_bAwaitRelease = false; // closed by a click: mouse input is swallowed until
+    QTimer m_doubleClick;         // no click follows within a double-click's time
 };
