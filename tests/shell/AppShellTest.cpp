@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -420,4 +421,41 @@ TEST_F(AppShell, AMissingManualIsReportedByName)
     ASSERT_EQ(host.Messages().size(), 1u);
     EXPECT_TRUE(host.Messages()[0].startsWith("The Figura manual was not found"));
     EXPECT_TRUE(host.Messages()[0].contains(QDir::toNativeSeparators(empty.path())));
+}
+
+TEST(Manual, EveryPageLinkAndPictureResolvesAndEveryPictureHasItsScript)
+{
+    const QDir manual(QStringLiteral(FIGURA_ROOT "/docs/manual"));
+    const QStringList pages = manual.entryList({"*.html"}, QDir::Files);
+    ASSERT_TRUE(pages.contains("index.html"));
+    const QRegularExpression ref(QStringLiteral("(?:href|src)=\"([^\"#]*)(?:#[^\"]*)?\""));
+    QSet<QString> linkedFromIndex;
+    QSet<QString> pictures;
+    for (const QString& page : pages) {
+        QFile f(manual.filePath(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains("<title>")) << page.toStdString();
+        for (const QRegularExpressionMatch& m : ref.globalMatch(html)) {
+            const QString target = m.captured(1);
+            if (target.isEmpty() || target.contains(':'))
+                continue;
+            EXPECT_TRUE(QFileInfo::exists(manual.filePath(target))) << page.toStdString() << " -> " << target.toStdString();
+            if (page == "index.html")
+                linkedFromIndex.insert(target);
+            if (target.startsWith("pictures/"))
+                pictures.insert(QFileInfo(target).completeBaseName());
+        }
+    }
+    for (const QString& page : pages)
+        if (page != "index.html")
+            EXPECT_TRUE(linkedFromIndex.contains(page)) << page.toStdString() << " is not in the contents";
+    // Each picture is made by the script of the same name, which exports it.
+    for (const QString& name : manual.entryList({"*.png"}, QDir::Files, QDir::Name) + QDir(manual.filePath("pictures")).entryList({"*.png"})) {
+        const QString base = QFileInfo(name).completeBaseName();
+        QFile script(manual.filePath("scripts/" + base + ".txt"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly)) << base.toStdString();
+        EXPECT_TRUE(script.readAll().contains(QStringLiteral("export ../pictures/%1.png").arg(base).toUtf8()));
+        EXPECT_TRUE(pictures.contains(base)) << base.toStdString() << " is shown on no page";
+    }
 }
