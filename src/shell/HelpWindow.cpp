@@ -20,7 +20,9 @@ QStringList ManualFolders()
         return g_manualFolders;
     QStringList folders;
     const QDir app(QCoreApplication::applicationDirPath());
-    folders << app.absoluteFilePath(QStringLiteral("../share/figura/manual"));
+#ifdef FIGURA_MANUAL_INSTALLED
+    folders << QDir::cleanPath(app.absoluteFilePath(QStringLiteral(FIGURA_MANUAL_INSTALLED)));
+#endif
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         folders << QDir(data).absoluteFilePath(QStringLiteral("figura/manual"));
 #ifdef FIGURA_MANUAL_SOURCE
