@@ -3,7 +3,9 @@
 
 #include "shell/MainFrame.h"
 
+#include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 void CMainFrame::SetFullScreen(bool on)
@@ -28,6 +30,12 @@ void CMainFrame::SetFullScreen(bool on)
         m_full.state = windowState();
         showFullScreen();
         m_bFullScreen = true;
+        // Without a window manager to honour the request the frame covers the screen itself.
+        QTimer::singleShot(300, this, [this] {
+            const QScreen* s = screen();
+            if (m_bFullScreen && s && geometry() != s->geometry())
+                setGeometry(s->geometry());
+        });
     } else {
         m_bFullScreen = false;
         statusBar()->setVisible(m_full.bStatusBar);

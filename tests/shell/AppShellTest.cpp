@@ -5,6 +5,7 @@
 #include "platform/Resolution.h"
 #include "shell/HelpWindow.h"
 #include "shell/MainFrame.h"
+#include "shell/Print.h"
 #include "shell/RulerBar.h"
 #include "shell/SlateApp.h"
 #include "shell/SplashWnd.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
@@ -458,4 +461,35 @@ TEST(Manual, EveryPageLinkAndPictureResolvesAndEveryPictureHasItsScript)
         EXPECT_TRUE(script.readAll().contains(QStringLiteral("export ../pictures/%1.png").arg(base).toUtf8()));
         EXPECT_TRUE(pictures.contains(base)) << base.toStdString() << " is shown on no page";
     }
+}
+
+TEST(PrintMode, PrintsOnePageOrSaysWhyNot)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(Figura({"--print"}).status, 2);
+    EXPECT_EQ(Figura({"--print", "a.FIR", "b.FIR"}).status, 2);
+    const ProgramRun missing = Figura({"--print", dir.filePath("missing.FIR")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("missing.FIR"));
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        const ProgramRun noPrinter = Figura({"--print", WriteFixture(dir, "segment.fir.hex")});
+        EXPECT_EQ(noPrinter.status, 1);
+        EXPECT_TRUE(noPrinter.err.contains("no default printer")) << noPrinter.err.toStdString();
+        EXPECT_TRUE(noPrinter.out.isEmpty());
+    }
+
+    // The job itself, on a PDF printer: one page, and the screen's resolution is back after.
+    CSlateDoc doc;
+    ASSERT_TRUE(doc.LoadFile(WriteFixture(dir, "segment.fir.hex"), nullptr));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    QString error;
+    ASSERT_TRUE(PrintDrawing(doc, printer, &error)) << error.toStdString();
+    EXPECT_EQ(GetDrawingResolution(), 144);
+    QFile pdf(dir.filePath("out.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 1);
 }
