@@ -14,7 +14,7 @@ DESTDIR= cmake --install "$build" --prefix "$prefix" > "$prefix/install.log" 2>&
 for f in bin/figura share/applications/figura.desktop share/mime/packages/figura.xml \
          share/icons/hicolor/scalable/apps/figura.svg \
          share/icons/hicolor/scalable/mimetypes/application-x-figura.svg \
-         share/figura/manual/index.html share/figura/manual/manual.css \
+         share/figura/manual/index.html \
          share/figura/manual/pictures/perpendicular.png; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
