@@ -503,6 +503,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // The layout saved is the one full screen would come back to, not its bare frame.
+    SetFullScreen(false);
     QSettings settings;
     settings.setValue(QStringLiteral("Orvalen/BarLayout"), saveState());
     QMainWindow::closeEvent(event);

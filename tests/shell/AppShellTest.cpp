@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -326,6 +327,41 @@ TEST_F(AppShell, FullScreenTakesEverythingAwayAndGivesItBackAsItWas)
     ASSERT_TRUE(frame.RunCommand(kFullScreen));
     EXPECT_TRUE(frame.IsFullScreen());
     ASSERT_TRUE(frame.RunCommand(kFullScreen));
+}
+
+TEST_F(AppShell, ClosingInFullScreenSavesTheLayoutFullScreenCameFrom)
+{
+    {
+        CMainFrame frame;
+        frame.show();
+        ASSERT_TRUE(frame.RunCommand(kAnalyticBar)); // hidden by the user
+        ASSERT_TRUE(frame.RunCommand(kFullScreen));
+        EXPECT_TRUE(frame.close());
+    }
+    CMainFrame next;
+    next.show();
+    EXPECT_TRUE(next.HasSavedLayout());
+    EXPECT_TRUE(next.Toolbar(kCommonBar)->isVisible());
+    EXPECT_TRUE(next.Toolbar(kGraphicsBar)->isVisible());
+    EXPECT_TRUE(next.Toolbar(kPlaneBar)->isVisible());
+    EXPECT_FALSE(next.Toolbar(kAnalyticBar)->isVisible());
+}
+
+TEST_F(AppShell, DrawingsDroppedOnTheWindowOpen)
+{
+    QTemporaryDir dir;
+    const QString path = WriteFixture(dir, "segment.fir.hex");
+    CMainFrame frame;
+    frame.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&frame, &drop);
+    ASSERT_NE(frame.ActiveChild(), nullptr);
+    EXPECT_EQ(frame.ActiveChild()->GetDocument()->m_strPathName, QFileInfo(path).absoluteFilePath());
 }
 
 TEST_F(AppShell, TheStartUpPictureGoesAtTheFirstKeyWithoutTheKeyActing)
