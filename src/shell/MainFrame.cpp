@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 // Shell and view command ids.
@@ -368,14 +370,22 @@ QToolBar* CMainFrame::Toolbar(int showId) const
 
 void CMainFrame::FitToScreen(const QRect& available)
 {
-    const QSize size(available.width() * 9 / 10, available.height() * 9 / 10);
+    QToolBar* system = m_toolbars[ID_VIEW_COMMON_BAR];
+    QToolBar* analytic = m_toolbars[ID_VIEW_ANALYTIC_BAR];
+    const int shared = system->sizeHint().width() + analytic->sizeHint().width();
+    // Nine tenths of the screen, but never narrower than the widest bar needs, so
+    // no button hides behind an overflow mark while the screen has room.
+    constexpr int kSlack = 8; // the dock area's own margins
+    const int widest = std::max({m_toolbars[ID_VIEW_GRAPHICS_BAR]->sizeHint().width(),
+                                 m_toolbars[ID_VIEW_PLANE_BAR]->sizeHint().width(), system->sizeHint().width(),
+                                 analytic->sizeHint().width()}) + kSlack;
+    const int width = std::min(available.width(), std::max(available.width() * 9 / 10, widest));
+    const QSize size(width, available.height() * 9 / 10);
     resize(size);
     move(available.center() - QPoint(size.width() / 2, size.height() / 2));
     // "Analytic Geometry" moves to a row of its own when it does not fit beside
     // "System"; every other bar has its own row already.
-    QToolBar* system = m_toolbars[ID_VIEW_COMMON_BAR];
-    QToolBar* analytic = m_toolbars[ID_VIEW_ANALYTIC_BAR];
-    if (system->sizeHint().width() + analytic->sizeHint().width() > size.width() && !toolBarBreak(analytic))
+    if (shared + kSlack > width && !toolBarBreak(analytic))
         insertToolBarBreak(analytic);
 }
 

@@ -154,11 +154,29 @@ TEST_F(AppShell, FourToolbarsDockInRowsAndTheViewMenuShowsAndHidesThem)
     }
 }
 
+TEST_F(AppShell, AFirstStartShowsEveryButtonOnThisScreen)
+{
+    CSlateApp app;
+    ASSERT_TRUE(app.InitInstance({}, false));
+    CMainFrame* frame = app.MainFrame();
+    ASSERT_FALSE(frame->HasSavedLayout());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(frame->width(), screen.width());
+    EXPECT_GE(frame->width(), screen.width() * 9 / 10);
+    for (int id : kBars)
+        for (QAction* a : frame->Toolbar(id)->actions())
+            if (!a->isSeparator())
+                EXPECT_TRUE(frame->Toolbar(id)->widgetForAction(a)->isVisible()) << id;
+}
+
 TEST_F(AppShell, AnalyticGeometryTakesARowOfItsOwnWhenItDoesNotFitBesideSystem)
 {
     CMainFrame frame;
     const int both = frame.Toolbar(kCommonBar)->sizeHint().width() + frame.Toolbar(kAnalyticBar)->sizeHint().width();
-    frame.FitToScreen(QRect(0, 0, both * 10 / 9 - 20, 700));
+    // A screen too narrow for the two side by side (and for "Plane Geometry" as well).
+    frame.FitToScreen(QRect(0, 0, both, 700));
+    EXPECT_EQ(frame.width(), both);
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     EXPECT_GT(frame.Toolbar(kAnalyticBar)->y(), frame.Toolbar(kCommonBar)->y());
