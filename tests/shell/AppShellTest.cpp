@@ -55,6 +55,8 @@ protected:
     CScriptedDialogHost host;
     CDialogHostScope scope{host};
     ScreenDpi dpi{GetScreenResolution()};
+    // Start-up fixes the page from the default printer; later tests expect A4.
+    ~AppShell() override { ComputePageExtent(std::nullopt); }
 
     std::vector<CChildFrame*> Children(CMainFrame& frame)
     {
