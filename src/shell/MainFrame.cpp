@@ -9,13 +9,13 @@
 #include "resources/Icons.h"
 #include "resources/Strings.h"
 #include "shell/AboutDialog.h"
+#include "shell/RulerBar.h"
+#include "shell/ShellIds.h"
 #include "view/SlateView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMdiArea>
@@ -24,80 +24,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-
-namespace {
-
-// Shell and view command ids.
-enum ShellCommand {
-    ID_FILE_NEW = 57600,
-    ID_FILE_OPEN = 57601,
-    ID_FILE_CLOSE = 57602,
-    ID_FILE_SAVE = 57603,
-    ID_FILE_SAVE_AS = 57604,
-    ID_FILE_PRINT_SETUP = 57606,
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_PREVIEW = 57609,
-    ID_FILE_MRU_FIRST = 57616,
-    ID_APP_EXIT = 57665,
-    ID_WINDOW_NEW = 57648,
-    ID_WINDOW_ARRANGE = 57649,
-    ID_WINDOW_CASCADE = 57650,
-    ID_WINDOW_TILE = 57651,
-    ID_VIEW_COMMON_BAR = 32865,
-    ID_VIEW_GRAPHICS_BAR = 32866,
-    ID_VIEW_PLANE_BAR = 32867,
-    ID_VIEW_ANALYTIC_BAR = 32868,
-    ID_VIEW_STATUS_BAR = 59393,
-    ID_VIEW_VRULER = 32911,
-    ID_VIEW_HRULER = 32910,
-    ID_VIEW_FULL_SCREEN = 32909,
-    ID_HELP_INDEX = 57666,
-    ID_HELP = 57670,
-    ID_HELP_TIPS = 33287,
-    ID_HELP_WEB = 33288,
-    ID_APP_ABOUT = 57664,
-    ID_EDIT_COPY = 57634,
-    ID_EDIT_CUT = 57635,
-    ID_EDIT_PASTE = 57637,
-    ID_EDIT_CLEAR = 57632,
-    ID_SPECIAL_COPY = 32920,
-    ID_SAVE_EMF = 32916,
-    ID_LINE_ATTRIBUTE = 32872,
-    ID_REFRESH = 32919,
-};
-
-const char* const kFilter = "Figura file(*.FIR)";
-
-} // namespace
-
-// ---- Child frame ----------------------------------------------------------------------------
-
-CChildFrame::CChildFrame(std::shared_ptr<CSlateDoc> doc, const QString& title, QWidget* parent)
-    : QMdiSubWindow(parent), m_doc(std::move(doc))
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-    m_pView = new CSlateView(m_doc.get(), this);
-    setWidget(m_pView);
-    setWindowTitle(title);
-}
-
-CChildFrame::~CChildFrame()
-{
-    // The view goes first: it still refers to the document while it closes.
-    delete m_pView;
-    if (CSlateDoc::GetActive() == m_doc.get() && m_doc.use_count() == 1)
-        CSlateDoc::SetActive(nullptr);
-}
-
-void CChildFrame::closeEvent(QCloseEvent* event)
-{
-    bool allow = true;
-    emit closing(this, &allow);
-    if (allow)
-        QMdiSubWindow::closeEvent(event);
-    else
-        event->ignore();
-}
 
 // ---- Main frame -----------------------------------------------------------------------------
 
@@ -134,8 +60,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         UpdateCommandUI();
     });
     ShowMenuFor(false);
+    setAcceptDrops(true);
     QSettings settings;
-    restoreState(settings.value(QStringLiteral("Orvalen/BarLayout")).toByteArray());
+    m_bLayoutRestored = restoreState(settings.value(QStringLiteral("Orvalen/BarLayout")).toByteArray());
     m_pIdle = new QTimer(this);
     connect(m_pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     m_pIdle->start(150);
@@ -214,7 +141,7 @@ void CMainFrame::BuildMenus()
         {ID_VIEW_STATUS_BAR, "&Status Toolbar", {}},
     };
     const std::initializer_list<Item> helpItems = {
-        {ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", {}}, {ID_HELP_TIPS, "Tips...", {}},
+        {ID_HELP_INDEX, "&Index...", {}}, {ID_HELP, "H&elp...", QKeySequence(Qt::Key_F1)}, {ID_HELP_TIPS, "Tips...", {}},
         {0, "", {}}, {ID_HELP_WEB, "Orvalen Web...", {}}, {ID_APP_ABOUT, "&About Figura...", {}},
     };
     // Menu 128: no drawing open.
@@ -338,42 +265,6 @@ void CMainFrame::BuildMenus()
     UpdateRecentMenu();
 }
 
-void CMainFrame::BuildToolbars()
-{
-    struct Bar {
-        int showId;
-        const char* title;
-        const char* name;
-        std::vector<int> buttons; // 0: separator
-    };
-    const Bar bars[] = {
-        {ID_VIEW_COMMON_BAR, "System", "System",
-         {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_SPECIAL_COPY,
-          ID_EDIT_PASTE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_ROTATE, ID_GROUP}},
-        {ID_VIEW_GRAPHICS_BAR, "Plane Geometry", "PlaneGeometry",
-         {32785, 32789, 32879, 32880, 32787, 32807, 32864, 32824, 0, 32881, 32826, 32790, 32793, 32792, 32815, 32776,
-          32810, 32811, 32816, 32817, 0, 32795, 32796, 32798, 32799, 32801, 32800, 32828, 32812, 0, 32838, 32840}},
-        {ID_VIEW_PLANE_BAR, "Plane Objects", "PlaneObjects",
-         {32774, 32775, 32827, 32773, 0, 32781, 32832, 32835, 32836, 32833, 0, 32841, 32819, 32822, 32918}},
-        {ID_VIEW_ANALYTIC_BAR, "Analytic Geometry", "AnalyticGeometry",
-         {32842, 32845, 32849, 32850, 32855, 32857, 32860, 32861}},
-    };
-    for (const Bar& bar : bars) {
-        QToolBar* tb = addToolBar(QString::fromLatin1(bar.title));
-        tb->setObjectName(QString::fromLatin1(bar.name));
-        tb->setIconSize(QSize(16, 16));
-        for (int id : bar.buttons) {
-            if (id == 0) {
-                tb->addSeparator();
-                continue;
-            }
-            QAction* a = MakeAction(id, LoadString(id).section('\n', 1).trimmed());
-            tb->addAction(a);
-        }
-        m_toolbars[bar.showId] = tb;
-    }
-}
-
 void CMainFrame::ShowMenuFor(bool bDrawingOpen)
 {
     if (m_nMenuShown == int(bDrawingOpen))
@@ -392,104 +283,6 @@ CChildFrame* CMainFrame::ActiveChild() const
     return list.isEmpty() ? nullptr : qobject_cast<CChildFrame*>(list.back());
 }
 
-int CMainFrame::WindowsOn(const CSlateDoc* doc) const
-{
-    int n = 0;
-    for (QMdiSubWindow* w : m_pMdi->subWindowList())
-        if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
-            ++n;
-    return n;
-}
-
-QString CMainFrame::TitleFor(const CSlateDoc* doc) const
-{
-    return doc->m_strPathName.isEmpty() ? doc->m_strTitle : QFileInfo(doc->m_strPathName).fileName();
-}
-
-CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSlateDoc> doc, const QString& title)
-{
-    auto* child = new CChildFrame(doc, title);
-    connect(child, &CChildFrame::closing, this, [this](CChildFrame* frame, bool* allow) {
-        *allow = ConfirmClose(frame);
-    });
-    m_pMdi->addSubWindow(child);
-    child->showMaximized();
-    CSlateDoc::SetActive(doc.get());
-    ShowMenuFor(true);
-    return child;
-}
-
-CChildFrame* CMainFrame::OnFileNew()
-{
-    auto doc = std::make_shared<CSlateDoc>();
-    doc->m_strTitle = QStringLiteral("Figura%1").arg(++m_nUntitled);
-    return AddChild(doc, doc->m_strTitle);
-}
-
-CChildFrame* CMainFrame::OpenFile(const QString& path)
-{
-    // A drawing already open comes to the front instead of opening twice.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    for (QMdiSubWindow* w : m_pMdi->subWindowList())
-        if (auto* c = qobject_cast<CChildFrame*>(w);
-            c && !canonical.isEmpty() && QFileInfo(c->GetDocument()->m_strPathName).canonicalFilePath() == canonical) {
-            m_pMdi->setActiveSubWindow(c);
-            return c;
-        }
-    auto doc = std::make_shared<CSlateDoc>();
-    QString error;
-    if (!doc->LoadFile(path, &error)) {
-        if (!error.isEmpty())
-            ShowMessage(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), error));
-        return nullptr;
-    }
-    doc->m_strPathName = QFileInfo(path).absoluteFilePath();
-    AddRecentFile(doc->m_strPathName);
-    return AddChild(doc, TitleFor(doc.get()));
-}
-
-bool CMainFrame::SaveDocument(CSlateDoc* doc, bool bAskName)
-{
-    QString path = doc->m_strPathName;
-    if (bAskName || path.isEmpty()) {
-        path = GetDialogHost().GetFileName(false, QString::fromLatin1(kFilter), TitleFor(doc) + ".FIR");
-        if (path.isEmpty())
-            return false;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".FIR");
-    }
-    QString error;
-    if (!SaveTo(doc, path, &error)) {
-        ShowMessage(QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), error));
-        return false;
-    }
-    return true;
-}
-
-bool CMainFrame::SaveTo(CSlateDoc* doc, const QString& path, QString* error)
-{
-    if (!doc->SaveFile(path, error))
-        return false;
-    doc->m_strPathName = QFileInfo(path).absoluteFilePath();
-    AddRecentFile(doc->m_strPathName);
-    for (QMdiSubWindow* w : m_pMdi->subWindowList())
-        if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
-            c->setWindowTitle(TitleFor(doc));
-    return true;
-}
-
-bool CMainFrame::ConfirmClose(CChildFrame* frame)
-{
-    CSlateDoc* doc = frame->GetDocument();
-    if (WindowsOn(doc) > 1 || !doc->IsModified())
-        return true;
-    switch (ShowMessage(QStringLiteral("Save changes to %1?").arg(TitleFor(doc)), MB_YESNOCANCEL)) {
-    case IDYES: return SaveDocument(doc, false);
-    case IDNO: return true;
-    default: return false;
-    }
-}
-
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
     for (QMdiSubWindow* w : m_pMdi->subWindowList()) {
@@ -498,50 +291,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    // The layout saved is the one full screen would come back to, not its bare frame.
+    SetFullScreen(false);
     QSettings settings;
     settings.setValue(QStringLiteral("Orvalen/BarLayout"), saveState());
     QMainWindow::closeEvent(event);
-}
-
-QStringList CMainFrame::RecentFiles() const
-{
-    QSettings settings;
-    QStringList files;
-    for (int i = 1; i <= 4; ++i) {
-        const QString f = settings.value(QStringLiteral("Orvalen/Recent File List/File%1").arg(i)).toString();
-        if (!f.isEmpty())
-            files << f;
-    }
-    return files;
-}
-
-void CMainFrame::AddRecentFile(const QString& path)
-{
-    QStringList files = RecentFiles();
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > 4)
-        files.removeLast();
-    QSettings settings;
-    for (int i = 0; i < 4; ++i)
-        settings.setValue(QStringLiteral("Orvalen/Recent File List/File%1").arg(i + 1), i < files.size() ? files[i] : QString());
-    UpdateRecentMenu();
-}
-
-void CMainFrame::UpdateRecentMenu()
-{
-    const QStringList files = RecentFiles();
-    for (QMenu* menu : {m_pRecentNoDoc, m_pRecentDoc}) {
-        if (!menu)
-            continue;
-        menu->clear();
-        for (int i = 0; i < files.size(); ++i) {
-            QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
-            const QString path = files[i];
-            connect(a, &QAction::triggered, this, [this, path] { OpenFile(path); });
-        }
-        menu->setEnabled(!files.isEmpty());
-    }
 }
 
 bool CMainFrame::IsShellCommand(int id) const
@@ -551,6 +305,7 @@ bool CMainFrame::IsShellCommand(int id) const
     case ID_APP_EXIT: case ID_WINDOW_NEW: case ID_WINDOW_ARRANGE: case ID_WINDOW_CASCADE: case ID_WINDOW_TILE:
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
     case ID_VIEW_STATUS_BAR: case ID_APP_ABOUT: case ID_EDIT_CLEAR: case ID_SERIAL_MODE: case ID_REFRESH:
+    case ID_VIEW_HRULER: case ID_VIEW_VRULER: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
         return true;
     default:
         return false;
@@ -564,7 +319,7 @@ bool CMainFrame::ShellEnabled(int id) const
     switch (id) {
     case ID_FILE_NEW: case ID_FILE_OPEN: case ID_APP_EXIT: case ID_APP_ABOUT:
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
-    case ID_VIEW_STATUS_BAR:
+    case ID_VIEW_STATUS_BAR: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
         return true;
     case ID_EDIT_CLEAR:
         return doc && !doc->GetSelection().empty() && !CInteraction::IsGestureInProgress(*doc);
@@ -579,6 +334,12 @@ bool CMainFrame::ShellChecked(int id) const
         return it->second->isVisible();
     if (id == ID_VIEW_STATUS_BAR)
         return statusBar()->isVisible();
+    if (id == ID_VIEW_FULL_SCREEN)
+        return m_bFullScreen;
+    if (id == ID_VIEW_HRULER || id == ID_VIEW_VRULER) {
+        CChildFrame* child = ActiveChild();
+        return child && (id == ID_VIEW_HRULER ? child->IsHRulerShown() : child->IsVRulerShown());
+    }
     if (id == ID_SERIAL_MODE) {
         CChildFrame* child = ActiveChild();
         return child && child->GetDocument()->m_bSerialMode;
@@ -647,7 +408,7 @@ void CMainFrame::RunShellCommand(int id)
     switch (id) {
     case ID_FILE_NEW: OnFileNew(); break;
     case ID_FILE_OPEN: {
-        const QString path = GetDialogHost().GetFileName(true, QString::fromLatin1(kFilter), QString());
+        const QString path = GetDialogHost().GetFileName(true, QString::fromLatin1(kFigFilter), QString());
         if (!path.isEmpty())
             OpenFile(path);
         break;
@@ -671,6 +432,17 @@ void CMainFrame::RunShellCommand(int id)
     case ID_WINDOW_TILE:
     case ID_WINDOW_ARRANGE: m_pMdi->tileSubWindows(); break;
     case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); break;
+    case ID_VIEW_HRULER:
+        if (child)
+            child->ShowRulers(!child->IsHRulerShown(), child->IsVRulerShown());
+        break;
+    case ID_VIEW_VRULER:
+        if (child)
+            child->ShowRulers(child->IsHRulerShown(), !child->IsVRulerShown());
+        break;
+    case ID_VIEW_FULL_SCREEN: SetFullScreen(!m_bFullScreen); break;
+    case ID_HELP_INDEX:
+    case ID_HELP: ShowHelp(); break;
     case ID_APP_ABOUT: {
         GetDialogHost().RunDialog(QStringLiteral("About Figura"), [this] {
             CAboutDialog about(this);

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@ class QMdiArea;
 class QMenu;
 class QTimer;
 class QToolBar;
+class CHelpWindow;
+class CRulerBar;
 class CSlateDoc;
 class CSlateView;
 
@@ -27,6 +30,14 @@ public:
     CSlateDoc* GetDocument() const { return m_doc.get(); }
     const std::shared_ptr<CSlateDoc>& SharedDocument() const { return m_doc; }
 
+    // The rulers along the top (101) and the left (102); both shown at creation.
+    CRulerBar* HorizontalRuler() const { return m_pHRuler; }
+    CRulerBar* VerticalRuler() const { return m_pVRuler; }
+    bool IsHRulerShown() const { return m_bHRuler; }
+    bool IsVRulerShown() const { return m_bVRuler; }
+    // A hidden ruler takes no room; the view gets it.
+    void ShowRulers(bool horizontal, bool vertical);
+
 signals:
     // Asked before the window closes; the handler sets `allow` false to keep it.
     void closing(CChildFrame* frame, bool* allow);
@@ -37,6 +48,10 @@ protected:
 private:
     std::shared_ptr<CSlateDoc> m_doc; // shared by every window on the drawing
     CSlateView* m_pView;
+    CRulerBar* m_pHRuler;
+    CRulerBar* m_pVRuler;
+    bool m_bHRuler = true;
+    bool m_bVRuler = true;
 };
 
 class CMainFrame : public QMainWindow {
@@ -64,13 +79,31 @@ public:
     // `error` says why and nothing changes.
     bool SaveTo(CSlateDoc* doc, const QString& path, QString* error);
 
+    // The toolbar the View menu command `showId` shows or hides.
+    QToolBar* Toolbar(int showId) const;
+    // Whether a bar layout saved by an earlier run was restored.
+    bool HasSavedLayout() const { return m_bLayoutRestored; }
+    // A first start: most of `available`, centred, with the toolbars on as many rows
+    // as they need to show every button.
+    void FitToScreen(const QRect& available);
+
+    // Full screen: rulers, toolbars and status bar go away and come back as they were.
+    bool IsFullScreen() const { return m_bFullScreen; }
+    void SetFullScreen(bool on);
+
+    // The user manual in its own window; null until help was asked for.
+    CHelpWindow* HelpWindow() const { return m_pHelp; }
+
 public slots:
     CChildFrame* OnFileNew();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    void ShowHelp();
     QAction* MakeAction(int id, const QString& text, const QKeySequence& key = {});
     void BuildMenus();
     void BuildToolbars();
@@ -98,4 +131,18 @@ private:
     std::map<int, QToolBar*> m_toolbars; // by the View menu command that shows them
     QTimer* m_pIdle;
     int m_nUntitled = 0;
+    bool m_bLayoutRestored = false;
+    CHelpWindow* m_pHelp = nullptr;
+
+    // What full screen took away, to give it back on leaving.
+    bool m_bFullScreen = false;
+    struct {
+        QPointer<CChildFrame> child;
+        bool bHRuler = true;
+        bool bVRuler = true;
+        std::map<int, bool> toolbars;
+        bool bStatusBar = true;
+        QByteArray geometry;
+        Qt::WindowStates state;
+    } m_full;
 };

@@ -4,13 +4,17 @@
 #include "shell/Dump.h"
 #include "shell/Export.h"
 #include "shell/MainFrame.h"
+#include "shell/Print.h"
 #include "shell/PrinterSetup.h"
 #include "shell/QtDialogHost.h"
 #include "shell/ScriptRunner.h"
+#include "shell/SlateApp.h"
 #include "resources/Icons.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -109,6 +113,31 @@ int RunRun(const QStringList& args)
     return RunScript(args.at(2), args.size() == 4 ? args.at(3) : QString(), stdout, stderr);
 }
 
+// `figura --print FILE.FIR`: the drawing on the default printer, without a window.
+int RunPrint(const QStringList& args)
+{
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: figura --print FILE.FIR\n");
+        return 2;
+    }
+    PrepareResolutions();
+    CSlateDoc doc;
+    if (!LoadOrReport(doc, args.at(2)))
+        return 1;
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        std::fprintf(stderr, "%s: there is no default printer\n", qPrintable(args.at(2)));
+        return 1;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    QString error;
+    if (!PrintDrawing(doc, printer, &error)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(2)), qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -127,22 +156,24 @@ int main(int argc, char* argv[])
             return RunExport(args);
         if (args.at(1) == QLatin1String("--run"))
             return RunRun(args);
+        if (args.at(1) == QLatin1String("--print"))
+            return RunPrint(args);
         std::fprintf(stderr, "unknown option %s\n", qPrintable(args.at(1)));
         return 2;
     }
     NameApplication();
     QApplication::setWindowIcon(QIcon(AppIconPath()));
-    PrepareResolutions();
 
     CQtDialogHost host;
     SetDialogHost(&host);
-    CMainFrame frame;
-    host.SetParent(&frame);
-    frame.showMaximized();
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
-        frame.OpenFile(args.at(1));
-    const int rc = app.exec();
+    int rc = 1;
+    {
+        CSlateApp slate;
+        if (slate.InitInstance(QApplication::arguments().mid(1), true)) {
+            host.SetParent(slate.MainFrame());
+            rc = app.exec();
+        }
+    }
     SetDialogHost(nullptr);
     return rc;
 }

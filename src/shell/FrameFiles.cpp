@@ -1,0 +1,170 @@
+// The main window's drawings: windows on them, opening, saving, closing, recent
+// files and files dropped on the window.
+
+#include "document/SlateDoc.h"
+#include "platform/DialogHost.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellIds.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+
+int CMainFrame::WindowsOn(const CSlateDoc* doc) const
+{
+    int n = 0;
+    for (QMdiSubWindow* w : m_pMdi->subWindowList())
+        if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+            ++n;
+    return n;
+}
+
+QString CMainFrame::TitleFor(const CSlateDoc* doc) const
+{
+    return doc->m_strPathName.isEmpty() ? doc->m_strTitle : QFileInfo(doc->m_strPathName).fileName();
+}
+
+CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSlateDoc> doc, const QString& title)
+{
+    auto* child = new CChildFrame(doc, title);
+    connect(child, &CChildFrame::closing, this, [this](CChildFrame* frame, bool* allow) {
+        *allow = ConfirmClose(frame);
+    });
+    m_pMdi->addSubWindow(child);
+    child->showMaximized();
+    CSlateDoc::SetActive(doc.get());
+    ShowMenuFor(true);
+    return child;
+}
+
+CChildFrame* CMainFrame::OnFileNew()
+{
+    auto doc = std::make_shared<CSlateDoc>();
+    doc->m_strTitle = QStringLiteral("Figura%1").arg(++m_nUntitled);
+    return AddChild(doc, doc->m_strTitle);
+}
+
+CChildFrame* CMainFrame::OpenFile(const QString& path)
+{
+    // A drawing already open comes to the front instead of opening twice.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (QMdiSubWindow* w : m_pMdi->subWindowList())
+        if (auto* c = qobject_cast<CChildFrame*>(w);
+            c && !canonical.isEmpty() && QFileInfo(c->GetDocument()->m_strPathName).canonicalFilePath() == canonical) {
+            m_pMdi->setActiveSubWindow(c);
+            return c;
+        }
+    auto doc = std::make_shared<CSlateDoc>();
+    QString error;
+    if (!doc->LoadFile(path, &error)) {
+        if (!error.isEmpty())
+            ShowMessage(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), error));
+        return nullptr;
+    }
+    doc->m_strPathName = QFileInfo(path).absoluteFilePath();
+    AddRecentFile(doc->m_strPathName);
+    return AddChild(doc, TitleFor(doc.get()));
+}
+
+bool CMainFrame::SaveDocument(CSlateDoc* doc, bool bAskName)
+{
+    QString path = doc->m_strPathName;
+    if (bAskName || path.isEmpty()) {
+        path = GetDialogHost().GetFileName(false, QString::fromLatin1(kFigFilter), TitleFor(doc) + ".FIR");
+        if (path.isEmpty())
+            return false;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".FIR");
+    }
+    QString error;
+    if (!SaveTo(doc, path, &error)) {
+        ShowMessage(QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    return true;
+}
+
+bool CMainFrame::SaveTo(CSlateDoc* doc, const QString& path, QString* error)
+{
+    if (!doc->SaveFile(path, error))
+        return false;
+    doc->m_strPathName = QFileInfo(path).absoluteFilePath();
+    AddRecentFile(doc->m_strPathName);
+    for (QMdiSubWindow* w : m_pMdi->subWindowList())
+        if (auto* c = qobject_cast<CChildFrame*>(w); c && c->GetDocument() == doc)
+            c->setWindowTitle(TitleFor(doc));
+    return true;
+}
+
+bool CMainFrame::ConfirmClose(CChildFrame* frame)
+{
+    CSlateDoc* doc = frame->GetDocument();
+    if (WindowsOn(doc) > 1 || !doc->IsModified())
+        return true;
+    switch (ShowMessage(QStringLiteral("Save changes to %1?").arg(TitleFor(doc)), MB_YESNOCANCEL)) {
+    case IDYES: return SaveDocument(doc, false);
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            OpenFile(url.toLocalFile());
+    event->acceptProposedAction();
+}
+
+QStringList CMainFrame::RecentFiles() const
+{
+    QSettings settings;
+    QStringList files;
+    for (int i = 1; i <= 4; ++i) {
+        const QString f = settings.value(QStringLiteral("Orvalen/Recent File List/File%1").arg(i)).toString();
+        if (!f.isEmpty())
+            files << f;
+    }
+    return files;
+}
+
+void CMainFrame::AddRecentFile(const QString& path)
+{
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > 4)
+        files.removeLast();
+    QSettings settings;
+    for (int i = 0; i < 4; ++i)
+        settings.setValue(QStringLiteral("Orvalen/Recent File List/File%1").arg(i + 1), i < files.size() ? files[i] : QString());
+    UpdateRecentMenu();
+}
+
+void CMainFrame::UpdateRecentMenu()
+{
+    const QStringList files = RecentFiles();
+    for (QMenu* menu : {m_pRecentNoDoc, m_pRecentDoc}) {
+        if (!menu)
+            continue;
+        menu->clear();
+        for (int i = 0; i < files.size(); ++i) {
+            QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(files[i])));
+            const QString path = files[i];
+            connect(a, &QAction::triggered, this, [this, path] { OpenFile(path); });
+        }
+        menu->setEnabled(!files.isEmpty());
+    }
+}
