@@ -46,23 +46,34 @@ void CPgSimilarTriangle::TakeSnapshots()
 
 bool CPgSimilarTriangle::DependsOn(int id) const { return CPgObject::DependsOn(id); }
 
-void CPgSimilarTriangle::Recompute()
+bool CPgSimilarTriangle::FollowParentMove()
 {
     const CPgPolygon* parent = GetParentTriangle();
     if (!parent)
-        return;
+        return true;
     const std::array<CPoint, 3> t{parent->VertexPos(0), parent->VertexPos(1), parent->VertexPos(2)};
-    const auto delta = [&](int i) {
-        const std::size_t k = std::size_t(i);
+    const auto delta = [&](std::size_t k) {
         return CPoint(ClampUnits(std::int64_t(t[k].x) - m_ptParentLast[k].x),
                       ClampUnits(std::int64_t(t[k].y) - m_ptParentLast[k].y));
     };
-    if (delta(0) == delta(1) && delta(1) == delta(2)) {
-        // Moved as a whole, or not at all: the copy stays where it is.
-        m_ptParentLast = m_ptParentBase = t;
-        m_ptOwnBase = Vertices();
+    if (delta(0) != delta(1) || delta(1) != delta(2))
+        return false;
+    // Moved as a whole, or not at all: the copy stays where it is. The parent's
+    // base moves along, so the copy stays a function of the parent's shape and
+    // undoing a change of that shape gives back exactly the copy it had.
+    const CPoint d = delta(0);
+    for (CPoint& p : m_ptParentBase)
+        Nudge(p, d.x, d.y);
+    m_ptParentLast = t;
+    return true;
+}
+
+void CPgSimilarTriangle::Recompute()
+{
+    const CPgPolygon* parent = GetParentTriangle();
+    if (!parent || FollowParentMove())
         return;
-    }
+    const std::array<CPoint, 3> t{parent->VertexPos(0), parent->VertexPos(1), parent->VertexPos(2)};
     std::array<CPoint, 3> own{};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto dx = RoundR(m_dScale * (double(t[i].x) - m_ptParentBase[i].x));
@@ -145,10 +156,24 @@ void CPgSimilarTriangle::EndHandleDrag(int, int)
     UpdatePivot();
 }
 
+void CPgSimilarTriangle::BeginMove(int flags, int x, int y)
+{
+    CPgPolygon::BeginMove(flags, x, y);
+    m_ptMoveFrom = VertexPos(0);
+}
+
 void CPgSimilarTriangle::EndMove(int flags, int x, int y)
 {
+    // Moved by itself: its base goes along, as the parent's does when the parent
+    // moves, so moving it back gives back exactly what it follows.
+    const CPoint before = m_ptMoveFrom;
     CPgPolygon::EndMove(flags, x, y);
-    TakeSnapshots();
+    const CPoint after = VertexPos(0);
+    for (CPoint& p : m_ptOwnBase)
+        Nudge(p, ClampUnits(std::int64_t(after.x) - before.x), ClampUnits(std::int64_t(after.y) - before.y));
+    // The parent may have moved in the same gesture (the whole figure moved).
+    if (!FollowParentMove())
+        TakeSnapshots();
 }
 
 void CPgSimilarTriangle::EndStretch()
@@ -159,14 +184,16 @@ void CPgSimilarTriangle::EndStretch()
 
 // ---- Records -------------------------------------------------------------------------------
 
-void CPgSimilarTriangle::WriteOwnFields(CArchive& ar) const
+void CPgSimilarTriangle::WriteOwnFields(CArchive& ar, Medium m) const
 {
     ar.WriteInt32(m_bCongruent);
     WriteParentId(ar, 0);
     ar.WriteDouble(m_dScale);
+    if (m == Medium::Undo || m == Medium::Redo)
+        WriteBases(ar);
 }
 
-void CPgSimilarTriangle::ReadOwnFields(CArchive& ar, Medium)
+void CPgSimilarTriangle::ReadOwnFields(CArchive& ar, Medium m)
 {
     const std::int32_t congruent = ar.ReadInt32();
     ReadParentId(ar, 0);
@@ -177,17 +204,47 @@ void CPgSimilarTriangle::ReadOwnFields(CArchive& ar, Medium)
     }
     m_bCongruent = congruent;
     m_dScale = scale;
+    if (m == Medium::Undo || m == Medium::Redo)
+        ReadBases(ar);
 }
 
-void CPgSimilarTriangle::AfterRead() { TakeSnapshots(); }
+// Files and the clipboard do not carry the bases: they start from what was read.
+void CPgSimilarTriangle::AfterRead(Medium m)
+{
+    if (m == Medium::File || m == Medium::Clipboard)
+        TakeSnapshots();
+}
 
-void CPgSimilarTriangle::WriteReshapeExtra(CArchive& ar) const { ar.WriteDouble(m_dScale); }
+void CPgSimilarTriangle::WriteBases(CArchive& ar) const
+{
+    for (const auto* pts : {&m_ptParentBase, &m_ptParentLast, &m_ptOwnBase})
+        for (const CPoint& p : *pts)
+            WritePointXY(ar, p);
+}
+
+void CPgSimilarTriangle::ReadBases(CArchive& ar)
+{
+    std::array<std::array<CPoint, 3>, 3> read{};
+    for (auto& pts : read)
+        for (CPoint& p : pts)
+            p = ReadPointXY(ar);
+    if (ar.Failed())
+        return;
+    m_ptParentBase = read[0];
+    m_ptParentLast = read[1];
+    m_ptOwnBase = read[2];
+}
+
+void CPgSimilarTriangle::WriteReshapeExtra(CArchive& ar) const
+{
+    ar.WriteDouble(m_dScale);
+    WriteBases(ar);
+}
 
 void CPgSimilarTriangle::ReadReshapeExtra(CArchive& ar)
 {
     const double scale = ar.ReadDouble();
     if (!ar.Failed() && std::isfinite(scale))
         m_dScale = scale;
+    ReadBases(ar);
 }
-
-void CPgSimilarTriangle::AfterReshapeRead() { TakeSnapshots(); }

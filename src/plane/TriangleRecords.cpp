@@ -76,7 +76,7 @@ void CPgPolygon::ReadParts(CArchive& ar, Medium m)
 
 void CPgPolygon::WriteFields(CArchive& ar, Medium m)
 {
-    WriteOwnFields(ar);
+    WriteOwnFields(ar, m);
     WriteParts(ar, m);
 }
 
@@ -89,7 +89,7 @@ void CPgPolygon::ReadFields(CArchive& ar, Medium m)
     ResolveParents(ar, m);
     ReadParts(ar, m);
     if (!ar.Failed())
-        AfterRead();
+        AfterRead(m);
 }
 
 void CPgPolygon::Serialize(CArchive& ar)
@@ -192,7 +192,6 @@ void CPgPolygon::ReadJournal(bool bUndo, int op)
         }
         UpdateBounds();
         UpdatePivot();
-        AfterReshapeRead();
     } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
         if (file) {
             CArchive ar(*file, CArchive::load);

@@ -97,14 +97,13 @@ protected:
     // Corner drag: the box resized by its dragged corner keeping the aspect.
     void CornerDrag(int code, int x, int y);
     // Fields between the plane-object part and the vertices (the similar triangle's).
-    virtual void WriteOwnFields(CArchive& ar) const {}
+    virtual void WriteOwnFields(CArchive& ar, Medium m) const {}
     virtual void ReadOwnFields(CArchive& ar, Medium m) {}
     // After a whole record was read (the bounds come with the record).
-    virtual void AfterRead() {}
+    virtual void AfterRead(Medium m) {}
     // State a handle drag changes besides the vertices.
     virtual void WriteReshapeExtra(CArchive& ar) const {}
     virtual void ReadReshapeExtra(CArchive& ar) {}
-    virtual void AfterReshapeRead() {}
 
     void WriteFields(CArchive& ar, Medium m);
     void ReadFields(CArchive& ar, Medium m);
@@ -206,6 +205,7 @@ public:
     int HitTest(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
     void BeginHandleDrag(int x, int y) override;
+    void BeginMove(int flags, int x, int y) override;
     void EndMove(int flags, int x, int y) override;
     void EndStretch() override;
     bool DependsOn(int id) const override;
@@ -220,20 +220,27 @@ public:
 
 protected:
     bool CornersResize() const override { return !IsCongruent(); }
-    void WriteOwnFields(CArchive& ar) const override;
+    void WriteOwnFields(CArchive& ar, Medium m) const override;
     void ReadOwnFields(CArchive& ar, Medium m) override;
-    void AfterRead() override;
+    void AfterRead(Medium m) override;
     void WriteReshapeExtra(CArchive& ar) const override;
     void ReadReshapeExtra(CArchive& ar) override;
-    void AfterReshapeRead() override;
 
 private:
     // The parent's vertices and this triangle's own become the new bases.
     void TakeSnapshots();
+    // A parent moved as a whole (or not at all) carries its base along; false
+    // when its shape changed.
+    bool FollowParentMove();
+    // The bases in the journal: a step undone or redone gives back the copy's
+    // relation to its parent exactly, not one rounded again.
+    void WriteBases(CArchive& ar) const;
+    void ReadBases(CArchive& ar);
 
     std::int32_t m_bCongruent = 0;
     double m_dScale = 0.6;
     std::array<CPoint, 3> m_ptParentBase{};
     std::array<CPoint, 3> m_ptParentLast{};
     std::array<CPoint, 3> m_ptOwnBase{};
+    CPoint m_ptMoveFrom; // V0 when a move began
 };
