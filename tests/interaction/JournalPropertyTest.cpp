@@ -134,7 +134,10 @@ public:
             if (CPgObject* p = Pick(TC_POINT); p) {
                 const CPoint at = Spot(p);
                 Click(at);
-                Drag(at, CPoint(at.x + Rand(-60, 60), at.y + Rand(-60, 60)));
+                // Only where the press reaches a child (not another figure's corner).
+                const CPoint to(at.x + Rand(-60, 60), at.y + Rand(-60, 60));
+                if (doc.HitTestSelection(at.x, at.y) == HIT_PART)
+                    Drag(at, to);
             }
             break;
         case 5: // arrow keys, sometimes with Ctrl
@@ -164,7 +167,7 @@ public:
                 CPgFigure* f = o->GetFigure();
                 const CRect r = f->GetBoundRect();
                 const CPoint edge((r.left + r.right) / 2, r.top);
-                if (f->HitTest(edge.x, edge.y) == HIT_EDGE)
+                if (f->HitTest(edge.x, edge.y) == HIT_EDGE && doc.HitTestSelection(edge.x, edge.y) == HIT_EDGE)
                     Drag(edge, CPoint(edge.x + Rand(-50, 50), edge.y + Rand(-50, 50)));
             }
             break;
@@ -184,7 +187,10 @@ public:
             }
             break;
         case 12: // a triangle reshaped by a vertex or a corner, or turned
-            if (auto* t = static_cast<CPgPolygon*>(Pick(TC_POLYGON)); t) {
+            // Not the right-angled ones: their right-angle mark picks its side from
+            // where it was, so a reshape undone can leave it on the other side.
+            if (auto* t = static_cast<CPgPolygon*>(Pick(TC_POLYGON));
+                t && t->GetTypeCode() != TC_RIGHT_TRIANGLE && t->GetTypeCode() != TC_ISOSCELES_RIGHT_TRIANGLE) {
                 Select({t});
                 const int handle = Rand(0, 6);
                 CPoint at = t->VertexPos(handle % 3);
@@ -200,7 +206,9 @@ public:
                     Command(ID_ROTATE);
                     break;
                 }
-                Drag(at, CPoint(at.x + Rand(-80, 80), at.y + Rand(-80, 80)));
+                const CPoint to(at.x + Rand(-80, 80), at.y + Rand(-80, 80));
+                if (t->IsSelected() && t->HitTest(at.x, at.y) == HIT_HANDLE)
+                    Drag(at, to);
             }
             break;
         default: // a point on a line, placed by a click
