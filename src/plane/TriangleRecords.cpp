@@ -8,6 +8,9 @@
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 void WritePart(CArchive& ar, CPgObject* p, Medium m)
@@ -63,6 +66,14 @@ void CPgPolygon::ReadParts(CArchive& ar, Medium m)
         ReadPart(ar, s, m);
         if (ar.Failed())
             return;
+    }
+    // Every part has its own identifier (the figure checks them against the others).
+    std::vector<int> ids{m_nId};
+    ForEachPart([&ids](CPgObject* p) { ids.push_back(p->GetId()); });
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) {
+        ar.SetError();
+        return;
     }
     // Side i joins the two other vertices, in order; anything else is damage.
     for (int i = 0; i < 3; ++i) {

@@ -486,6 +486,8 @@ TEST(TriangleFiles, DamagedRecordsAreRefused)
         {"infinite scale", [&](auto& b) { b[own + 14] = 0xf0; b[own + 15] = 0x7f; std::fill(b.begin() + std::ptrdiff_t(own + 8), b.begin() + std::ptrdiff_t(own + 14), 0); }},
         {"side on another triangle's vertex", [&](auto& b) { PutInt32(b, side0End1, 3); }},
         {"side ends swapped", [&](auto& b) { PutInt32(b, side0End1, 11); PutInt32(b, side0End1 + 4, 10); }},
+        {"vertex with the triangle's identifier", [&](auto& b) { PutInt32(b, own + 16, 8); }},
+        {"two sides with one identifier", [&](auto& b) { PutInt32(b, firstSide + (24 + 76 + 8), 12); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
