@@ -348,6 +348,29 @@ TEST_F(TrianglesTest, TurningKeepsTheRightAngle)
     EXPECT_EQ(any->GetAngle(), 9000);
 }
 
+TEST_F(TrianglesTest, PropertySheetTurnsTheTriangleAsOneStep)
+{
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    fig->SetId(doc.TakeNextId());
+    auto* right = Draw<CPgRightTriangle>(0, 0, 300, 180); // V0 (0, 180), V1 (0, 0), V2 (300, 180), pivot (100, 120)
+    doc.AddToSelection(fig);
+    const Tri before = VerticesOf(right);
+    // The rotation page: a quarter turn about the centroid; the sides follow.
+    host.QueueSheetAnswer({{{1097, "90"}}, IDOK, 1});
+    fig->EditProperties(0, 150, 180);
+    ASSERT_TRUE(host.Errors().empty());
+    EXPECT_EQ(right->GetAngle(), 9000);
+    ExpectNear(VerticesOf(right), Tri{{{160, 220}, {-20, 220}, {160, -80}}}, 1);
+    EXPECT_EQ(right->GetSide(0)->GetEnd2()->GetPos(), right->VertexPos(2));
+    const Tri turned = VerticesOf(right);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(VerticesOf(right), before);
+    EXPECT_EQ(right->GetAngle(), 0);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(VerticesOf(right), turned);
+}
+
 // ---- Similar and congruent triangles -------------------------------------------------------------
 
 TEST_F(TrianglesTest, SimilarTriangleRepeatsTheParentsShapeButNotItsMoves)
