@@ -80,7 +80,8 @@ void CPgSimilarTriangle::Recompute()
         const auto dy = RoundR(m_dScale * (double(t[i].y) - m_ptParentBase[i].y));
         if (!dx || !dy)
             return; // no result: the copy keeps its shape
-        own[i] = CPoint(ClampUnits(std::int64_t(m_ptOwnBase[i].x) + *dx), ClampUnits(std::int64_t(m_ptOwnBase[i].y) + *dy));
+        own[i] = CPoint(ClampUnits(std::int64_t(m_ptOwnBase[i].x) + *dx),
+                        ClampUnits(std::int64_t(m_ptOwnBase[i].y) + *dy));
     }
     SetVertices(own);
     m_ptParentLast = t;

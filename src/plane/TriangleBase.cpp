@@ -46,7 +46,9 @@ void CPgPolygon::MakeParts(int x, int y, int vertexLevel)
 void CPgPolygon::MakeSides(bool bAssignId)
 {
     for (int i = 0; i < 3; ++i) {
-        auto* side = new CPgSegment(bAssignId, m_pVertex[std::size_t((i + 1) % 3)], m_pVertex[std::size_t((i + 2) % 3)]);
+        CPgFreePoint* a = m_pVertex[std::size_t((i + 1) % 3)];
+        CPgFreePoint* b = m_pVertex[std::size_t((i + 2) % 3)];
+        auto* side = new CPgSegment(bAssignId, a, b);
         side->SetOwner(this);
         side->Recompute();
         m_pSide[std::size_t(i)] = side;

@@ -506,7 +506,12 @@ TEST(TriangleFiles, DamagedRecordsAreRefused)
         {"parent is a point", [&](auto& b) { PutInt32(b, own + 4, 2); }},
         {"parent is itself", [&](auto& b) { PutInt32(b, own + 4, 8); }},
         {"parent is missing", [&](auto& b) { PutInt32(b, own + 4, 77); }},
-        {"infinite scale", [&](auto& b) { b[own + 14] = 0xf0; b[own + 15] = 0x7f; std::fill(b.begin() + std::ptrdiff_t(own + 8), b.begin() + std::ptrdiff_t(own + 14), 0); }},
+        {"infinite scale",
+         [&](auto& b) {
+             // +infinity, little-endian: 00 00 00 00 00 00 f0 7f
+             const std::uint8_t inf[8] = {0, 0, 0, 0, 0, 0, 0xf0, 0x7f};
+             std::copy(inf, inf + 8, b.begin() + std::ptrdiff_t(own + 8));
+         }},
         {"side on another triangle's vertex", [&](auto& b) { PutInt32(b, side0End1, 3); }},
         {"side ends swapped", [&](auto& b) { PutInt32(b, side0End1, 11); PutInt32(b, side0End1 + 4, 10); }},
         {"vertex with the triangle's identifier", [&](auto& b) { PutInt32(b, own + 16, 8); }},
