@@ -65,6 +65,12 @@ void WriteWord(bool bRedo, std::int32_t v)
         bRedo ? j->WriteRedoInt(v) : j->WriteUndoInt(v);
 }
 
+// The drawn classes whose right-angle mark rides in the figure's creation record.
+bool HasDrawnMark(const CPgObject* child)
+{
+    return child->GetTypeCode() == TC_ISOSCELES_RIGHT_TRIANGLE || child->GetTypeCode() == TC_RIGHT_TRIANGLE;
+}
+
 } // namespace
 
 void CPgFigure::AppendChild(CPgObject* child)
@@ -260,6 +266,9 @@ void CPgFigure::WriteRedo(int op)
             CPgObject* first = m_children.front();
             WriteWord(true, first->GetTypeCode());
             first->WriteRedo(ToCode(JournalOp::Create));
+            // A right triangle is drawn with its right-angle mark.
+            if (HasDrawnMark(first) && m_children.size() > 1 && m_children[1]->GetTypeCode() == TC_RIGHT_ANGLE_MARK)
+                m_children[1]->WriteRedo(ToCode(JournalOp::Create));
         } else {
             WriteWord(true, 0);
         }
@@ -297,6 +306,12 @@ void CPgFigure::ReadRedo(int op)
             child->ReadRedo(ToCode(JournalOp::Create));
             IndexChild(child);
             SelectChild(child);
+            if (HasDrawnMark(child))
+                if (CPgObject* mark = CreateChild(TC_RIGHT_ANGLE_MARK)) {
+                    m_children.push_back(mark);
+                    mark->ReadRedo(ToCode(JournalOp::Create));
+                    IndexChild(mark);
+                }
         }
         RecomputeBounds();
         break;

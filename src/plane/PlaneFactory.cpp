@@ -137,6 +137,13 @@ int CPgFigure::CreateButtonUp(int flags, int x, int y)
     CPgObject* child = m_pNewChild;
     child->CreateButtonUp(flags, x, y);
     AddChild(child);
+    // What the tool makes beside the drawn object joins unselected.
+    CDocServices* doc = Doc();
+    const CPlaneTool* t = doc ? CPlaneRegistry::Get().FindTool(doc->GetArmedTool()) : nullptr;
+    if (CPgObject* extra = t && t->companion ? t->companion(child) : nullptr) {
+        AppendChild(extra);
+        figure_detail::AddDirty(extra->GetInvalidRect());
+    }
     RecomputeBounds();
     Select();
     return 0;

@@ -33,6 +33,9 @@ struct CPlaneTool {
     CPgObject* (*press)(int x, int y) = nullptr;
     CPgObject* (*click)(const std::vector<CSlateBase*>& in, int x, int y) = nullptr;
     CToolMade (*build)(const std::vector<CSlateBase*>& in) = nullptr;
+    // A drawing tool's object made beside the drawn one when it is placed (the right
+    // triangles' right-angle mark); unselected. Optional.
+    CPgObject* (*companion)(CPgObject* drawn) = nullptr;
 };
 
 struct CPlaneClass {
@@ -68,6 +71,7 @@ private:
 void RegisterPointClasses(CPlaneRegistry& r);
 void RegisterLineClasses(CPlaneRegistry& r);
 void RegisterMarkClasses(CPlaneRegistry& r);
+void RegisterTriangleClasses(CPlaneRegistry& r);
 
 // Tool inputs of a family, or null: what the makers take their parents from.
 class CPgPoint;

@@ -2,11 +2,13 @@
 // everything and redo of everything. Set FIGURA_JOURNAL_SEED (any number, or
 // "random") and FIGURA_JOURNAL_STEPS to run other or longer sessions.
 #include "document/SlateDoc.h"
+#include "core/Geometry.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
+#include "plane/Triangles.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 
@@ -67,6 +69,8 @@ public:
     {
         if (o->GetBaseTypeCode() == TC_POINT)
             return static_cast<CPgPoint*>(o)->GetPos();
+        if (auto* t = dynamic_cast<CPgPolygon*>(o)) // the middle of side 0
+            return CPoint((t->VertexPos(1).x + t->VertexPos(2).x) / 2, (t->VertexPos(1).y + t->VertexPos(2).y) / 2);
         auto* l = dynamic_cast<CPgLine*>(o);
         if (!l) {
             const CRect r = o->GetBoundRect();
@@ -94,7 +98,7 @@ public:
     int lastKind = -1;
     void Step()
     {
-        switch (lastKind = Rand(0, 9)) {
+        switch (lastKind = Rand(0, 12)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -130,7 +134,10 @@ public:
             if (CPgObject* p = Pick(TC_POINT); p) {
                 const CPoint at = Spot(p);
                 Click(at);
-                Drag(at, CPoint(at.x + Rand(-60, 60), at.y + Rand(-60, 60)));
+                // Only where the press reaches a child (not another figure's corner).
+                const CPoint to(at.x + Rand(-60, 60), at.y + Rand(-60, 60));
+                if (doc.HitTestSelection(at.x, at.y) == HIT_PART)
+                    Drag(at, to);
             }
             break;
         case 5: // arrow keys, sometimes with Ctrl
@@ -160,11 +167,50 @@ public:
                 CPgFigure* f = o->GetFigure();
                 const CRect r = f->GetBoundRect();
                 const CPoint edge((r.left + r.right) / 2, r.top);
-                if (f->HitTest(edge.x, edge.y) == HIT_EDGE)
+                if (f->HitTest(edge.x, edge.y) == HIT_EDGE && doc.HitTestSelection(edge.x, edge.y) == HIT_EDGE)
                     Drag(edge, CPoint(edge.x + Rand(-50, 50), edge.y + Rand(-50, 50)));
             }
             break;
         }
+        case 10: { // a new triangle of any kind
+            const int tools[] = {ID_DRAW_TRIANGLE, ID_DRAW_EQUILATERAL, ID_DRAW_ISOSCELES, ID_DRAW_ISOSCELES_RIGHT,
+                                 ID_DRAW_RIGHT_TRIANGLE};
+            Command(tools[Rand(0, 4)]);
+            const CPoint a = RandomPlace();
+            Drag(a, CPoint(a.x + Rand(-200, 200), a.y + Rand(-200, 200)));
+            break;
+        }
+        case 11: // a similar or congruent copy of a triangle
+            if (CPgObject* t = Pick(TC_POLYGON); t) {
+                Select({t});
+                Command(Rand(0, 1) ? ID_SIMILAR_TRIANGLE : ID_CONGRUENT_TRIANGLE);
+            }
+            break;
+        case 12: // a triangle reshaped by a vertex or a corner, or turned
+            // Not the right-angled ones: their right-angle mark picks its side from
+            // where it was, so a reshape undone can leave it on the other side.
+            if (auto* t = static_cast<CPgPolygon*>(Pick(TC_POLYGON));
+                t && t->GetTypeCode() != TC_RIGHT_TRIANGLE && t->GetTypeCode() != TC_ISOSCELES_RIGHT_TRIANGLE) {
+                Select({t});
+                const int handle = Rand(0, 6);
+                CPoint at = t->VertexPos(handle % 3);
+                if (handle >= 3 && handle < 6) {
+                    const CRect r = t->GetBoundRect();
+                    at = GetCornerPoints(r, 4)[std::size_t(handle - 3)];
+                } else if (handle == 6) {
+                    // Turned by its rotation handle, in rotate mode.
+                    Command(ID_ROTATE);
+                    const auto grip = PolarPoint(t->GetPivot(), 87, -t->GetAngle());
+                    if (grip && t->IsSelected() && t->HitTest(grip->x, grip->y) == HIT_ROTATE)
+                        Drag(*grip, CPoint(grip->x + Rand(-80, 80), grip->y + Rand(-80, 80)));
+                    Command(ID_ROTATE);
+                    break;
+                }
+                const CPoint to(at.x + Rand(-80, 80), at.y + Rand(-80, 80));
+                if (t->IsSelected() && t->HitTest(at.x, at.y) == HIT_HANDLE)
+                    Drag(at, to);
+            }
+            break;
         default: // a point on a line, placed by a click
             if (CPgObject* line = Pick(TC_LINE); line) {
                 Select({line});

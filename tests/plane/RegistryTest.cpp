@@ -9,6 +9,7 @@
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
+#include "plane/Triangles.h"
 #include "platform/DialogHost.h"
 
 #include "TestCanon.h"
@@ -43,10 +44,11 @@ struct Bench {
     CPgFreePoint* b = new CPgFreePoint(true, 300, 140);
     CPgFreeLine* l = NewLine(60, 420, 420, 380);
     CPgFreeLine* m = NewLine(80, 200, 400, 260);
+    CPgTriangle* t = NewTriangle(700, 100, 820, 220);
 
     Bench()
     {
-        for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, l, m})
+        for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, l, m, t})
             figure->AddChild(o);
         doc.AddObject(figure);
         doc.DeselectAll();
@@ -61,6 +63,16 @@ struct Bench {
         line->UpdateBoundsFromEnds();
         line->UpdatePivot();
         return line;
+    }
+
+    // Drawn as a user draws it: pressed at one corner, released at the other.
+    static CPgTriangle* NewTriangle(int x1, int y1, int x2, int y2)
+    {
+        auto* tri = new CPgTriangle(true, x1, y1);
+        tri->CreateButtonDown(0, x1, y1);
+        tri->CreateButtonUp(0, x2, y2);
+        tri->Deselect();
+        return tri;
     }
 
     void Pick(const std::vector<CPgObject*>& children)
@@ -89,7 +101,7 @@ struct Bench {
             ui.OnButtonUp(0, 560, 540);
             return true;
         }
-        const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}};
+        const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}, {t}};
         for (const auto& inputs : choices) {
             Pick(inputs);
             if (!cmd.IsEnabled(command))
