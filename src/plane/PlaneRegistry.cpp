@@ -15,6 +15,7 @@ const CPlaneRegistry& CPlaneRegistry::Get()
         RegisterPointClasses(r);
         RegisterLineClasses(r);
         RegisterMarkClasses(r);
+        RegisterShapeClasses(r);
         return r;
     }();
     return registry;

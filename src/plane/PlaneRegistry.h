@@ -68,6 +68,7 @@ private:
 void RegisterPointClasses(CPlaneRegistry& r);
 void RegisterLineClasses(CPlaneRegistry& r);
 void RegisterMarkClasses(CPlaneRegistry& r);
+void RegisterShapeClasses(CPlaneRegistry& r);
 
 // Tool inputs of a family, or null: what the makers take their parents from.
 class CPgPoint;

@@ -24,6 +24,9 @@ public:
     // Returns false for a control the page does not have or a value it refuses.
     virtual bool SetControl(int nControlId, const QString& value) = 0;
     virtual QString GetControl(int nControlId) const = 0;
+    // What OK would say of the page's fields (a number out of its range); empty
+    // when they are acceptable. A refused page keeps its sheet open.
+    virtual QString Validate() const { return {}; }
 };
 
 struct CSheetData {
@@ -31,6 +34,9 @@ struct CSheetData {
     std::vector<CPageData*> pages; // not owned
     int nStartPage = 0;
 };
+
+// The first page refusal of a sheet, or empty.
+QString SheetRefusal(const CSheetData& sheet);
 
 // One queued answer of the scripted host: controls to set, then OK or Cancel.
 struct CScriptedAnswer {
@@ -69,7 +75,9 @@ public:
     int RunDialog(const QString& title, const std::function<int()>& show) override;
 
     // Answers are taken in order; with none left a message box gets its first
-    // button (OK or Yes), a sheet is cancelled and a file name is empty.
+    // button (OK or Yes), a sheet is cancelled and a file name is empty. An OK that
+    // a page refuses shows the page's message and takes the next answer, as a
+    // sheet left open would.
     void QueueMessageAnswer(int answer) { m_messageAnswers.push_back(answer); }
     void QueueSheetAnswer(CScriptedAnswer answer) { m_sheetAnswers.push_back(std::move(answer)); }
     void QueueFileName(const QString& name) { m_fileNames.push_back(name); }
