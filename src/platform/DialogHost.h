@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct CScriptedAnswer {
     std::vector<std::pair<int, QString>> controls;
     int nResult = IDOK;
     int nPage = -1; // the page the controls belong to; -1 = the start page
+    // Controls of further pages of the same sheet: page, control, value.
+    std::vector<std::tuple<int, int, QString>> more;
 };
 
 class CDialogHost {
