@@ -89,6 +89,7 @@ inline const std::vector<const char*>& FixtureNames()
     static const std::vector<const char*> names = {
         "empty.fir.hex",         "one_point.fir.hex",            "segment.fir.hex",      "intersection.fir.hex",
         "perpendicular.fir.hex", "perpendicular_stored.fir.hex", "foot_segment.fir.hex",
+        "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
     };
     return names;
 }
