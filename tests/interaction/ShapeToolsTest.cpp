@@ -4,6 +4,7 @@
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
 #include "plane/PgFigure.h"
+#include "plane/Lines.h"
 #include "plane/Shapes.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
@@ -183,4 +184,28 @@ TEST_F(ShapeTools, RotatingAShapeByItsHandleIsOneStep)
     EXPECT_EQ(Canon(doc), before);
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(Canon(doc), turned);
+}
+
+TEST_F(ShapeTools, PropertiesOfAShapeReachItsSidesAndTurnItInOneStep)
+{
+    ASSERT_TRUE(cmd.OnCommand(ID_DRAW_RECTANGLE));
+    Drag({100, 100}, {300, 200});
+    auto* r = dynamic_cast<CPgRectangle*>(Made());
+    ASSERT_NE(r, nullptr);
+    const std::string before = Canon(doc);
+    CScriptedAnswer answer{{{1084, QStringLiteral("0.60mm")}}, IDOK, 0};
+    answer.more = {{1, 1097, QStringLiteral("90")}};
+    host.QueueSheetAnswer(answer);
+    ui.OnRightButtonDown(0, 150, 100);
+    ASSERT_EQ(host.Sheets().size(), 1u);
+    EXPECT_TRUE(host.Errors().empty());
+    EXPECT_EQ(r->GetAngle(), 9000);
+    EXPECT_EQ(r->GetVertexPos(0), CPoint(150, 250)); // turned about the middle (200, 150)
+    EXPECT_EQ(r->GetSide(2)->GetLineAttr().nWidth, 60);
+    const std::string after = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    EXPECT_EQ(r->GetAngle(), 0);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), after);
 }
