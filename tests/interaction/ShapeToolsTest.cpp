@@ -209,3 +209,22 @@ TEST_F(ShapeTools, PropertiesOfAShapeReachItsSidesAndTurnItInOneStep)
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(Canon(doc), after);
 }
+
+TEST_F(ShapeTools, AHalfDrawnShapeCancelledLeavesNothing)
+{
+    for (const int tool : {ID_DRAW_ELLIPSE, ID_DRAW_REGULAR_POLYGON, ID_DRAW_RECTANGLE}) {
+        SCOPED_TRACE(tool);
+        const std::string before = Canon(doc);
+        const int steps = doc.m_journal.UndoIndex();
+        host.QueueSheetAnswer({});
+        ASSERT_TRUE(cmd.OnCommand(tool));
+        ui.OnButtonDown(0, 100, 100);
+        ui.OnMouseMove(0, 150, 140);
+        ui.OnRightButtonDown(0, 150, 140);
+        ui.OnButtonUp(0, 150, 140);
+        EXPECT_EQ(Canon(doc), before); // identifiers given back too
+        EXPECT_EQ(doc.m_journal.UndoIndex(), steps);
+        EXPECT_TRUE(doc.GetObjects().empty());
+        host.Clear();
+    }
+}
