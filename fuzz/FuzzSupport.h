@@ -90,6 +90,7 @@ inline const std::vector<const char*>& FixtureNames()
         "empty.fir.hex",         "one_point.fir.hex",            "segment.fir.hex",      "intersection.fir.hex",
         "perpendicular.fir.hex", "perpendicular_stored.fir.hex", "foot_segment.fir.hex",
         "triangle.fir.hex",      "similar_triangle.fir.hex",
+        "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
     };
     return names;
 }

@@ -53,6 +53,9 @@ public:
     // The armed tool command, -1 when none.
     virtual int GetArmedTool() const = 0;
     virtual void DisarmTool() = 0;
+    // Side count and turn (1/100 degree) chosen for the next regular polygon.
+    virtual int GetPolygonSides() const = 0;
+    virtual int GetPolygonAngle() const = 0;
 };
 
 // The drawing being edited; null when there is none.

@@ -157,6 +157,8 @@ public:
     bool IsRotateMode() const override { return m_bRotateMode; }
     int GetArmedTool() const override { return m_nTool; }
     void DisarmTool() override { m_nTool = -1; }
+    int GetPolygonSides() const override { return m_nPolygonSides; }
+    int GetPolygonAngle() const override { return m_nPolygonAngle; }
 
     QString m_strPathName; // the file it was read from or saved to; empty when new
     QString m_strTitle;    // the name of a drawing not saved yet

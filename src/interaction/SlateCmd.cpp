@@ -2,9 +2,14 @@
 
 #include "interaction/Interaction.h"
 
+#include "attributes/AttrPages.h"
+#include "attributes/SidesPage.h"
+#include "core/Geometry.h"
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
+#include "plane/Shapes.h"
+#include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 
 #include <algorithm>
@@ -294,7 +299,7 @@ bool CSlateCmd::OnCommand(int id)
             m_pDoc->Redo(1);
         m_pDoc->UpdateAllViews();
         return true;
-    case Kind::Sheet: // the polygon sheet comes with shapes
+    case Kind::Sheet: PolygonSheet(id); return true;
     case Kind::Mark:  // the Mark dialog comes with text marks
     case Kind::Curve: // forwarding comes with coordinate systems
     case Kind::NoHandler: return false;
@@ -469,6 +474,28 @@ CSlateBase* CSlateCmd::RunConstructionTool(const Command& c)
     m_pDoc->ClearDirtyRect();
     m_pDoc->SetModifiedFlag();
     return figure;
+}
+
+QString CSlateCmd::PolygonSheetTitle()
+{
+    // The sheet's own title, "regular polygon", whatever the language around it.
+    return QString::fromUtf16(u"\u6B63\u591A\u8FB9\u5F62");
+}
+
+void CSlateCmd::PolygonSheet(int id)
+{
+    if (!TakeTool(id))
+        return; // it was armed: now it is not
+    CPgSidesDlg sides(6, POLYGON_SHEET_MIN_SIDES, POLYGON_SHEET_MAX_SIDES);
+    CRotatePage rotate(0);
+    CSheetData sheet{PolygonSheetTitle(), {&sides, &rotate}, 0};
+    if (GetDialogHost().RunSheet(sheet) != IDOK) {
+        DisarmToIdle();
+        return;
+    }
+    m_pDoc->m_nState = InteractionState::DrawTool;
+    m_pDoc->m_nPolygonSides = sides.GetSides();
+    m_pDoc->m_nPolygonAngle = NormalizeAngle(rotate.m_nAngle);
 }
 
 void CSlateCmd::Rotate()

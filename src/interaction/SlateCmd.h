@@ -5,6 +5,8 @@
 // window on a drawing sees the same one and a target can be made wherever a
 // command arrives.
 
+#include <QString>
+
 class CSlateBase;
 class CSlateDoc;
 
@@ -31,6 +33,9 @@ public:
     // top-level object concerned, or null.
     CSlateBase* RunTool(int id, int x = 0, int y = 0);
 
+    // The title of the regular-polygon sheet.
+    static QString PolygonSheetTitle();
+
 private:
     struct Command; // one row of the command table
     static const Command* Find(int id);
@@ -52,6 +57,8 @@ private:
     bool TakeTool(int id);
     CSlateBase* NewTopLevel(int typeCode);
     CSlateBase* RunConstructionTool(const Command& c);
+    // The regular-polygon sheet: OK arms the tool with its sides and turn.
+    void PolygonSheet(int id);
     void Rotate();
     void Group();
 

@@ -16,6 +16,7 @@ const CPlaneRegistry& CPlaneRegistry::Get()
         RegisterLineClasses(r);
         RegisterMarkClasses(r);
         RegisterTriangleClasses(r);
+        RegisterShapeClasses(r);
         return r;
     }();
     return registry;

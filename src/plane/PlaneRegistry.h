@@ -72,6 +72,7 @@ void RegisterPointClasses(CPlaneRegistry& r);
 void RegisterLineClasses(CPlaneRegistry& r);
 void RegisterMarkClasses(CPlaneRegistry& r);
 void RegisterTriangleClasses(CPlaneRegistry& r);
+void RegisterShapeClasses(CPlaneRegistry& r);
 
 // Tool inputs of a family, or null: what the makers take their parents from.
 class CPgPoint;

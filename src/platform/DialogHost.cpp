@@ -31,26 +31,41 @@ int CScriptedDialogHost::MessageBox(const QString& text, int buttons)
 
 void CScriptedDialogHost::Notify(const QString& text) { m_messages.push_back(text); }
 
+QString SheetRefusal(const CSheetData& sheet)
+{
+    for (const CPageData* page : sheet.pages)
+        if (page)
+            if (QString refusal = page->Validate(); !refusal.isEmpty())
+                return refusal;
+    return {};
+}
+
 int CScriptedDialogHost::RunSheet(CSheetData& sheet)
 {
     m_sheets.push_back(sheet.title);
-    if (m_sheetAnswers.empty())
-        return IDCANCEL;
-    const CScriptedAnswer answer = m_sheetAnswers.front();
-    m_sheetAnswers.pop_front();
-    if (answer.nResult != IDOK)
-        return answer.nResult;
-    const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
-    if (page < 0 || page >= int(sheet.pages.size()) || !sheet.pages[std::size_t(page)]) {
-        if (!answer.controls.empty())
-            m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));
-        return IDOK;
+    for (;;) {
+        if (m_sheetAnswers.empty())
+            return IDCANCEL;
+        const CScriptedAnswer answer = m_sheetAnswers.front();
+        m_sheetAnswers.pop_front();
+        if (answer.nResult != IDOK)
+            return answer.nResult;
+        const auto set = [&](int page, int id, const QString& value) {
+            if (page < 0 || page >= int(sheet.pages.size()) || !sheet.pages[std::size_t(page)])
+                m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));
+            else if (!sheet.pages[std::size_t(page)]->SetControl(id, value))
+                m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
+        };
+        const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
+        for (const auto& [id, value] : answer.controls)
+            set(page, id, value);
+        for (const auto& [other, id, value] : answer.more)
+            set(other, id, value);
+        const QString refusal = SheetRefusal(sheet);
+        if (refusal.isEmpty())
+            return IDOK;
+        MessageBox(refusal, MB_OK);
     }
-    CPageData* data = sheet.pages[std::size_t(page)];
-    for (const auto& [id, value] : answer.controls)
-        if (!data->SetControl(id, value))
-            m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
-    return IDOK;
 }
 
 int CScriptedDialogHost::RunDialog(const QString& title, const std::function<int()>&)

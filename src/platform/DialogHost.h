@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,9 @@ public:
     // Returns false for a control the page does not have or a value it refuses.
     virtual bool SetControl(int nControlId, const QString& value) = 0;
     virtual QString GetControl(int nControlId) const = 0;
+    // What OK would say of the page's fields (a number out of its range); empty
+    // when they are acceptable. A refused page keeps its sheet open.
+    virtual QString Validate() const { return {}; }
 };
 
 struct CSheetData {
@@ -32,11 +36,16 @@ struct CSheetData {
     int nStartPage = 0;
 };
 
+// The first page refusal of a sheet, or empty.
+QString SheetRefusal(const CSheetData& sheet);
+
 // One queued answer of the scripted host: controls to set, then OK or Cancel.
 struct CScriptedAnswer {
     std::vector<std::pair<int, QString>> controls;
     int nResult = IDOK;
     int nPage = -1; // the page the controls belong to; -1 = the start page
+    // Controls of further pages of the same sheet: page, control, value.
+    std::vector<std::tuple<int, int, QString>> more;
 };
 
 class CDialogHost {
@@ -69,7 +78,9 @@ public:
     int RunDialog(const QString& title, const std::function<int()>& show) override;
 
     // Answers are taken in order; with none left a message box gets its first
-    // button (OK or Yes), a sheet is cancelled and a file name is empty.
+    // button (OK or Yes), a sheet is cancelled and a file name is empty. An OK that
+    // a page refuses shows the page's message and takes the next answer, as a
+    // sheet left open would.
     void QueueMessageAnswer(int answer) { m_messageAnswers.push_back(answer); }
     void QueueSheetAnswer(CScriptedAnswer answer) { m_sheetAnswers.push_back(std::move(answer)); }
     void QueueFileName(const QString& name) { m_fileNames.push_back(name); }

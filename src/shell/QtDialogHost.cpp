@@ -2,10 +2,34 @@
 
 #include "resources/Strings.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The edit fields of the pages this window can show, by dialog identifier.
+std::vector<std::pair<int, QString>> PageFields(int dialogId)
+{
+    switch (dialogId) {
+    case 133: return {{1000, QStringLiteral("Number of sides:")}};
+    case 164: return {{1097, QStringLiteral("Angle (degrees):")}};
+    default: return {};
+    }
+}
+
+} // namespace
 
 int CQtDialogHost::MessageBox(const QString& text, int buttons)
 {
@@ -38,10 +62,55 @@ void CQtDialogHost::Notify(const QString& text)
     });
 }
 
-int CQtDialogHost::RunSheet(CSheetData&)
+int CQtDialogHost::RunSheet(CSheetData& sheet)
 {
-    // Property sheets arrive with their pages; until then a sheet is cancelled.
-    return IDCANCEL;
+    // A sheet with a page this window cannot show yet is cancelled.
+    for (const CPageData* page : sheet.pages)
+        if (!page || PageFields(page->GetDialogId()).empty())
+            return IDCANCEL;
+
+    QDialog dlg(m_pParent);
+    dlg.setWindowTitle(sheet.title);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* tabs = new QTabWidget(&dlg);
+    layout->addWidget(tabs);
+    struct Field {
+        CPageData* page;
+        int control;
+        QLineEdit* edit;
+    };
+    std::vector<Field> fields;
+    for (CPageData* page : sheet.pages) {
+        auto* w = new QWidget(tabs);
+        auto* form = new QFormLayout(w);
+        for (const auto& [control, label] : PageFields(page->GetDialogId())) {
+            auto* edit = new QLineEdit(page->GetControl(control), w);
+            edit->setObjectName(QStringLiteral("control%1").arg(control));
+            form->addRow(new QLabel(label, w), edit);
+            fields.push_back({page, control, edit});
+        }
+        tabs->addTab(w, page->GetTitle());
+    }
+    tabs->setCurrentIndex(sheet.nStartPage);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
+        for (const Field& f : fields) {
+            if (!f.page->SetControl(f.control, f.edit->text())) {
+                MessageBox(QStringLiteral("The value of this field cannot be used."), MB_OK);
+                f.edit->setFocus();
+                return;
+            }
+        }
+        // A refused value keeps the sheet open, as every confirmed field must fit.
+        if (const QString refusal = SheetRefusal(sheet); !refusal.isEmpty()) {
+            MessageBox(refusal, MB_OK);
+            return;
+        }
+        dlg.accept();
+    });
+    return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 QString CQtDialogHost::GetFileName(bool bOpen, const QString& filter, const QString& initial)

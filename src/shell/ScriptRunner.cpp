@@ -361,6 +361,9 @@ private:
         if (args.isEmpty() || args[0] != QLatin1String("ok"))
             return Malformed();
         CScriptedAnswer answer;
+        // "page=N" first names the page of the controls after it; a later one
+        // starts the controls of another page of the same sheet.
+        int other = -1;
         for (qsizetype i = 1; i < args.size(); ++i) {
             const qsizetype eq = args[i].indexOf(u'=');
             if (eq <= 0)
@@ -368,11 +371,17 @@ private:
             const QString name = args[i].left(eq), value = args[i].mid(eq + 1);
             if (name == QLatin1String("page")) {
                 const auto page = ToInt(value);
-                if (!page || *page < 0 || i != 1)
+                if (!page || *page < 0)
                     return Malformed();
-                answer.nPage = *page;
+                if (i == 1)
+                    answer.nPage = *page;
+                else
+                    other = *page;
             } else if (const auto control = ToInt(name)) {
-                answer.controls.emplace_back(*control, value);
+                if (other >= 0)
+                    answer.more.emplace_back(other, *control, value);
+                else
+                    answer.controls.emplace_back(*control, value);
             } else {
                 return Malformed();
             }

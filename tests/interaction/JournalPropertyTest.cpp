@@ -9,8 +9,11 @@
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "plane/Triangles.h"
+#include "plane/Shapes.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
+
+#include "core/Geometry.h"
 
 #include "TestCanon.h"
 
@@ -95,10 +98,73 @@ public:
             cmd.OnCommand(id);
     }
 
+    CPgObject* PickShape()
+    {
+        std::vector<CPgObject*> shapes;
+        for (CPgObject* c : Children(0))
+            if (IsOneOf(c->GetTypeCode(), {TC_ELLIPSE, TC_REGULAR_POLYGON, TC_QUADRANGLE, TC_RECTANGLE}))
+                shapes.push_back(c);
+        return shapes.empty() ? nullptr : shapes[std::size_t(Rand(0, int(shapes.size()) - 1))];
+    }
+    static bool IsOneOf(int code, std::initializer_list<int> codes)
+    {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    }
+    void ShapeDrawn()
+    {
+        const int tools[] = {ID_DRAW_ELLIPSE, ID_DRAW_QUADRANGLE, ID_DRAW_RECTANGLE, ID_DRAW_REGULAR_POLYGON};
+        const int tool = tools[Rand(0, 3)];
+        if (tool == ID_DRAW_REGULAR_POLYGON)
+            host.QueueSheetAnswer({{{1000, QString::number(Rand(3, 12))}}, IDOK, 0});
+        Command(tool);
+        host.Clear(); // a refused side count leaves the tool unarmed
+        const CPoint a = RandomPlace();
+        Drag(a, CPoint(a.x + Rand(-200, 200), a.y + Rand(-200, 200)));
+    }
+    void ShapeEdited()
+    {
+        CPgObject* s = PickShape();
+        if (!s)
+            return;
+        Click(Spot(s));
+        const CRect box = s->GetBoundRect();
+        const CPoint to(Rand(-60, 60), Rand(-60, 60));
+        const auto by = [&](CPoint p) { return CPoint(p.x + to.x, p.y + to.y); };
+        switch (Rand(0, 1)) {
+        case 0: { // a handle: a corner of the box, a corner point, an ellipse's corner
+            std::vector<CPoint> grips;
+            for (const CPoint& c : GetCornerPoints(box, 4))
+                grips.push_back(c);
+            std::vector<CPoint> corners;
+            std::vector<int> ids;
+            if (s->GetVertices(corners, ids))
+                grips.insert(grips.end(), corners.begin(), corners.end());
+            if (auto* e = dynamic_cast<CPgEllipseBase*>(s))
+                for (int i = 0; i < 4; ++i)
+                    grips.push_back(e->GetCorner(i));
+            const CPoint at = grips[std::size_t(Rand(0, int(grips.size()) - 1))];
+            Drag(at, by(at));
+            break;
+        }
+        default: { // turned by its rotation handle, or its pivot moved
+            Command(ID_ROTATE);
+            const CPoint pivot = s->GetPivot();
+            const auto handle = PolarPoint(pivot, 100, -NormalizeAngle(s->GetAngle()));
+            const auto arrow = handle ? PointAtFraction(*handle, pivot, 0.25) : std::nullopt;
+            if (handle && arrow) {
+                const CPoint grip((handle->x + arrow->x) / 2, (handle->y + arrow->y) / 2);
+                Drag(Rand(0, 3) ? grip : pivot, by(grip));
+            }
+            Command(ID_ROTATE);
+            break;
+        }
+        }
+    }
+
     int lastKind = -1;
     void Step()
     {
-        switch (lastKind = Rand(0, 12)) {
+        switch (lastKind = Rand(0, 14)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -210,6 +276,12 @@ public:
                 if (t->IsSelected() && t->HitTest(at.x, at.y) == HIT_HANDLE)
                     Drag(at, to);
             }
+            break;
+        case 13: // a shape drawn with the mouse
+            ShapeDrawn();
+            break;
+        case 14: // a shape reshaped or turned
+            ShapeEdited();
             break;
         default: // a point on a line, placed by a click
             if (CPgObject* line = Pick(TC_LINE); line) {

@@ -93,7 +93,10 @@ struct Bench {
         if (tool.press) {
             doc.DeselectAll();
             doc.m_nState = InteractionState::Idle;
-            if (!cmd.OnCommand(command))
+            host.QueueSheetAnswer({}); // a tool with a sheet first (the regular polygon) takes its defaults
+            const bool armed = cmd.OnCommand(command);
+            host.Clear();
+            if (!armed)
                 return false;
             ui.OnButtonDown(0, 500, 500);
             ui.OnMouseMove(0, 530, 520);

@@ -81,3 +81,35 @@ TEST(ScriptedDialogHost, ScopeInstallsAndRestores)
     EXPECT_EQ(outer.Messages(), std::vector<QString>{"outer"});
     EXPECT_EQ(&GetDialogHost(), original);
 }
+
+TEST(ScriptedDialogHost, ARefusedPageKeepsTheSheetOpenAndFurtherPagesAreSet)
+{
+    // A page that refuses a first control above 9 when the sheet is confirmed.
+    class LimitedPage : public NumberPage {
+    public:
+        QString Validate() const override
+        {
+            const auto it = values.find(1000);
+            return it != values.end() && it->second > 9 ? QStringLiteral("at most 9") : QString();
+        }
+    };
+    CScriptedDialogHost host;
+    LimitedPage first;
+    NumberPage second;
+    CSheetData sheet{QStringLiteral("Limited"), {&first, &second}, 0};
+    CScriptedAnswer tooBig{{{1000, "12"}}, IDOK, 0};
+    CScriptedAnswer fits{{{1000, "7"}}, IDOK, 0};
+    fits.more = {{1, 1001, "3"}};
+    host.QueueSheetAnswer(tooBig);
+    host.QueueSheetAnswer(fits);
+    EXPECT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_EQ(host.Messages(), std::vector<QString>{"at most 9"});
+    EXPECT_EQ(first.GetControl(1000), "7");
+    EXPECT_EQ(second.GetControl(1001), "3");
+    EXPECT_EQ(host.Sheets().size(), 1u);
+
+    // Refused with no answer left: the sheet is cancelled.
+    host.QueueSheetAnswer(tooBig);
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_TRUE(host.Errors().empty());
+}

@@ -1,0 +1,117 @@
+// The window host's property sheet, driven the way a user would: fields typed, OK
+// pressed, a refusal answered.
+#include "attributes/AttrPages.h"
+#include "attributes/SidesPage.h"
+#include "shell/QtDialogHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Answers whatever modal window comes up next, in turn, until none is left.
+class Driver {
+public:
+    explicit Driver(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start(10);
+    }
+    bool Done() const { return m_next == m_steps.size(); }
+
+private:
+    void Poll()
+    {
+        // A window nobody answers is closed after a while, so a failure cannot hang.
+        if (++m_polls > 500)
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                d->reject();
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == m_last || m_next >= m_steps.size())
+            return;
+        m_last = w;
+        // Later, so that a window the step opens runs its own loop outside this timer.
+        QTimer::singleShot(0, [this, w, step = m_next++] { m_steps[step](w); });
+    }
+    std::vector<std::function<void(QWidget*)>> m_steps;
+    std::size_t m_next = 0;
+    QWidget* m_last = nullptr;
+    int m_polls = 0;
+    QTimer m_timer;
+};
+
+void PressOk(QWidget* dialog)
+{
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    box->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
+TEST(QtSheet, ThePolygonSheetShowsBothPagesAndRefusesAnOutOfRangeCount)
+{
+    CQtDialogHost host;
+    CPgSidesDlg sides(6, 4, 256);
+    CRotatePage rotate(0);
+    CSheetData sheet{QStringLiteral("Sheet"), {&sides, &rotate}, 0};
+    QString title, shown, refusal;
+    int tabs = 0;
+    QWidget* sheetWindow = nullptr;
+    Driver driver({
+        [&](QWidget* w) {
+            sheetWindow = w;
+            title = w->windowTitle();
+            tabs = w->findChild<QTabWidget*>()->count();
+            auto* edit = w->findChild<QLineEdit*>(QStringLiteral("control1000"));
+            shown = edit->text();
+            edit->setText(QStringLiteral("3"));
+            w->findChild<QLineEdit*>(QStringLiteral("control1097"))->setText(QStringLiteral("30"));
+            PressOk(w);
+        },
+        [&](QWidget* w) {
+            // The range message, over the sheet that stays open.
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            refusal = box->text();
+            box->accept();
+            QTimer::singleShot(20, [&] {
+                sheetWindow->findChild<QLineEdit*>(QStringLiteral("control1000"))->setText(QStringLiteral("12"));
+                PressOk(sheetWindow);
+            });
+        },
+    });
+    EXPECT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(title, QStringLiteral("Sheet"));
+    EXPECT_EQ(tabs, 2);
+    EXPECT_EQ(shown, QStringLiteral("6"));
+    EXPECT_EQ(refusal, QStringLiteral("Please enter an integer between 4 and 256."));
+    EXPECT_EQ(sides.GetSides(), 12);
+    EXPECT_EQ(rotate.m_nAngle, 3000);
+}
+
+TEST(QtSheet, CancelLeavesThePagesAsTheyWere)
+{
+    CQtDialogHost host;
+    CPgSidesDlg sides(6, 4, 256);
+    CRotatePage rotate(0);
+    CSheetData sheet{QStringLiteral("Sheet"), {&sides, &rotate}, 0};
+    Driver driver({[](QWidget* w) {
+        w->findChild<QLineEdit*>(QStringLiteral("control1000"))->setText(QStringLiteral("9"));
+        static_cast<QDialog*>(w)->reject();
+    }});
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_EQ(sides.GetControl(1000), QStringLiteral("6"));
+}
