@@ -16,26 +16,6 @@ void CArchive::SetError()
     m_file.MarkDamaged();
 }
 
-void CArchive::WriteBytes(const void* p, std::size_t n) { m_file.Write(p, n); }
-
-void CArchive::WriteUInt32(std::uint32_t v)
-{
-    const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
-    WriteBytes(b, 4);
-}
-
-void CArchive::WriteInt32(std::int32_t v) { WriteUInt32(std::uint32_t(v)); }
-
-void CArchive::WriteUInt16(std::uint16_t v)
-{
-    const std::uint8_t b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
-    WriteBytes(b, 2);
-}
-
-void CArchive::WriteInt16(std::int16_t v) { WriteUInt16(std::uint16_t(v)); }
-
-void CArchive::WriteByte(std::uint8_t v) { WriteBytes(&v, 1); }
-
 void CArchive::WriteDouble(double v)
 {
     std::uint64_t bits;
@@ -79,29 +59,11 @@ bool CArchive::ReadBytes(void* p, std::size_t n)
     return true;
 }
 
-std::uint32_t CArchive::ReadUInt32()
+std::uint32_t CArchive::ShortRead(std::size_t n)
 {
     std::uint8_t b[4];
-    ReadBytes(b, 4);
-    return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24);
-}
-
-std::int32_t CArchive::ReadInt32() { return std::int32_t(ReadUInt32()); }
-
-std::uint16_t CArchive::ReadUInt16()
-{
-    std::uint8_t b[2];
-    ReadBytes(b, 2);
-    return std::uint16_t(b[0] | (b[1] << 8));
-}
-
-std::int16_t CArchive::ReadInt16() { return std::int16_t(ReadUInt16()); }
-
-std::uint8_t CArchive::ReadByte()
-{
-    std::uint8_t b;
-    ReadBytes(&b, 1);
-    return b;
+    ReadBytes(b, n); // fails: fewer remain, or the archive failed before
+    return 0;
 }
 
 double CArchive::ReadDouble()

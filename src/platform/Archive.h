@@ -5,13 +5,13 @@
 // Reading past the end, or a length that cannot fit in what remains, sets a sticky
 // error flag and yields zeros; callers check Failed() after a record.
 
+#include "platform/MemFile.h"
+
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-class CMemFile;
 
 class CArchive {
 public:
@@ -28,23 +28,48 @@ public:
     bool Failed() const;
     void SetError();
 
-    void WriteInt32(std::int32_t v);
-    void WriteUInt32(std::uint32_t v);
-    void WriteInt16(std::int16_t v);
-    void WriteUInt16(std::uint16_t v);
-    void WriteByte(std::uint8_t v);
+    // The scalar fields are inline: a drawing of 100,000 objects has millions.
+    void WriteUInt32(std::uint32_t v)
+    {
+        const std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+        m_file.Write(b, 4);
+    }
+    void WriteInt32(std::int32_t v) { WriteUInt32(std::uint32_t(v)); }
+    void WriteUInt16(std::uint16_t v)
+    {
+        const std::uint8_t b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
+        m_file.Write(b, 2);
+    }
+    void WriteInt16(std::int16_t v) { WriteUInt16(std::uint16_t(v)); }
+    void WriteByte(std::uint8_t v) { m_file.Write(&v, 1); }
     void WriteDouble(double v);
-    void WriteBytes(const void* p, std::size_t n);
+    void WriteBytes(const void* p, std::size_t n) { m_file.Write(p, n); }
     // Length-prefixed: 1 byte up to 254; 0xFF + 16 bits up to 65533;
     // 0xFF, 0xFFFF + 32 bits beyond. Text is written as UTF-8.
     void WriteString(const QString& s);
     void WriteStringBytes(const std::string& bytes);
 
-    std::int32_t ReadInt32();
-    std::uint32_t ReadUInt32();
-    std::int16_t ReadInt16();
-    std::uint16_t ReadUInt16();
-    std::uint8_t ReadByte();
+    std::uint32_t ReadUInt32()
+    {
+        if (const std::uint8_t* b = Take(4))
+            return std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16)
+                 | (std::uint32_t(b[3]) << 24);
+        return ShortRead(4);
+    }
+    std::int32_t ReadInt32() { return std::int32_t(ReadUInt32()); }
+    std::uint16_t ReadUInt16()
+    {
+        if (const std::uint8_t* b = Take(2))
+            return std::uint16_t(b[0] | (b[1] << 8));
+        return std::uint16_t(ShortRead(2));
+    }
+    std::int16_t ReadInt16() { return std::int16_t(ReadUInt16()); }
+    std::uint8_t ReadByte()
+    {
+        if (const std::uint8_t* b = Take(1))
+            return b[0];
+        return std::uint8_t(ShortRead(1));
+    }
     double ReadDouble();
     // Fills n bytes, or zeros them and sets the error flag when fewer remain.
     bool ReadBytes(void* p, std::size_t n);
@@ -57,6 +82,10 @@ public:
     void WriteInts(const std::int32_t* src, int n);
 
 private:
+    const std::uint8_t* Take(std::size_t n) { return m_bError ? nullptr : m_file.Take(n); }
+    // A field cut short: zero, and the archive fails from here on.
+    std::uint32_t ShortRead(std::size_t n);
+
     CMemFile& m_file;
     Mode m_mode;
     bool m_bError = false;

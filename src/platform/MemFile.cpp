@@ -11,7 +11,7 @@ std::size_t CMemFile::Read(void* dst, std::size_t n)
     return count;
 }
 
-void CMemFile::Write(const void* src, std::size_t n)
+void CMemFile::WriteInside(const void* src, std::size_t n)
 {
     if (n == 0)
         return;

@@ -13,8 +13,28 @@ public:
 
     // Copies up to n bytes from the current position; returns how many were copied.
     std::size_t Read(void* dst, std::size_t n);
-    // Writes at the current position, growing the file when needed.
-    void Write(const void* src, std::size_t n);
+    // Writes at the current position, growing the file when needed. Records are
+    // written at the end, field by field: that case appends in place.
+    void Write(const void* src, std::size_t n)
+    {
+        if (m_pos == m_data.size()) {
+            const auto* b = static_cast<const std::uint8_t*>(src);
+            m_data.insert(m_data.end(), b, b + n);
+            m_pos += n;
+        } else {
+            WriteInside(src, n);
+        }
+    }
+    // The next n bytes, passed over; null (and nothing passed) when fewer remain or
+    // the file was found damaged. Archives read their fields through this.
+    const std::uint8_t* Take(std::size_t n)
+    {
+        if (m_bDamaged || n > Remaining())
+            return nullptr;
+        const std::uint8_t* p = m_data.data() + m_pos;
+        m_pos += n;
+        return p;
+    }
 
     std::size_t GetPosition() const { return m_pos; }
     std::size_t GetLength() const { return m_data.size(); }
@@ -33,6 +53,8 @@ public:
     std::vector<std::uint8_t> Detach();
 
 private:
+    void WriteInside(const void* src, std::size_t n);
+
     std::vector<std::uint8_t> m_data;
     std::size_t m_pos = 0;
     bool m_bDamaged = false;
