@@ -41,6 +41,7 @@ int CScriptedDialogHost::RunSheet(CSheetData& sheet)
     if (answer.nResult != IDOK)
         return answer.nResult;
     const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
+    sheet.nActivePage = page;
     if (page < 0 || page >= int(sheet.pages.size()) || !sheet.pages[std::size_t(page)]) {
         if (!answer.controls.empty())
             m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));

@@ -30,6 +30,11 @@ struct CSheetData {
     QString title;
     std::vector<CPageData*> pages; // not owned
     int nStartPage = 0;
+    // The page showing when the sheet closed with OK; -1 when the host did not say.
+    int nActivePage = -1;
+    // A sheet whose pages have no window yet: a window host takes it as it opens
+    // (OK on the start page) instead of cancelling it.
+    bool bTakeAsOpened = false;
 };
 
 // One queued answer of the scripted host: controls to set, then OK or Cancel.

@@ -38,9 +38,14 @@ void CQtDialogHost::Notify(const QString& text)
     });
 }
 
-int CQtDialogHost::RunSheet(CSheetData&)
+int CQtDialogHost::RunSheet(CSheetData& sheet)
 {
-    // Property sheets arrive with their pages; until then a sheet is cancelled.
+    // Property sheets arrive with their pages; until then a sheet is cancelled,
+    // or taken as it opens when it asks for that.
+    if (sheet.bTakeAsOpened) {
+        sheet.nActivePage = sheet.nStartPage;
+        return IDOK;
+    }
     return IDCANCEL;
 }
 
