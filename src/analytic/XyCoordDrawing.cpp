@@ -45,50 +45,44 @@ CPoint At(CPoint o, double dx, double dy, double t)
     return CPoint(x.value_or(o.x), y.value_or(o.y));
 }
 
-// One axis through the origin: unrotated ends a (start side) and b (end side), and the
-// directions its end and start must lie in.
-std::optional<std::pair<CPoint, CPoint>> AxisEnds(const CRect& rc, CPoint o, int a, CPoint ua, CPoint ub, int endDir)
+// One axis through the origin, pointing in direction dir: start and end where it
+// leaves the rectangle, or none when it does not cross it.
+std::optional<std::pair<CPoint, CPoint>> AxisEnds(const CRect& rc, CPoint o, int dir)
 {
-    const int right = NormalizeAngle(endDir);
-    const double th = AngleToRadians(right);
+    dir = NormalizeAngle(dir);
+    const double th = AngleToRadians(dir);
     const double dx = std::cos(th), dy = -std::sin(th);
     double t0, t1;
     if (!ClipLine(rc, o, dx, dy, t0, t1))
         return std::nullopt; // the axis does not cross the frame
-    switch (a) {
-    case 0:
-    case 9000:
-    case 18000:
-    case 27000: {
-        const auto s = RotatePoint(o, ua, a), e = RotatePoint(o, ub, a);
-        if (s && e)
-            return std::make_pair(*s, *e);
-        break;
+    switch (dir) {
+    case 0: return std::make_pair(CPoint(rc.left, o.y), CPoint(rc.right, o.y));
+    case 9000: return std::make_pair(CPoint(o.x, rc.bottom), CPoint(o.x, rc.top));
+    case 18000: return std::make_pair(CPoint(rc.right, o.y), CPoint(rc.left, o.y));
+    case 27000: return std::make_pair(CPoint(o.x, rc.top), CPoint(o.x, rc.bottom));
+    default: break;
     }
-    default: {
-        // Where the rotated axis meets the edge lines: the end nearest the origin in
-        // the axis' direction, the start nearest in the opposite one.
-        const auto p1 = RotatePoint(o, ua, a), p2 = RotatePoint(o, ub, a);
-        if (!p1 || !p2 || !InRect(rc, o))
-            break;
+    // Where the turned axis meets the edge lines: the end nearest the origin in the
+    // axis' direction, the start nearest in the opposite one.
+    const auto p1 = RotatePoint(o, CPoint(rc.left, o.y), dir), p2 = RotatePoint(o, CPoint(rc.right, o.y), dir);
+    if (p1 && p2 && InRect(rc, o)) {
         const CPoint corners[4] = {{rc.left, rc.top}, {rc.right, rc.top}, {rc.right, rc.bottom}, {rc.left, rc.bottom}};
         std::optional<CPoint> start, end;
         double ds = 0, de = 0;
+        const int back = NormalizeAngle(dir + 18000);
         for (int k = 0; k < 4; ++k) {
             const auto c = IntersectLines(*p1, *p2, corners[k], corners[(k + 1) % 4]);
             if (!c)
                 continue;
-            const int dir = DirectionAngle(o, *c);
-            const double d = Distance(o, *c);
-            if (std::abs(dir - right) < 1000 && (!end || d < de))
-                end = *c, de = d;
-            if (std::abs(dir - NormalizeAngle(right + 18000)) < 1000 && (!start || d < ds))
-                start = *c, ds = d;
+            const int d = DirectionAngle(o, *c);
+            const double dist = Distance(o, *c);
+            if (std::abs(d - dir) < 1000 && (!end || dist < de))
+                end = *c, de = dist;
+            if (std::abs(d - back) < 1000 && (!start || dist < ds))
+                start = *c, ds = dist;
         }
         if (start && end)
             return std::make_pair(*start, *end);
-        break;
-    }
     }
     // Where the edge lines give no ends (the origin outside, a direction near 0):
     // the part of the axis inside the frame.
@@ -104,11 +98,9 @@ XyAxisEnds CXyCoordSystem::GetAxisEnds(const XyMapping& m, int arrowLength, bool
         rc.top += 4 * arrowLength / 5;
         rc.right -= 4 * arrowLength / 5;
     }
-    const CPoint o = m.origin;
-    const int a = m.rotation;
     XyAxisEnds ends;
-    ends.x = AxisEnds(rc, o, a, CPoint(rc.left, o.y), CPoint(rc.right, o.y), a);
-    ends.y = AxisEnds(rc, o, a, CPoint(o.x, rc.bottom), CPoint(o.x, rc.top), a + 9000);
+    ends.x = AxisEnds(rc, m.origin, m.rotation);
+    ends.y = AxisEnds(rc, m.origin, m.rotation + 9000);
     return ends;
 }
 
@@ -123,6 +115,9 @@ CPoint CXyCoordSystem::ClipToFrame(const CRect& r, CPoint a, CPoint b)
                                 {{r.left, r.top}, {r.right, r.top}},
                                 {{r.left, r.bottom}, {r.right, r.bottom}}};
     for (const auto& l : lines) {
+        // An edge parallel to the segment has no crossing with it.
+        if ((l[0].x == l[1].x && a.x == b.x) || (l[0].y == l[1].y && a.y == b.y))
+            continue;
         const auto c = IntersectLines(a, b, l[0], l[1]);
         if (!c || !InRect(r2, *c))
             continue;

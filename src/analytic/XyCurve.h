@@ -81,6 +81,8 @@ public:
     int GetTypeCode() const override { return TC_CURVE; }
     void Draw(CDC* pDC) override;
     void DrawTracker() override;
+    // The bounds of what is drawn, as computed: empty when nothing is.
+    CRect GetBoundRect() const override { return CRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight); }
     CRect GetInvalidRect() const override;
     int HitTest(int x, int y) override;
     void SaveTo(CMemFile& file) override;

@@ -439,9 +439,10 @@ void CSlateDoc::ReplayRedo(JournalOp op)
             AddDirtyRect(obj->GetInvalidRect());
             if (obj->GetTypeCode() == TC_COORD_SYSTEM) {
                 auto* c = dynamic_cast<CChildContainer*>(obj);
-                if (c && c->GetSelectedChildren().empty())
+                if (c && c->GetSelectedChildren().empty()) {
                     DeleteObject(obj);
-                continue;
+                    continue;
+                }
             }
             obj->OnArrowKey(VK_DELETE, 0, 0);
             if (obj->GetTypeCode() == TC_FIGURE && static_cast<CPgFigure*>(obj)->GetChildCount() == 0)
