@@ -6,6 +6,7 @@
 #include "core/Geometry.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
+#include "platform/Resolution.h"
 #include "platform/Units.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ XyMapping CXyCoordSystem::GetMapping(int res) const
     m.frame = CRect(DeviceScale(base.left, res), DeviceScale(base.top, res), DeviceSize(base.right, res),
                     DeviceSize(base.bottom, res));
     m.plot = m.frame.Inflated(-20);
+    m.view = CRect(-64, -64, MulDivRound(GetPageWidth(), res, 144) + 64, MulDivRound(GetPageHeight(), res, 144) + 64);
     m.sx = std::max(1, DeviceScale(std::max(1, AbsLength(m_nScaleX)), res));
     m.sy = std::max(1, DeviceScale(std::max(1, AbsLength(m_nScaleY)), res));
     const int offX = DeviceScale(HundredthsMmToUnits(m_nOffsetX), res);

@@ -87,10 +87,19 @@ namespace {
 // The plot area's corners in the unrotated grid, relative to the origin.
 void UnrotatedPlotBox(const XyMapping& m, double& minX, double& maxX, double& minY, double& maxY)
 {
-    const double xs[2] = {double(m.plot.left), double(m.plot.right)};
-    const double ys[2] = {double(m.plot.top), double(m.plot.bottom)};
+    // Only what lies on the page can be seen: a damaged file's huge frame costs no
+    // more than the page does.
+    const CRect box(std::max(m.plot.left, m.view.left), std::max(m.plot.top, m.view.top),
+                    std::min(m.plot.right, m.view.right), std::min(m.plot.bottom, m.view.bottom));
     minX = minY = std::numeric_limits<double>::max();
     maxX = maxY = std::numeric_limits<double>::lowest();
+    if (box.left > box.right || box.top > box.bottom) {
+        minX = minY = 1;
+        maxX = maxY = -8; // an empty window, however wide the margin
+        return;
+    }
+    const double xs[2] = {double(box.left), double(box.right)};
+    const double ys[2] = {double(box.top), double(box.bottom)};
     for (double x : xs)
         for (double y : ys) {
             const double dx = x - m.origin.x, dy = y - m.origin.y;

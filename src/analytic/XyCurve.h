@@ -30,6 +30,7 @@ struct XyMapping {
     int rotation = 0;      // the system's plus the curve's, 0..35999
     CRect frame;
     CRect plot;            // frame deflated by 20: curves are clipped to it
+    CRect view;            // what can be seen at all (the page and a margin)
     double cs = 1, sn = 0; // cos and sin of the rotation
 
     // idx(v) = trunc(v * s / u), taken in double and kept within the pixel range.

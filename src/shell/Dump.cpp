@@ -107,6 +107,9 @@ QString Curve(const CXyCurve* c)
 QString CoordSystem(const CXyCoordSystem* x)
 {
     const XyMapping m = x->GetMapping(144);
+    std::vector<int> selected;
+    for (const CSlateBase* c : x->GetSelectedChildren())
+        selected.push_back(c->GetId());
     QStringList curves;
     for (const CXyCurve* c : x->GetCurves())
         curves << Curve(c);
@@ -116,7 +119,7 @@ QString CoordSystem(const CXyCoordSystem* x)
     return QStringLiteral(", \"frame\": %1, \"origin\": %2, \"tickSpacing\": [%3, %4], \"scale\": [%5, %6, %7], "
                           "\"offset\": [%8, %9], \"rotation\": %10, \"unitsPerScale\": [%11, %12], "
                           "\"draw\": [%13, %14, %15], \"axisAttr\": [%16, %17, %18], \"arrow\": [%19, %20, %21], "
-                          "\"curves\": [%22]")
+                          "\"selectedChildren\": %22, \"curves\": [%23]")
         .arg(Rect(m.frame), Point(m.origin))
         .arg(m.sx)
         .arg(m.sy)
@@ -134,7 +137,7 @@ QString CoordSystem(const CXyCoordSystem* x)
         .arg(x->m_nArrowLength)
         .arg(x->m_nArrowAngle)
         .arg(x->m_crArrowColor)
-        .arg(curves.join(QStringLiteral(", ")));
+        .arg(Ids(selected), curves.join(QStringLiteral(", ")));
 }
 
 QString TopLevel(const CSlateBase* o)
