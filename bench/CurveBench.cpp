@@ -43,6 +43,9 @@ CXyCoordSystem* SineSystem(CSlateDoc& doc, int count, double range)
         c->m_dXs = -range;
         c->m_dXe = range;
         c->m_dD = -6 + 0.12 * i;
+        // One-pixel lines, as the default width draws on screen; at 288 dpi it would
+        // be two pixels wide and go through the painter's stroker.
+        c->SetAttributes(0, 0, 0);
     }
     return sys;
 }
@@ -126,8 +129,9 @@ void BM_RepaintPageWithSystemOf20Curves(benchmark::State& state)
 }
 BENCHMARK(BM_RepaintPageWithSystemOf20Curves)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One sine curve over x in -range..range drawn in a frame that shows about -20..20:
-// a stored range of 10^6 costs what 10 costs. Target: the same time for both.
+// One sine curve over x in -range..range drawn in a frame that shows about -19..19:
+// a stored range of 10^6 costs what 20 (just wider than the frame) costs. Target: the
+// same time for both.
 void BM_DrawSineOfRange(benchmark::State& state)
 {
     ComputePageExtent(std::nullopt);
@@ -148,7 +152,7 @@ void BM_DrawSineOfRange(benchmark::State& state)
         c->Recalc(); // bounds: the other sampling each change runs
     }
 }
-BENCHMARK(BM_DrawSineOfRange)->Arg(10)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawSineOfRange)->Arg(20)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -55,12 +55,6 @@ double XyMapping::IdxY(double v) const
 int XyMapping::IntIdxX(double v) const { return int(IdxX(v)); }
 int XyMapping::IntIdxY(double v) const { return int(IdxY(v)); }
 
-int XyMapping::Clamp(double v)
-{
-    if (std::isnan(v))
-        return XY_NO_POINT.x;
-    return int(std::trunc(std::clamp(v, -double(XY_COORD_LIMIT), double(XY_COORD_LIMIT))));
-}
 
 CPoint XyMapping::Rotate(CPoint p) const
 {
@@ -282,7 +276,12 @@ bool CXyCurve::Near(double a, double b, double tol) { return std::fabs(a - b) < 
 
 // ---- Plotting ------------------------------------------------------------------------------
 
-void CXyCurve::WalkRuns(const XyMapping& m, const XySamples& s, const std::function<void(CPoint, CPoint)>& line)
+namespace {
+
+// The plot-area walk: line(from, to) for every piece drawn; a point alone is
+// reported as line(p, p).
+template <class Line>
+void Walk(const XyMapping& m, const XySamples& s, Line&& line)
 {
     const CRect& r = m.plot;
     const auto inside = [&r](CPoint p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; };
@@ -322,6 +321,14 @@ void CXyCurve::WalkRuns(const XyMapping& m, const XySamples& s, const std::funct
     }
 }
 
+} // namespace
+
+void CXyCurve::WalkRuns(const XyMapping& m, const XySamples& s, const std::function<void(CPoint, CPoint)>& line)
+{
+    Walk(m, s, line);
+}
+
+
 void CXyCurve::DrawPolyline(CDC* pDC)
 {
     XyMapping m;
@@ -339,7 +346,7 @@ void CXyCurve::DrawPolyline(CDC* pDC)
             pDC->Polyline(stroke.data(), int(stroke.size()));
         stroke.clear();
     };
-    WalkRuns(m, s, [&](CPoint a, CPoint b) {
+    Walk(m, s, [&](CPoint a, CPoint b) {
         if (stroke.empty() || stroke.back() != a || a == b) {
             flush();
             stroke.push_back(a);
@@ -383,7 +390,7 @@ void CXyCurve::ComputeBounds()
         Sample(m, s);
     bool any = false;
     CRect rc;
-    WalkRuns(m, s, [&](CPoint a, CPoint b) {
+    Walk(m, s, [&](CPoint a, CPoint b) {
         for (CPoint p : {a, b}) {
             if (!any) {
                 rc = CRect(p.x, p.y, p.x, p.y);

@@ -40,7 +40,13 @@ struct XyMapping {
     int IntIdxY(double v) const;
     // A sample's pixel from its double value: clamped before conversion; NaN gives
     // XY_NO_POINT's coordinate.
-    static int Clamp(double v);
+    static int Clamp(double v)
+    {
+        if (v != v)
+            return XY_NO_POINT.x;
+        constexpr double limit = XY_COORD_LIMIT;
+        return int(v < -limit ? -limit : v > limit ? limit : v); // int() truncates
+    }
     // The unrotated pixel (x, y) turned about the origin by the rotation, rounded as
     // RotatePoint rounds; XY_NO_POINT stays.
     CPoint Rotate(CPoint p) const;

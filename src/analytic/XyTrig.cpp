@@ -99,7 +99,14 @@ void CXyTrigCurve::Sample(const XyMapping& m, XySamples& out) const
 
     switch (m_nKind) {
     case TK_SIN:
-    case TK_COS:
+    case TK_COS: {
+        // The formula without the kind's switch: one call per sample.
+        const double a = m_dA, fr = m_dF, ph = m_dP, dd = m_dD, mf = pi ? kPi : 1;
+        const auto wave = m_nKind == TK_SIN ? [](double v) { return std::sin(v); } : [](double v) { return std::cos(v); };
+        xy_detail::SampleAlongX(m, m.IntIdxX(m_dXs), m.IntIdxX(m_dXe),
+                                [&](double x) { return a * wave((fr * x + ph) * mf) + dd; }, out);
+        return;
+    }
     case TK_ARCSIN:
     case TK_ARCCOS:
         xy_detail::SampleAlongX(m, m.IntIdxX(m_dXs), m.IntIdxX(m_dXe), f, out);
