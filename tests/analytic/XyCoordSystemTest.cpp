@@ -214,3 +214,26 @@ TEST_F(XySystemTest, TheAttributeSheetSetsScalesAndRotationInHundredths)
     EXPECT_EQ(host.Errors().size(), 1u);
     EXPECT_EQ(sys->m_dUnitsPerScaleY, 1.0);
 }
+
+TEST_F(XySystemTest, TurnedAxesEndOnTheFrameEvenThroughACorner)
+{
+    // A square frame turned by 45 degrees: the x axis leaves through the top-right
+    // corner, the y axis through the top-left one.
+    sys->SetBoundRect(100, 100, 300, 300);
+    sys->m_nRotation = 4500;
+    const XyMapping m = sys->GetMapping();
+    const XyAxisEnds full = sys->GetAxisEnds(m, 17, true);
+    ASSERT_TRUE(full.x && full.y);
+    EXPECT_EQ(full.x->second, CPoint(300, 100));
+    EXPECT_EQ(full.x->first, CPoint(100, 300));
+    EXPECT_EQ(full.y->second, CPoint(100, 100));
+    for (int a : {1000, 3000, 13500, 20000, 35950}) {
+        sys->m_nRotation = a;
+        const XyAxisEnds e = sys->GetAxisEnds(sys->GetMapping(), 17, true);
+        ASSERT_TRUE(e.x && e.y) << a;
+        for (CPoint p : {e.x->first, e.x->second, e.y->first, e.y->second}) {
+            const bool onEdge = p.x == 100 || p.x == 300 || p.y == 100 || p.y == 300;
+            EXPECT_TRUE(onEdge && p.x >= 99 && p.x <= 301 && p.y >= 99 && p.y <= 301) << a << ": " << p.x << "," << p.y;
+        }
+    }
+}

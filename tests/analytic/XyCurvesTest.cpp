@@ -1,6 +1,7 @@
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyCurves.h"
 #include "document/SlateDoc.h"
+#include "platform/Resolution.h"
 
 #include "TestSupport.h"
 
@@ -254,4 +255,18 @@ TEST_F(XyCurveTest, PiecesThatLeaveTheFrameEndOnItsBorder)
     c->Recalc();
     EXPECT_EQ(c->GetBoundRect(), CRect(0, 0, 0, 0));
     EXPECT_EQ(c->HitTest(300, 200), HIT_NONE);
+}
+
+TEST_F(XyCurveTest, AHugeFrameCostsNoMoreThanThePage)
+{
+    // A damaged file's frame far wider than any page: only the page is sampled.
+    sys->SetBoundRect(-1000000000, -1000000000, 1000000000, 1000000000);
+    auto* c = Add<CXyTrigCurve>();
+    c->m_dXs = -1e300;
+    c->m_dXe = 1e300;
+    const XySamples s = Samples(c);
+    EXPECT_LE(s.points.size(), std::size_t(GetPageWidth() + 200));
+    auto* e = Add<CXyEllipse>();
+    e->m_dA = 1e200;
+    EXPECT_LE(Samples(e).points.size(), std::size_t(2 * GetPageWidth() + 400));
 }
