@@ -239,3 +239,21 @@ TEST(XyRecords, ToolAndCurveMenuStepsUndoAndRedo)
         ASSERT_TRUE(doc.Redo()) << i;
     EXPECT_EQ(Canon(doc), end);
 }
+
+TEST(XyRecords, ACoordinateSystemCancelledWhileDrawnLeavesNothing)
+{
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    CInteraction ui(doc);
+    CSlateCmd cmd(&doc);
+    cmd.OnCommand(ID_DRAW_COORD_SYSTEM);
+    ui.OnButtonDown(0, 100, 100);
+    ui.OnMouseMove(0, 300, 250);
+    ui.OnRightButtonDown(0, 300, 250);
+    ui.OnButtonUp(0, 300, 250);
+    EXPECT_TRUE(doc.GetObjects().empty());
+    EXPECT_EQ(doc.m_pCreating, nullptr);
+    EXPECT_FALSE(doc.m_journal.CanUndo());
+    EXPECT_EQ(doc.m_nNextId, 0);
+    EXPECT_FALSE(cmd.IsArmed());
+}
