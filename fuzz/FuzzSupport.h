@@ -3,6 +3,7 @@
 // own clipboard block of a drawing, a failed-check abort that libFuzzer records as a
 // crash, and a watch on the heap that bounds what reading an input may allocate.
 
+#include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
@@ -91,6 +92,7 @@ inline const std::vector<const char*>& FixtureNames()
         "perpendicular.fir.hex", "perpendicular_stored.fir.hex", "foot_segment.fir.hex",
         "triangle.fir.hex",      "similar_triangle.fir.hex",
         "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
+        "xy_default.fir.hex",    "xy_curves.fir.hex",
     };
     return names;
 }
@@ -111,6 +113,26 @@ inline void MaybeWriteSeeds(const std::vector<std::pair<std::string, QByteArray>
         }
     }
     std::exit(0);
+}
+
+// One drawing per closed-form curve class: a coordinate system holding that curve
+// with the values its page starts with.
+inline std::vector<std::pair<std::string, Bytes>> CurveSeeds()
+{
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    for (int type : {TC_XY_LINE, TC_TRIG_CURVE, TC_PARABOLA, TC_HYPERBOLA, TC_XY_ELLIPSE, TC_EXP_LOG_CURVE}) {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto* system = new CXyCoordSystem(true);
+        system->SetBoundRect(40, 40, 640, 440);
+        doc.AddObject(system);
+        CXyCurve* curve = CXyCoordSystem::MakeCurve(type);
+        curve->SetId(doc.TakeNextId());
+        system->AddCurve(curve);
+        curve->Recalc();
+        seeds.emplace_back("xy_" + std::to_string(type), Save(doc));
+    }
+    return seeds;
 }
 
 inline QByteArray ToQBytes(const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); }
@@ -181,6 +203,8 @@ inline long long IdentifierCount(const CSlateDoc& doc)
         if (obj->GetTypeCode() == TC_FIGURE)
             for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren())
                 add(child);
+        if (obj->GetTypeCode() == TC_COORD_SYSTEM)
+            n += static_cast<const CXyCoordSystem*>(obj)->GetChildCount();
     }
     return n;
 }

@@ -10,6 +10,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::vector<std::pair<std::string, QByteArray>> seeds;
     for (const char* name : FixtureNames())
         seeds.emplace_back(std::string(name).substr(0, std::string(name).find('.')) + ".fir", ToQBytes(Fixture(name)));
+    for (const auto& [name, bytes] : CurveSeeds())
+        seeds.emplace_back(name + ".fir", ToQBytes(bytes));
     MaybeWriteSeeds(seeds);
     HeapWatch::Install();
     return 0;

@@ -36,6 +36,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         all += Entries(block);
         count += int(fixture->GetObjects().size());
     }
+    for (const auto& [name, bytes] : CurveSeeds()) {
+        auto drawing = Load(bytes);
+        FUZZ_CHECK(drawing != nullptr);
+        const QByteArray block = CopyAll(*drawing);
+        seeds.emplace_back(name + ".clip", block);
+        all += Entries(block);
+        ++count;
+    }
     const std::int32_t n = count;
     seeds.emplace_back("all.clip", QByteArray(reinterpret_cast<const char*>(&n), 4) + all);
     seeds.emplace_back("nothing.clip", QByteArray(4, '\0'));

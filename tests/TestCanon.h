@@ -1,8 +1,11 @@
 #pragma once
 // A drawing in a form that undo and redo must give back exactly.
 
+#include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"
+#include "platform/Archive.h"
+#include "platform/MemFile.h"
 
 #include <functional>
 #include <map>
@@ -32,6 +35,18 @@ inline std::string Canon(const CSlateDoc& doc, bool bGeometry = true)
         if (obj->GetTypeCode() == TC_FIGURE)
             for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren())
                 add(child);
+        if (obj->GetTypeCode() == TC_COORD_SYSTEM) {
+            // The whole record: frame, attributes and every curve in drawing order.
+            CMemFile file;
+            CArchive ar(file, CArchive::store);
+            const_cast<CSlateBase*>(obj)->Serialize(ar);
+            std::ostringstream row;
+            row << "container 2001";
+            if (bGeometry)
+                for (std::uint8_t b : file.Data())
+                    row << ' ' << int(b);
+            rows[obj->GetId()] = row.str();
+        }
     }
     std::ostringstream out;
     out << "next " << doc.m_nNextId << "\n";

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks that the folders of src/ include each other only downwards, in this order:
 #
-#   platform  resources  core  attributes  plane  document  interaction  view  shell
+#   platform  resources  core  attributes  analytic  plane  document  interaction  view  shell
 #
 # A folder may include itself and the folders before it, never one after it, so the
 # folders can form no cycle: plane never reaches the document, the document never
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-order=(platform resources core attributes plane document interaction view shell)
+order=(platform resources core attributes analytic plane document interaction view shell)
 
 grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' src --include='*.h' --include='*.cpp' |
 awk -v order="${order[*]}" '

@@ -2,6 +2,7 @@
 // from becoming a drawing.
 #include "document/SlateDoc.h"
 
+#include "analytic/XyCoordSystem.h"
 #include "core/SlateBase.h"
 #include "plane/PgFigure.h"
 #include "platform/Archive.h"
@@ -26,6 +27,9 @@ constexpr std::size_t kMinTopLevelRecord = 4 + CSlateBase::BASE_RECORD_SIZE + 4;
 void ForEachIdHolder(const CSlateBase* obj, const std::function<void(const CSlateBase*)>& fn)
 {
     fn(obj);
+    if (obj->GetTypeCode() == TC_COORD_SYSTEM)
+        for (const CXyCurve* curve : static_cast<const CXyCoordSystem*>(obj)->GetCurves())
+            fn(curve);
     if (obj->GetTypeCode() != TC_FIGURE)
         return;
     for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren()) {
@@ -44,7 +48,8 @@ CSlateBase* CSlateDoc::CreateTopLevel(int typeCode)
 {
     switch (typeCode) {
     case TC_FIGURE: return new CPgFigure();
-    default: return nullptr; // coordinate systems join with their classes
+    case TC_COORD_SYSTEM: return new CXyCoordSystem();
+    default: return nullptr;
     }
 }
 

@@ -2,6 +2,7 @@
 // with recording switched off, and the replay writes the record of the way back.
 #include "document/SlateDoc.h"
 
+#include "analytic/XyCoordSystem.h"
 #include "core/ChildContainer.h"
 #include "plane/PgFigure.h"
 #include "platform/DialogHost.h"
@@ -173,8 +174,20 @@ static void UndoCreation(CSlateDoc& doc)
     doc.RestoreSelectionUndo(JournalOp::Create);
     const int type = j.ReadUndoInt();
     j.WriteRedoInt(type);
-    if (IsCurveCode(type))
-        return; // curves record their own creation with their coordinate system
+    if (IsCurveCode(type)) {
+        // A new curve: its system, then the curve, which goes.
+        const int systemId = j.ReadUndoInt();
+        j.WriteRedoInt(systemId);
+        CSlateBase* curve = doc.ReplayFind(j.ReadUndoInt());
+        if (!curve || curve->GetTypeCode() != type)
+            return;
+        curve->WriteRedo(ToCode(JournalOp::Create));
+        if (CSlateBase* system = curve->GetOwner())
+            doc.AddDirtyRect(system->GetInvalidRect());
+        doc.DeleteObject(curve);
+        doc.UpdateToolInputs();
+        return;
+    }
     if (!IsPlaneObjectCode(type)) {
         // A new container.
         CSlateBase* container = doc.ReplayFind(j.ReadUndoInt());
@@ -222,8 +235,27 @@ static void RedoCreation(CSlateDoc& doc)
 {
     CUndoJournal& j = doc.m_journal;
     const int type = j.ReadRedoInt();
-    if (IsCurveCode(type))
+    if (IsCurveCode(type)) {
+        doc.DeselectAll();
+        CSlateBase* found = doc.ReplayFind(j.ReadRedoInt());
+        auto* system = found && found->GetTypeCode() == TC_COORD_SYSTEM ? static_cast<CXyCoordSystem*>(found) : nullptr;
+        if (!system) {
+            doc.NoteReplayMiss();
+            return;
+        }
+        doc.AddToSelection(system);
+        system->DeselectAllCurves();
+        CXyCurve* curve = system->CreateCurve(type);
+        if (!curve) {
+            doc.NoteReplayMiss();
+            return;
+        }
+        curve->ReadRedo(ToCode(JournalOp::Create));
+        system->SelectCurve(curve);
+        doc.AddDirtyRect(system->GetInvalidRect());
+        doc.UpdateToolInputs();
         return;
+    }
     if (!IsPlaneObjectCode(type)) {
         doc.DeselectAll();
         CSlateBase* container = CSlateDoc::CreateTopLevel(type);
@@ -407,9 +439,10 @@ void CSlateDoc::ReplayRedo(JournalOp op)
             AddDirtyRect(obj->GetInvalidRect());
             if (obj->GetTypeCode() == TC_COORD_SYSTEM) {
                 auto* c = dynamic_cast<CChildContainer*>(obj);
-                if (c && c->GetSelectedChildren().empty())
+                if (c && c->GetSelectedChildren().empty()) {
                     DeleteObject(obj);
-                continue;
+                    continue;
+                }
             }
             obj->OnArrowKey(VK_DELETE, 0, 0);
             if (obj->GetTypeCode() == TC_FIGURE && static_cast<CPgFigure*>(obj)->GetChildCount() == 0)

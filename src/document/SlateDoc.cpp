@@ -14,7 +14,8 @@ CSlateDoc::~CSlateDoc()
         SetActiveServices(nullptr);
     // A container still being created is not in the list yet but is ours too.
     if (m_pCreating && std::find(m_objects.begin(), m_objects.end(), m_pCreating) == m_objects.end()
-        && std::find(m_figures.begin(), m_figures.end(), m_pCreating) != m_figures.end())
+        && (std::find(m_figures.begin(), m_figures.end(), m_pCreating) != m_figures.end()
+            || m_pCreating->GetTypeCode() == TC_COORD_SYSTEM))
         delete m_pCreating;
     for (CSlateBase* obj : m_objects)
         delete obj;

@@ -5,6 +5,7 @@
 #include "attributes/AttrPages.h"
 #include "attributes/SidesPage.h"
 #include "core/Geometry.h"
+#include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
@@ -122,7 +123,7 @@ const CSlateCmd::Command* CSlateCmd::Find(int id)
         {ID_DRAW_ISOSCELES,        K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
         {ID_DRAW_ISOSCELES_RIGHT,  K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
         {ID_DRAW_QUADRANGLE,       K::Draw,      R::Always,                true,  TC_FIGURE,               M::Plane},
-        {ID_DRAW_COORD_SYSTEM,     K::Draw,      R::Always,                true,  TC_COORD_SYSTEM,         M::None},
+        {ID_DRAW_COORD_SYSTEM,     K::Draw,      R::Always,                true,  TC_COORD_SYSTEM,         M::Self},
         {ID_CENTRED_CIRCLE,        K::Click,     R::OnePoint,              true,  TC_CENTRED_CIRCLE,       M::Plane},
         {ID_POINT_ON_LINE,         K::Click,     R::OneLine,               true,  TC_POINT_ON_LINE,        M::Plane},
         {ID_POINT_ON_CIRCLE,       K::Click,     R::OneCircle,             true,  TC_POINT_ON_CIRCLE,      M::Plane},
@@ -153,10 +154,10 @@ const CSlateCmd::Command* CSlateCmd::Find(int id)
         {ID_ALTITUDE,              K::Waiting,   R::TriangleOrThreePoints, true,  TC_ALTITUDE,             M::Plane},
         {ID_ANGLE_MARK,            K::Waiting,   R::ThreePointsOneFigure,  true,  TC_ANGLE_MARK,           M::Plane},
         {ID_MARK,                  K::Mark,      R::Markable,              false, TC_TEXT_MARK,            M::Plane},
-        {ID_CURVE_LINEAR,          K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
-        {ID_CURVE_TRIGONOMETRIC,   K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
-        {ID_CURVE_CONIC,           K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
-        {ID_CURVE_EXP_LOG,         K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
+        {ID_CURVE_LINEAR,          K::Curve,     R::OneCoordSystem,        true,  0,                       M::Self},
+        {ID_CURVE_TRIGONOMETRIC,   K::Curve,     R::OneCoordSystem,        true,  0,                       M::Self},
+        {ID_CURVE_CONIC,           K::Curve,     R::OneCoordSystem,        true,  0,                       M::Self},
+        {ID_CURVE_EXP_LOG,         K::Curve,     R::OneCoordSystem,        true,  0,                       M::Self},
         {ID_CURVE_FUNCTION,        K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
         {ID_CURVE_POLAR,           K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
         {ID_CURVE_PARAMETRIC,      K::Curve,     R::OneCoordSystem,        true,  0,                       M::None},
@@ -299,9 +300,19 @@ bool CSlateCmd::OnCommand(int id)
             m_pDoc->Redo(1);
         m_pDoc->UpdateAllViews();
         return true;
+    case Kind::Curve: {
+        DropPendingRecord();
+        auto* system = dynamic_cast<CXyCoordSystem*>(m_pDoc->GetSelection().front());
+        m_pDoc->ClearDirtyRect();
+        const bool made = system && system->OnCurveCommand(id);
+        m_pDoc->m_nState = InteractionState::Selected;
+        m_pDoc->UpdateToolInputs();
+        m_pDoc->UpdateAllViews();
+        m_pDoc->ClearDirtyRect();
+        return made;
+    }
     case Kind::Sheet: PolygonSheet(id); return true;
     case Kind::Mark:  // the Mark dialog comes with text marks
-    case Kind::Curve: // forwarding comes with coordinate systems
     case Kind::NoHandler: return false;
     }
     return false;

@@ -101,10 +101,19 @@ void ForEachLinePixel(QPoint a, QPoint b, const QRect& bounds, Put&& put)
     k1 = std::min<std::int64_t>(k1, n - 1);
     if (k0 > k1)
         return;
-    // k0 * m can exceed 64 bits for lines across the whole coordinate range.
-    const __int128 first = static_cast<__int128>(k0) * m + n / 2;
-    std::int64_t q = std::int64_t(first / n);
-    std::int64_t r = std::int64_t(first % n);
+    // k0 * m can exceed 64 bits for lines across the whole coordinate range; short
+    // lines (curves are drawn as thousands of them) start without a wide division.
+    std::int64_t q = 0;
+    std::int64_t r = n / 2;
+    if (k0 > 0 && k0 < (std::int64_t(1) << 31) && m < (std::int64_t(1) << 31)) {
+        const std::int64_t first = k0 * m + n / 2;
+        q = first / n;
+        r = first % n;
+    } else if (k0 > 0) {
+        const __int128 first = static_cast<__int128>(k0) * m + n / 2;
+        q = std::int64_t(first / n);
+        r = std::int64_t(first % n);
+    }
     for (std::int64_t k = k0; k <= k1; ++k) {
         const std::int64_t minor = minor0 + sMinor * q;
         if (minor >= minorLo && minor <= minorHi) {

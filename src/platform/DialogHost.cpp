@@ -57,6 +57,7 @@ int CScriptedDialogHost::RunSheet(CSheetData& sheet)
                 m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
         };
         const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
+        sheet.nActivePage = page; // the page the answer was given on
         for (const auto& [id, value] : answer.controls)
             set(page, id, value);
         for (const auto& [other, id, value] : answer.more)

@@ -34,6 +34,11 @@ struct CSheetData {
     QString title;
     std::vector<CPageData*> pages; // not owned
     int nStartPage = 0;
+    // The page showing when the sheet closed with OK; -1 when the host did not say.
+    int nActivePage = -1;
+    // A sheet whose pages have no window yet: a window host takes it as it opens
+    // (OK on the start page) instead of cancelling it.
+    bool bTakeAsOpened = false;
 };
 
 // The first page refusal of a sheet, or empty.

@@ -1,5 +1,6 @@
 #include "shell/Dump.h"
 
+#include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
@@ -90,6 +91,55 @@ QString PlaneObject(const CPgObject* o)
     return s + QLatin1Char('}');
 }
 
+QString Curve(const CXyCurve* c)
+{
+    QString s = QLatin1Char('{') + Common(c);
+    s += QStringLiteral(", \"color\": %1, \"width\": %2, \"rotation\": %3")
+             .arg(qint64(c->GetColor()))
+             .arg(c->GetPenWidth())
+             .arg(c->GetRotation());
+    c->ForEachParam([&](const char* name, double v) {
+        s += QStringLiteral(", \"%1\": %2").arg(QLatin1String(name), Num(v));
+    });
+    return s + QLatin1Char('}');
+}
+
+QString CoordSystem(const CXyCoordSystem* x)
+{
+    const XyMapping m = x->GetMapping(144);
+    std::vector<int> selected;
+    for (const CSlateBase* c : x->GetSelectedChildren())
+        selected.push_back(c->GetId());
+    QStringList curves;
+    for (const CXyCurve* c : x->GetCurves())
+        curves << Curve(c);
+    const auto attr = [](const LineAttr& a) {
+        return QStringLiteral("[%1, %2, %3, %4]").arg(a.nStyle).arg(a.nWidth).arg(qint64(a.crColor)).arg(a.bRoundEnds);
+    };
+    return QStringLiteral(", \"frame\": %1, \"origin\": %2, \"tickSpacing\": [%3, %4], \"scale\": [%5, %6, %7], "
+                          "\"offset\": [%8, %9], \"rotation\": %10, \"unitsPerScale\": [%11, %12], "
+                          "\"draw\": [%13, %14, %15], \"axisAttr\": [%16, %17, %18], \"arrow\": [%19, %20, %21], "
+                          "\"selectedChildren\": %22, \"curves\": [%23]")
+        .arg(Rect(m.frame), Point(m.origin))
+        .arg(m.sx)
+        .arg(m.sy)
+        .arg(x->m_nScaleX)
+        .arg(x->m_nScaleY)
+        .arg(x->m_nScaleHeight)
+        .arg(x->m_nOffsetX)
+        .arg(x->m_nOffsetY)
+        .arg(x->m_nRotation)
+        .arg(Num(x->m_dUnitsPerScaleX), Num(x->m_dUnitsPerScaleY))
+        .arg(x->m_bDrawScale)
+        .arg(x->m_bDrawXAxis)
+        .arg(x->m_bDrawYAxis)
+        .arg(attr(x->m_xAxisAttr), attr(x->m_yAxisAttr), attr(x->m_scaleAttr))
+        .arg(x->m_nArrowLength)
+        .arg(x->m_nArrowAngle)
+        .arg(x->m_crArrowColor)
+        .arg(Ids(selected), curves.join(QStringLiteral(", ")));
+}
+
 QString TopLevel(const CSlateBase* o)
 {
     QString s = QLatin1Char('{') + Common(o);
@@ -105,6 +155,8 @@ QString TopLevel(const CSlateBase* o)
                  .arg(f->GetMode())
                  .arg(Ids(selected))
                  .arg(children.join(QStringLiteral(", ")));
+    } else if (o->GetTypeCode() == TC_COORD_SYSTEM) {
+        s += CoordSystem(static_cast<const CXyCoordSystem*>(o));
     }
     return s + QLatin1Char('}');
 }

@@ -64,10 +64,15 @@ void CQtDialogHost::Notify(const QString& text)
 
 int CQtDialogHost::RunSheet(CSheetData& sheet)
 {
-    // A sheet with a page this window cannot show yet is cancelled.
+    // A sheet with a page this window cannot show yet is cancelled, or taken as it
+    // opens when it asks for that.
     for (const CPageData* page : sheet.pages)
-        if (!page || PageFields(page->GetDialogId()).empty())
-            return IDCANCEL;
+        if (!page || PageFields(page->GetDialogId()).empty()) {
+            if (!sheet.bTakeAsOpened)
+                return IDCANCEL;
+            sheet.nActivePage = sheet.nStartPage;
+            return IDOK;
+        }
 
     QDialog dlg(m_pParent);
     dlg.setWindowTitle(sheet.title);
@@ -110,7 +115,9 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
         }
         dlg.accept();
     });
-    return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    const int result = dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    sheet.nActivePage = tabs->currentIndex();
+    return result;
 }
 
 QString CQtDialogHost::GetFileName(bool bOpen, const QString& filter, const QString& initial)

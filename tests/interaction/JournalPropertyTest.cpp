@@ -1,6 +1,7 @@
 // A long random session through the real commands and mouse machine, then undo of
 // everything and redo of everything. Set FIGURA_JOURNAL_SEED (any number, or
 // "random") and FIGURA_JOURNAL_STEPS to run other or longer sessions.
+#include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
 #include "core/Geometry.h"
 #include "interaction/Interaction.h"
@@ -158,12 +159,85 @@ public:
             Command(ID_ROTATE);
             break;
         }
+
+    std::vector<CXyCoordSystem*> Systems() const
+    {
+        std::vector<CXyCoordSystem*> out;
+        for (CSlateBase* obj : doc.GetObjects())
+            if (obj->GetTypeCode() == TC_COORD_SYSTEM)
+                out.push_back(static_cast<CXyCoordSystem*>(obj));
+        return out;
+    }
+    // A coordinate system, selected alone by a click on its top band; null when
+    // there is none or the click picked something else.
+    CXyCoordSystem* PickSystem()
+    {
+        const auto all = Systems();
+        if (all.empty())
+            return nullptr;
+        CXyCoordSystem* s = all[std::size_t(Rand(0, int(all.size()) - 1))];
+        const CRect r = s->GetBoundRect();
+        Click(CPoint(r.left + r.Width() / 4, r.top));
+        const auto& sel = doc.GetSelection();
+        return sel.size() == 1 && sel.front() == s ? s : nullptr;
+    }
+
+    void SystemStep(int kind)
+    {
+        switch (kind) {
+        case 0: { // a new coordinate system
+            Command(ID_DRAW_COORD_SYSTEM);
+            const CPoint a = RandomPlace();
+            Drag(a, CPoint(a.x + Rand(150, 400), a.y + Rand(120, 300)));
+            break;
+        }
+        case 1: { // a curve from one of the Curve-menu sheets
+            if (!PickSystem())
+                break;
+            const int commands[] = {ID_CURVE_LINEAR, ID_CURVE_TRIGONOMETRIC, ID_CURVE_CONIC, ID_CURVE_EXP_LOG};
+            const int pages[] = {3, 8, 3, 2};
+            const int k = Rand(0, 3);
+            host.QueueSheetAnswer({{}, IDOK, Rand(0, pages[k] - 1)});
+            Command(commands[k]);
+            break;
+        }
+        case 2: // moved by its frame
+            if (CXyCoordSystem* s = PickSystem()) {
+                const CRect r = s->GetBoundRect();
+                const CPoint at(r.left + r.Width() / 4, r.top);
+                Drag(at, CPoint(at.x + Rand(-80, 80), at.y + Rand(-80, 80)));
+            }
+            break;
+        case 3: // resized by its bottom-right handle
+            if (CXyCoordSystem* s = PickSystem()) {
+                const CRect r = s->GetBoundRect();
+                const CPoint at(r.right - 4, r.bottom - 4);
+                Drag(at, CPoint(at.x + Rand(-60, 100), at.y + Rand(-60, 100)));
+            }
+            break;
+        default: // turned and rescaled on its attribute sheet
+            if (CXyCoordSystem* s = PickSystem()) {
+                const CRect r = s->GetBoundRect();
+                host.QueueSheetAnswer({{{1012, QString::number(Rand(0, 359))}, {1001, QString::number(Rand(3, 8))}},
+                                       IDOK, 0});
+                ui.OnRightButtonDown(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                host.Clear();
+            }
+            break;
         }
     }
 
     int lastKind = -1;
     void Step()
     {
+        if (Rand(0, 3) == 0) {
+            lastKind = 20 + Rand(0, 4);
+            SystemStep(lastKind - 20);
+            if (cmd.IsArmed())
+                ui.OnKeyDown(VK_ESCAPE, 1, 0);
+            Click(CPoint(5000, 5000));
+            return;
+        }
         switch (lastKind = Rand(0, 14)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
@@ -327,6 +401,15 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
         s.Step();
     const std::string end = Canon(s.doc);
     ASSERT_GT(s.Children(0).size(), 3u) << "the session built too little to mean anything";
+    ASSERT_GT(s.Systems().size(), 1u) << "the session made too few coordinate systems";
+    std::size_t curves = 0;
+    bool turned = false;
+    for (CXyCoordSystem* x : s.Systems()) {
+        curves += x->GetCurves().size();
+        turned = turned || x->m_nRotation != 0;
+    }
+    ASSERT_GT(curves, 3u) << "the session added too few curves";
+    ASSERT_TRUE(turned) << "no coordinate system was turned";
 
     int undone = 0;
     while (s.doc.Undo())

@@ -39,3 +39,27 @@ TEST(Dump, BadFilesAndCommandLinesHaveTheirStatus)
     EXPECT_EQ(Figura({"--dump"}).status, 2);
     EXPECT_EQ(Figura({"--nonsense"}).status, 2);
 }
+
+TEST(Dump, CoordinateSystemsShowTheirMappingAndCurves)
+{
+    QTemporaryDir dir;
+    const ProgramRun r = Figura({"--dump", WriteFixture(dir, "xy_curves.fir.hex")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject d = QJsonDocument::fromJson(r.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    const QJsonObject s = d["objects"].toArray()[0].toObject();
+    EXPECT_EQ(s["type"].toInt(), 2001);
+    EXPECT_EQ(s["origin"].toArray(), (QJsonArray{300, 200}));
+    EXPECT_EQ(s["tickSpacing"].toArray(), (QJsonArray{28, 28}));
+    EXPECT_EQ(s["frame"].toArray(), (QJsonArray{0, 0, 600, 400}));
+    const QJsonArray curves = s["curves"].toArray();
+    ASSERT_EQ(curves.size(), 6);
+    const QJsonObject sine = curves[1].toObject();
+    EXPECT_EQ(sine["type"].toInt(), 2020);
+    EXPECT_EQ(sine["kind"].toInt(), 0);
+    EXPECT_EQ(sine["xe"].toDouble(), 2.0);
+    EXPECT_FALSE(sine["selected"].toBool());
+    EXPECT_EQ(curves[3].toObject()["branches"].toInt(), 4);
+    EXPECT_EQ(curves[5].toObject()["base"].toDouble(), 2.0);
+}

@@ -1,0 +1,200 @@
+// CXyCoordSystem's gestures: rubber-band creation, moving, resizing by a handle,
+// arrow keys and Delete, picking curves, and its attribute sheet.
+#include "analytic/XyCoordSystem.h"
+
+#include "analytic/XyCurvePages.h"
+#include "core/DocServices.h"
+#include "core/UndoJournal.h"
+#include "platform/DialogHost.h"
+#include "platform/Units.h"
+#include "resources/Strings.h"
+
+#include <algorithm>
+
+void CXyCoordSystem::Invalidate() const
+{
+    if (CDocServices* doc = GetActiveServices())
+        doc->AddDirtyRect(GetInvalidRect());
+}
+
+void CXyCoordSystem::MoveBy(int dx, int dy)
+{
+    SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
+}
+
+void CXyCoordSystem::SetBoundRect(int left, int top, int right, int bottom)
+{
+    CChildContainer::SetBoundRect(left, top, right, bottom);
+    ComputeMetrics();
+    RecalcCurves();
+}
+
+// ---- Creation ---------------------------------------------------------------------------------
+
+int CXyCoordSystem::CreateButtonDown(int, int x, int y)
+{
+    m_ptAnchor = m_ptLast = CPoint(x, y);
+    CChildContainer::SetBoundRect(x, y, x, y);
+    m_rcDrag = CRect(x, y, x, y);
+    DrawFrameOutline(m_rcDrag);
+    return 1;
+}
+
+int CXyCoordSystem::CreateMouseMove(int, int x, int y)
+{
+    DrawFrameOutline(m_rcDrag);
+    m_rcDrag = CRect(m_ptAnchor.x, m_ptAnchor.y, x, y).Normalized();
+    DrawFrameOutline(m_rcDrag);
+    return 1;
+}
+
+int CXyCoordSystem::CreateButtonUp(int, int x, int y)
+{
+    DrawFrameOutline(m_rcDrag);
+    const CRect rc = CRect(m_ptAnchor.x, m_ptAnchor.y, x, y).Normalized();
+    SetBoundRect(rc.left, rc.top, rc.right, rc.bottom);
+    return 1;
+}
+
+// ---- Moving ----------------------------------------------------------------------------------
+
+void CXyCoordSystem::BeginMove(int, int x, int y)
+{
+    m_ptAnchor = m_ptLast = CPoint(x, y);
+    m_rcDrag = GetBoundRect();
+    DrawFrameOutline(m_rcDrag);
+}
+
+void CXyCoordSystem::MoveDrag(int, int x, int y)
+{
+    DrawFrameOutline(m_rcDrag);
+    m_rcDrag = GetBoundRect().Offset(ClampUnits(std::int64_t(x) - m_ptAnchor.x), ClampUnits(std::int64_t(y) - m_ptAnchor.y));
+    DrawFrameOutline(m_rcDrag);
+    m_ptLast = CPoint(x, y);
+}
+
+void CXyCoordSystem::EndMove(int, int x, int y)
+{
+    DrawFrameOutline(m_rcDrag);
+    MoveBy(ClampUnits(std::int64_t(x) - m_ptAnchor.x), ClampUnits(std::int64_t(y) - m_ptAnchor.y));
+    ComputeMetrics();
+    RecalcCurves();
+}
+
+// ---- Resizing ----------------------------------------------------------------------------------
+
+void CXyCoordSystem::BeginHandleDrag(int x, int y)
+{
+    m_nHandle = m_nHitCode - HANDLE_FIRST;
+    m_rcDrag = CRect(m_nX, m_nY, ClampUnits(std::int64_t(m_nX) + m_nWidth), ClampUnits(std::int64_t(m_nY) + m_nHeight));
+    m_ptAnchor = CPoint(x, y);
+    DrawFrameOutline(m_rcDrag);
+}
+
+void CXyCoordSystem::HandleDrag(int x, int y)
+{
+    if (m_nHandle < 0 || m_nHandle > 7)
+        return;
+    DrawFrameOutline(m_rcDrag);
+    CRect& r = m_rcDrag;
+    // A side follows the pointer only while it stays on its own side of the opposite one.
+    const bool left = m_nHandle == 0 || m_nHandle == 3 || m_nHandle == 5;
+    const bool right = m_nHandle == 2 || m_nHandle == 4 || m_nHandle == 7;
+    const bool top = m_nHandle <= 2;
+    const bool bottom = m_nHandle >= 5;
+    if (left && x < r.right)
+        r.left = x;
+    if (right && x > r.left)
+        r.right = x;
+    if (top && y < r.bottom)
+        r.top = y;
+    if (bottom && y > r.top)
+        r.bottom = y;
+    DrawFrameOutline(m_rcDrag);
+}
+
+void CXyCoordSystem::EndHandleDrag(int x, int y)
+{
+    if (m_nHandle < 0 || m_nHandle > 7)
+        return;
+    HandleDrag(x, y);
+    DrawFrameOutline(m_rcDrag);
+    SetBoundRect(m_rcDrag.left, m_rcDrag.top, m_rcDrag.right, m_rcDrag.bottom);
+    m_nHandle = -1;
+}
+
+// ---- Keys and picking ---------------------------------------------------------------------------
+
+bool CXyCoordSystem::OnArrowKey(int vk, int, int step)
+{
+    switch (vk) {
+    case VK_LEFT: MoveBy(-step, 0); break;
+    case VK_UP: MoveBy(0, -step); break;
+    case VK_RIGHT: MoveBy(step, 0); break;
+    case VK_DOWN: MoveBy(0, step); break;
+    case VK_DELETE:
+        if (m_selectedCurves.empty())
+            DeleteAllCurves();
+        else
+            DeleteSelectedCurves();
+        return true;
+    default: return false;
+    }
+    ComputeMetrics();
+    RecalcCurves();
+    return true;
+}
+
+int CXyCoordSystem::BeginPartDrag(int flags, int x, int y)
+{
+    if (HitTest(x, y) != HIT_PART || !m_pHitCurve)
+        return 0;
+    if (flags & MK_SHIFT) {
+        if (IsChildSelected(m_pHitCurve))
+            DeselectCurve(m_pHitCurve);
+        else
+            SelectCurve(m_pHitCurve);
+    } else {
+        DeselectAllCurves();
+        SelectCurve(m_pHitCurve);
+    }
+    return 0;
+}
+
+// ---- The attribute sheet ---------------------------------------------------------------------------
+
+int CXyCoordSystem::EditProperties(int, int x, int y)
+{
+    if (!GetBoundRect().Contains(x, y))
+        return 0;
+    CDocServices* doc = GetActiveServices();
+    // Curve editors come with the curve sheets; the system's own attributes here.
+    for (CSlateBase* c : m_selectedCurves)
+        if (c->HitTest(x, y) == HIT_PART)
+            return 0;
+    const bool record = doc && doc->Journal().IsEnabled();
+    if (record) {
+        doc->Journal().BeginUndoRecord(JournalOp::Properties);
+        doc->RecordSelectionUndo(JournalOp::Selection, 1);
+        doc->Journal().WriteUndoInt(-1);
+        WriteUndo(ToCode(JournalOp::Properties));
+    }
+    CXyCoordPage coord(*this);
+    CLineAttrPage xAxis(&m_xAxisAttr, IDS_X_AXIS, false, nullptr);
+    CLineAttrPage yAxis(&m_yAxisAttr, IDS_Y_AXIS, false, nullptr);
+    CLineAttrPage scale(&m_scaleAttr, IDS_SCALE, false, nullptr);
+    CSheetData sheet{LoadString(IDS_COORD_ATTRIBUTE), {&coord, &xAxis, &yAxis, &scale}, 0};
+    if (GetDialogHost().RunSheet(sheet) != IDOK)
+        return 0; // the open step is dropped by the caller
+    Invalidate();
+    coord.Apply(*this);
+    xAxis.Apply();
+    yAxis.Apply();
+    scale.Apply();
+    ComputeMetrics();
+    RecalcCurves();
+    Invalidate();
+    if (record)
+        doc->Journal().EndUndoRecord();
+    return 1;
+}
