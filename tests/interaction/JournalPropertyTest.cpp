@@ -159,6 +159,8 @@ public:
             Command(ID_ROTATE);
             break;
         }
+        }
+    }
 
     std::vector<CXyCoordSystem*> Systems() const
     {
