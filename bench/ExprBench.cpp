@@ -101,6 +101,24 @@ double RunFigura(const std::vector<std::uint8_t>& block, int n)
     return sum;
 }
 
+// The same through EvaluateMany, 1024 values a call.
+double RunFiguraMany(const std::vector<std::uint8_t>& block, int n)
+{
+    constexpr int kBatch = 1024;
+    double xs[kBatch], ys[kBatch];
+    double sum = 0;
+    for (int first = 0; first <= n; first += kBatch) {
+        const int count = std::min(kBatch, n + 1 - first);
+        for (int i = 0; i < count; ++i)
+            xs[i] = X(first + i, n);
+        if (ee::EvaluateMany(block.data(), xs, ys, nullptr, std::size_t(count)) != 0)
+            return NAN;
+        for (int i = 0; i < count; ++i)
+            sum += ys[i];
+    }
+    return sum;
+}
+
 double RunInlined(const Case& c, int n) { return c.loop(n); }
 
 #ifdef FIGURA_BENCH_MUPARSER
@@ -137,6 +155,22 @@ void BM_Figura(benchmark::State& state)
     const auto block = CompileOrDie(c.text);
     for (auto _ : state) {
         const double s = RunFigura(block, kPoints);
+        if (std::isnan(s)) {
+            state.SkipWithError("evaluation error");
+            break;
+        }
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetLabel(c.name);
+    SetRate(state);
+}
+
+void BM_FiguraMany(benchmark::State& state)
+{
+    const Case& c = kCases[state.range(0)];
+    const auto block = CompileOrDie(c.text);
+    for (auto _ : state) {
+        const double s = RunFiguraMany(block, kPoints);
         if (std::isnan(s)) {
             state.SkipWithError("evaluation error");
             break;
@@ -192,6 +226,7 @@ BENCHMARK(BM_MuParser)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMillisec
 #endif
 
 BENCHMARK(BM_Figura)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiguraMany)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inlined)->DenseRange(0, kCaseCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguraDirty)->ArgsProduct({{0, kCaseCount - 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compile81)->Unit(benchmark::kMicrosecond);
@@ -212,37 +247,43 @@ double MedianNsPerPoint(F run, int reps = 7)
 
 int Table()
 {
-    std::printf("| expression | Figura ns | inlined C++ ns | Figura / C++ |");
+    std::printf("| expression | Figura ns (one value a call) | Figura ns (1024 a call) | inlined C++ ns | one / C++ | 1024 / C++ |");
 #ifdef FIGURA_BENCH_MUPARSER
-    std::printf(" muParser ns | Figura / muParser |");
+    std::printf(" muParser ns | one / muParser | 1024 / muParser |");
 #endif
-    std::printf(" dirty ns | dirty, cleared ns |\n|---|---|---|---|");
+    std::printf(" one, dirty ns | one, dirty, cleared ns |\n|---|---|---|---|---|---|");
 #ifdef FIGURA_BENCH_MUPARSER
-    std::printf("---|---|");
+    std::printf("---|---|---|");
 #endif
     std::printf("---|---|\n");
-    double logC = 0, logMu = 0;
+    double logC = 0, logMu = 0, logManyC = 0, logManyMu = 0;
     for (const Case& c : kCases) {
         const auto block = CompileOrDie(c.text);
         const double f = MedianNsPerPoint([&] { return RunFigura(block, kPoints); });
+        const double many = MedianNsPerPoint([&] { return RunFiguraMany(block, kPoints); });
         const double in = MedianNsPerPoint([&] { return RunInlined(c, kPoints); });
         const double dirty = MedianNsPerPoint([&] { DirtyUpperHalves(false); return RunFigura(block, kPoints); });
         const double cleared = MedianNsPerPoint([&] { DirtyUpperHalves(true); return RunFigura(block, kPoints); });
         logC += std::log(f / in);
-        std::printf("| `%s` | %.2f | %.2f | %.2f |", c.text, f, in, f / in);
+        logManyC += std::log(many / in);
+        std::printf("| `%s` | %.2f | %.2f | %.2f | %.2f | %.2f |", c.text, f, many, in, f / in, many / in);
 #ifdef FIGURA_BENCH_MUPARSER
         MuSetup mu(c.muText);
         const double m = MedianNsPerPoint([&] { return RunMu(mu, kPoints); });
         logMu += std::log(f / m);
-        std::printf(" %.2f | %.2f |", m, f / m);
+        logManyMu += std::log(many / m);
+        std::printf(" %.2f | %.2f | %.2f |", m, f / m, many / m);
 #endif
         std::printf(" %.2f | %.2f |\n", dirty, cleared);
     }
-    std::printf("\ngeometric mean Figura / inlined C++: %.3f\n", std::exp(logC / kCaseCount));
+    std::printf("\ngeometric mean Figura / inlined C++: %.3f one value a call, %.3f 1024 a call\n",
+                std::exp(logC / kCaseCount), std::exp(logManyC / kCaseCount));
 #ifdef FIGURA_BENCH_MUPARSER
-    std::printf("geometric mean Figura / muParser: %.3f\n", std::exp(logMu / kCaseCount));
+    std::printf("geometric mean Figura / muParser: %.3f one value a call, %.3f 1024 a call\n",
+                std::exp(logMu / kCaseCount), std::exp(logManyMu / kCaseCount));
 #else
     (void)logMu;
+    (void)logManyMu;
     std::printf("muParser: not found at configure time\n");
 #endif
 
@@ -279,6 +320,9 @@ int Table()
             const double rel = want == 0 ? diff : diff / std::fabs(want);
             worst = std::max(worst, rel);
             equal += r == want;
+            double many = 0;
+            if (ee::EvaluateMany(blk.data(), &x, &many, nullptr, 1) != 0 || std::memcmp(&many, &r, sizeof r) != 0)
+                worst = INFINITY; // the batch must give the same bits
         }
         std::printf("accuracy %-8s largest relative difference %.3g, %d of %d equal to the bit\n", c.name, worst, equal,
                     n + 1);

@@ -55,6 +55,11 @@ int Compile(std::string_view text, std::string_view var, std::vector<std::uint8_
 // otherwise *result is what was computed when the error was found.
 int Evaluate(const void* block, double value, double* result);
 
+// Evaluates a block for count values at once (much faster per value than one call
+// each): results[i] and errors[i] (which may be null) as Evaluate would give them.
+// Returns the number of values with an error.
+int EvaluateMany(const void* block, const double* values, double* results, int* errors, std::size_t count);
+
 // The short description of an evaluation result.
 const char* EvalErrorText(int code);
 
@@ -77,6 +82,18 @@ public:
             return kBadBlock;
         }
         return ee::Evaluate(m_block.data(), value, result);
+    }
+    int EvaluateMany(const double* values, double* results, int* errors, std::size_t count) const
+    {
+        if (m_block.empty()) {
+            for (std::size_t i = 0; i < count; ++i) {
+                results[i] = 0;
+                if (errors)
+                    errors[i] = kBadBlock;
+            }
+            return int(count);
+        }
+        return ee::EvaluateMany(m_block.data(), values, results, errors, count);
     }
     const std::vector<std::uint8_t>& Block() const { return m_block; }
     int Result() const { return m_nResult; }

@@ -4,7 +4,9 @@
 #include "expr/Expr.h"
 #include "expr/ExprCode.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <limits>
 
 namespace ee {
 
@@ -169,3 +171,144 @@ extern "C" int ee_evaluate(const void* code, double* result, char* errText, std:
     }
     return e;
 }
+
+// Many values at once: each operation runs over a lane of values, so the dispatch is
+// paid once per lane and the plain arithmetic vectorises. The arithmetic is the
+// single-value one (ApplyBin, ApplyFn), so results agree to the bit; a value that
+// met a domain check or ended up not finite is evaluated again on its own, which
+// gives its exact error and what was computed.
+namespace ee {
+
+namespace {
+
+constexpr int kLane = 64;
+
+// acc = acc op o, or reversed acc = o op acc; o is one constant or a lane of its own.
+template <int B, bool Reversed, bool Scalar>
+inline void BinLane(double* acc, unsigned char* bad, const double* __restrict o)
+{
+    for (int i = 0; i < kLane; ++i) {
+        const double v = o[Scalar ? 0 : i];
+        double out;
+        bad[i] |= (Reversed ? ApplyBin(B, v, acc[i], out) : ApplyBin(B, acc[i], v, out)) != 0;
+        acc[i] = out;
+    }
+}
+
+template <int B>
+void BinOpLane(int mode, double* acc, unsigned char* bad, const double* c, const double* xs, const double* top)
+{
+    switch (mode) {
+    case M_C: BinLane<B, false, true>(acc, bad, c); break;
+    case M_X: BinLane<B, false, false>(acc, bad, xs); break;
+    case M_S: BinLane<B, true, false>(acc, bad, top); break;
+    case M_RC: BinLane<B, true, true>(acc, bad, c); break;
+    case M_RX: BinLane<B, true, false>(acc, bad, xs); break;
+    }
+}
+
+template <int F>
+void FnLane(double* acc, unsigned char* bad)
+{
+    for (int i = 0; i < kLane; ++i) {
+        double out;
+        bad[i] |= ApplyFn(F, acc[i], out) != 0;
+        acc[i] = out;
+    }
+}
+
+} // namespace
+
+int EvaluateMany(const void* block, const double* values, double* results, int* errors, std::size_t count)
+{
+    const auto* base = static_cast<const unsigned char*>(block);
+    Header h;
+    std::memcpy(&h, base, sizeof h);
+    if (h.mark != kMark || h.stack > std::uint32_t(kMaxStack)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            results[i] = 0;
+            if (errors)
+                errors[i] = kBadBlock;
+        }
+        return int(count);
+    }
+    std::vector<double> stack(std::size_t(h.stack) * kLane);
+    alignas(64) double acc[kLane];
+    unsigned char bad[kLane];
+    int failed = 0;
+    for (std::size_t first = 0; first < count; first += kLane) {
+        // Whole lanes only, the last one padded, so every loop has a fixed length.
+        const int n = int(std::min<std::size_t>(kLane, count - first));
+        alignas(64) double xs[kLane];
+        std::memcpy(xs, values + first, sizeof(double) * std::size_t(n));
+        std::fill(xs + n, xs + kLane, xs[n - 1]);
+        std::memset(bad, 0, sizeof bad);
+        double* sp = stack.data();
+        const unsigned char* pc = base + kHeaderBytes;
+        for (bool running = true; running;) {
+            const int op = int(Word(pc) & 0xff);
+            const double c = TakesConstant(op) ? Constant(pc + 8) : 0;
+            pc += TakesConstant(op) ? 16 : 8;
+            switch (op) {
+            case OP_LOADC: std::fill(acc, acc + kLane, c); break;
+            case OP_LOADX: std::memcpy(acc, xs, sizeof acc); break;
+            case OP_PUSH: std::memcpy(sp, acc, sizeof acc); sp += kLane; break;
+            case OP_PUSH_LOADC: std::memcpy(sp, acc, sizeof acc); sp += kLane; std::fill(acc, acc + kLane, c); break;
+            case OP_PUSH_LOADX:
+                std::memcpy(sp, acc, sizeof acc);
+                sp += kLane;
+                std::memcpy(acc, xs, sizeof acc);
+                break;
+            case OP_END: running = false; break;
+            default:
+                if (op >= OP_BIN0 && op < OP_FN0) {
+                    const int b = (op - OP_BIN0) / M_COUNT, mode = (op - OP_BIN0) % M_COUNT;
+                    const double* top = nullptr;
+                    if (mode == M_S) {
+                        sp -= kLane;
+                        top = sp;
+                    }
+                    switch (b) {
+#define EE_BIN(B) case B: BinOpLane<B>(mode, acc, bad, &c, xs, top); break;
+                    EE_BIN(B_ADD) EE_BIN(B_SUB) EE_BIN(B_MUL) EE_BIN(B_DIV) EE_BIN(B_POW) EE_BIN(B_MIN) EE_BIN(B_MAX)
+#undef EE_BIN
+                    }
+                } else if (op >= OP_FN0 && op < OP_END) {
+                    switch (op - OP_FN0) {
+#define EE_FN(F) case F: FnLane<F>(acc, bad); break;
+                    EE_FN(F_NEG) EE_FN(F_SIN) EE_FN(F_COS) EE_FN(F_TAN) EE_FN(F_COT) EE_FN(F_SINH) EE_FN(F_COSH)
+                    EE_FN(F_TANH) EE_FN(F_ASIN) EE_FN(F_ACOS) EE_FN(F_ATAN) EE_FN(F_EXP) EE_FN(F_LN) EE_FN(F_LOG10)
+                    EE_FN(F_SQRT) EE_FN(F_ABS) EE_FN(F_SIGN) EE_FN(F_FLOOR) EE_FN(F_CEIL) EE_FN(F_SQR) EE_FN(F_CUBE)
+                    EE_FN(F_POW4)
+#undef EE_FN
+                    }
+                } else {
+                    running = false; // not an operation: every value is checked on its own below
+                    std::memset(bad, 1, sizeof bad);
+                }
+            }
+        }
+        // Most lanes are clean: check them in one pass first.
+        bool clean = true;
+        for (int i = 0; i < kLane; ++i)
+            clean &= !bad[i] & (std::fabs(acc[i]) <= std::numeric_limits<double>::max());
+        if (clean) {
+            std::memcpy(results + first, acc, sizeof(double) * std::size_t(n));
+            if (errors)
+                std::fill(errors + first, errors + first + n, int(kEvalOk));
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            int e = kEvalOk;
+            if (bad[i] || !std::isfinite(acc[i]))
+                e = Evaluate(block, xs[i], &acc[i]);
+            results[first + std::size_t(i)] = acc[i];
+            if (errors)
+                errors[first + std::size_t(i)] = e;
+            failed += e != kEvalOk;
+        }
+    }
+    return failed;
+}
+
+} // namespace ee
