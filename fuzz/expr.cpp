@@ -2,7 +2,8 @@
 // a value of the variable (any bit pattern), the rest is the text. Whatever the
 // bytes: compiling ends with success or an error whose position lies in the text
 // (-1 only for unpaired parentheses), the size query and the C++ entry agree, and a
-// compiled block evaluates to a value or an error with its text, the same from a copy.
+// compiled block evaluates to a value or an error with its text, the same from a copy
+// and the same many values at a time.
 #include "expr/Expr.h"
 
 #include <cmath>
@@ -82,7 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<unsigned char> block(static_cast<std::size_t>(need));
     FUZZ_CHECK(ee_compile(block.data(), need, text.c_str(), nullptr, nullptr, "x") == ee::kOk);
     FUZZ_CHECK(std::memcmp(block.data(), direct.data(), direct.size()) == 0);
-    for (double v : {x, 0.0, -1.0, 2.5, 1e300, -0.0})
-        CheckEvaluation(block, v);
+    const double values[] = {x, 0.0, -1.0, 2.5, 1e300, -0.0};
+    double many[6];
+    int errors[6];
+    ee::EvaluateMany(block.data(), values, many, errors, 6);
+    for (int i = 0; i < 6; ++i) {
+        CheckEvaluation(block, values[i]);
+        double r = 0;
+        FUZZ_CHECK(ee::Evaluate(block.data(), values[i], &r) == errors[i]);
+        FUZZ_CHECK(SameResult(r, many[i]));
+    }
     return 0;
 }

@@ -223,6 +223,41 @@ TEST(ExprErrors, DomainErrorsAndNonFiniteResultsFailTheEvaluation)
     EXPECT_TRUE(std::isinf(r));
 }
 
+// Many values at once give what one value at a time gives, errors included, for
+// counts that do not fill the last lane.
+TEST(ExprBlock, ManyValuesAtOnceEqualOneAtATime)
+{
+    const char* texts[] = {
+        "x^3-2*x+1", "sqrt(x)+ln(x)", "1/x-2/(x-1)", "(-8)^x", "exp(x*100)", "min(x,1)-max(2,x)*sign(x)",
+        "((x-1)*(x+2)/(x^2+4)+asin(x/7)*cosh(x/5))/(2+cos(pi*x))-log10(1+abs(x))*tanh(x/2)",
+        "x-(x-(x-(x*(x+1))))", "cot(x)+acos(x)", "3",
+    };
+    for (std::size_t count : {1u, 63u, 64u, 65u, 300u}) {
+        std::vector<double> xs(count);
+        for (std::size_t i = 0; i < count; ++i)
+            xs[i] = -8 + 16.0 * double(i) / double(count) + (i % 7 == 0 ? 0.0 : 0.01); // hits 0, 1, 8
+        xs[0] = 0;
+        for (const char* text : texts) {
+            ee::Expression e;
+            ASSERT_TRUE(e.Compile(text, "x")) << text;
+            std::vector<double> ys(count);
+            std::vector<int> errors(count, -1);
+            int failed = e.EvaluateMany(xs.data(), ys.data(), errors.data(), count);
+            int failedOne = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                double r = 0;
+                const int err = e.Evaluate(xs[i], &r);
+                failedOne += err != ee::kEvalOk;
+                EXPECT_EQ(errors[i], err) << text << " at " << xs[i];
+                EXPECT_TRUE(std::memcmp(&r, &ys[i], sizeof r) == 0 || (std::isnan(r) && std::isnan(ys[i])))
+                    << text << " at " << xs[i] << ": " << r << " and " << ys[i];
+            }
+            EXPECT_EQ(failed, failedOne) << text;
+        }
+    }
+    EXPECT_GT(ee::Expression().EvaluateMany(nullptr, nullptr, nullptr, 0) + 1, 0);
+}
+
 TEST(ExprCall, SizeQueryThenCompile)
 {
     const char* text = "sin(x)*2+1";
