@@ -185,18 +185,18 @@ constexpr int kLane = 64;
 
 // acc = acc op o, or reversed acc = o op acc; o is one constant or a lane of its own.
 template <int B, bool Reversed, bool Scalar>
-inline void BinLane(double* acc, unsigned char* bad, const double* __restrict o)
+inline void BinLane(double* acc, std::int64_t* bad, const double* __restrict o)
 {
     for (int i = 0; i < kLane; ++i) {
         const double v = o[Scalar ? 0 : i];
         double out;
-        bad[i] |= (Reversed ? ApplyBin(B, v, acc[i], out) : ApplyBin(B, acc[i], v, out)) != 0;
+        bad[i] |= -std::int64_t((Reversed ? ApplyBin(B, v, acc[i], out) : ApplyBin(B, acc[i], v, out)) != 0);
         acc[i] = out;
     }
 }
 
 template <int B>
-void BinOpLane(int mode, double* acc, unsigned char* bad, const double* c, const double* xs, const double* top)
+void BinOpLane(int mode, double* acc, std::int64_t* bad, const double* c, const double* xs, const double* top)
 {
     switch (mode) {
     case M_C: BinLane<B, false, true>(acc, bad, c); break;
@@ -208,11 +208,11 @@ void BinOpLane(int mode, double* acc, unsigned char* bad, const double* c, const
 }
 
 template <int F>
-void FnLane(double* acc, unsigned char* bad)
+void FnLane(double* acc, std::int64_t* bad)
 {
     for (int i = 0; i < kLane; ++i) {
         double out;
-        bad[i] |= ApplyFn(F, acc[i], out) != 0;
+        bad[i] |= -std::int64_t(ApplyFn(F, acc[i], out) != 0);
         acc[i] = out;
     }
 }
@@ -234,7 +234,7 @@ int EvaluateMany(const void* block, const double* values, double* results, int* 
     }
     std::vector<double> stack(std::size_t(h.stack) * kLane);
     alignas(64) double acc[kLane];
-    unsigned char bad[kLane];
+    alignas(64) std::int64_t bad[kLane]; // lanes in the width of a double, so the checks vectorise
     int failed = 0;
     for (std::size_t first = 0; first < count; first += kLane) {
         // Whole lanes only, the last one padded, so every loop has a fixed length.
@@ -289,10 +289,15 @@ int EvaluateMany(const void* block, const double* values, double* results, int* 
             }
         }
         // Most lanes are clean: check them in one pass first.
-        bool clean = true;
-        for (int i = 0; i < kLane; ++i)
-            clean &= !bad[i] & (std::fabs(acc[i]) <= std::numeric_limits<double>::max());
-        if (clean) {
+        // v - v is +0 (all bits clear) for a finite v and NaN otherwise.
+        std::uint64_t flags = 0;
+        for (int i = 0; i < kLane; ++i) {
+            const double z = acc[i] - acc[i];
+            std::uint64_t bits;
+            std::memcpy(&bits, &z, sizeof bits);
+            flags |= bits | std::uint64_t(bad[i]);
+        }
+        if (flags == 0) {
             std::memcpy(results + first, acc, sizeof(double) * std::size_t(n));
             if (errors)
                 std::fill(errors + first, errors + first + n, int(kEvalOk));
