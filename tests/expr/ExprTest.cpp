@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -313,7 +314,7 @@ TEST(ExprBlock, ACopiedBlockEvaluatesLikeTheOriginal)
     const std::vector<std::uint8_t>& original = e.Block();
     // Copied to an odd address inside another buffer, the original overwritten.
     std::vector<std::uint8_t> other(original.size() + 3);
-    std::memcpy(other.data() + 3, original.data(), original.size());
+    std::copy(original.begin(), original.end(), other.begin() + 3);
     std::vector<std::uint8_t> saved = original;
     for (double x : {-6.0, -1.0, 0.0, 0.25, 5.5}) {
         double a = 0, b = 0;
