@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs clang and the sanitizer runtimes when missing and builds the fuzz targets
-# in build/fuzz (or $FIGURA_FUZZ_BUILD): fuzz/build.sh [target…] (all three by
+# in build/fuzz (or $FIGURA_FUZZ_BUILD): fuzz/build.sh [target…] (all four by
 # default). The other fuzz scripts call it first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++
 fi
 targets=()
-for t in "${@:-load paste archive}"; do
+for t in "${@:-load paste archive expr}"; do
   for name in $t; do targets+=("fuzz_$name"); done
 done
 cmake --build "$build" -j"${FIGURA_BUILD_JOBS:-2}" --target "${targets[@]}"

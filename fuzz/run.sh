@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Runs one fuzz target on a scratch copy of its committed corpus:
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options…]
-# TARGET is load, paste or archive. It builds in build/fuzz (or $FIGURA_FUZZ_BUILD);
+# TARGET is load, paste, archive or expr. It builds in build/fuzz (or $FIGURA_FUZZ_BUILD);
 # inputs that fail are kept in its artifacts/TARGET; new corpus inputs are dropped
 # at the end unless FIGURA_FUZZ_KEEP=1 (their folder is printed). Exit status:
 # libFuzzer's (0 clean).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
-  echo "usage: fuzz/run.sh load|paste|archive SECONDS [libFuzzer options]" >&2
+  echo "usage: fuzz/run.sh load|paste|archive|expr SECONDS [libFuzzer options]" >&2
   exit 2
 fi
 target=$1
 seconds=$2
 shift 2
 case "$target" in
-  load|paste|archive) ;;
+  load|paste|archive|expr) ;;
   *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
 esac
 
@@ -35,13 +35,15 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 
-# Drawings and clipboard blocks up to 16 KiB; archive streams up to 80 000 bytes, so
+# Drawings and clipboard blocks up to 16 KiB; expressions a little over the longest
+# text the compiler takes; archive streams up to 80 000 bytes, so
 # that the 32-bit string lengths are reached. Any single allocation of 16 MiB or
 # more, a process above 1 GiB or an input that takes 10 s is a failure. The targets
 # themselves also fail when reading an input grows the heap by more than 64 bytes
 # per input byte plus 64 KiB.
 max_len=16384
 [ "$target" = archive ] && max_len=80000
+[ "$target" = expr ] && max_len=4200
 echo "fuzzing $target for $seconds s; corpus copy in $work"
 status=0
 "$build/fuzz_$target" "$work" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 fuzz/build.sh
 mkdir -p build/fuzz/logs
-for target in load paste archive; do
+for target in load paste archive expr; do
   log=build/fuzz/logs/smoke-$target.log
   status=0
   fuzz/run.sh "$target" "$seconds" >"$log" 2>&1 || status=$?

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Checks that the folders of src/ include each other only downwards, in this order:
 #
-#   platform  resources  core  attributes  analytic  plane  document  interaction  view  shell
+#   expr  platform  resources  core  attributes  analytic  plane  document  interaction  view  shell
 #
 # A folder may include itself and the folders before it, never one after it, so the
 # folders can form no cycle: plane never reaches the document, the document never
-# the mouse machine, and only view and shell reach widgets. Prints the folder graph
+# the mouse machine, and only view and shell reach widgets. expr, the expression
+# library, includes nothing of the others and no Qt header at all. Prints the folder graph
 # (includes per pair) and every include that breaks the order; fails on any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-order=(platform resources core attributes analytic plane document interaction view shell)
+# The expression library stays plain C++.
+if grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' src/expr; then
+    echo "src/expr includes Qt"
+    exit 1
+fi
+
+order=(expr platform resources core attributes analytic plane document interaction view shell)
 
 grep -rHE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' src --include='*.h' --include='*.cpp' |
 awk -v order="${order[*]}" '
