@@ -190,50 +190,28 @@ void CXyCurve::LoadFrom(CMemFile& file)
 
 // Journal: op 10 (undo) and op 1 (redo) carry the whole curve, op 80 the attributes
 // and the class fields.
-void CXyCurve::WriteUndo(int op)
+void CXyCurve::WriteUndo(int op) { WriteJournal(ActiveUndoStream(), op, JournalOp::Delete); }
+void CXyCurve::WriteRedo(int op) { WriteJournal(ActiveRedoStream(), op, JournalOp::Create); }
+void CXyCurve::ReadUndo(int op) { ReadJournal(ActiveUndoStream(), op, JournalOp::Delete); }
+void CXyCurve::ReadRedo(int op) { ReadJournal(ActiveRedoStream(), op, JournalOp::Create); }
+
+void CXyCurve::WriteJournal(CMemFile* f, int op, JournalOp whole)
 {
-    CMemFile* f = ActiveUndoStream();
-    if (!f || !IsOneOf(op, {JournalOp::Delete, JournalOp::Properties}))
+    if (!f || !IsOneOf(op, {whole, JournalOp::Properties}))
         return;
     CArchive ar(*f, CArchive::store);
-    if (ToJournalOp(op) == JournalOp::Delete)
+    if (ToJournalOp(op) == whole)
         WriteBaseRecord(ar);
     WriteCurvePart(ar);
     WriteFields(ar);
 }
 
-void CXyCurve::WriteRedo(int op)
+void CXyCurve::ReadJournal(CMemFile* f, int op, JournalOp whole)
 {
-    CMemFile* f = ActiveRedoStream();
-    if (!f || !IsOneOf(op, {JournalOp::Create, JournalOp::Properties}))
-        return;
-    CArchive ar(*f, CArchive::store);
-    if (ToJournalOp(op) == JournalOp::Create)
-        WriteBaseRecord(ar);
-    WriteCurvePart(ar);
-    WriteFields(ar);
-}
-
-void CXyCurve::ReadUndo(int op)
-{
-    CMemFile* f = ActiveUndoStream();
-    if (!f || !IsOneOf(op, {JournalOp::Delete, JournalOp::Properties}))
+    if (!f || !IsOneOf(op, {whole, JournalOp::Properties}))
         return;
     CArchive ar(*f, CArchive::load);
-    if (ToJournalOp(op) == JournalOp::Delete)
-        ReadBaseRecord(ar);
-    ReadCurvePart(ar);
-    ReadFields(ar);
-    Recalc();
-}
-
-void CXyCurve::ReadRedo(int op)
-{
-    CMemFile* f = ActiveRedoStream();
-    if (!f || !IsOneOf(op, {JournalOp::Create, JournalOp::Properties}))
-        return;
-    CArchive ar(*f, CArchive::load);
-    if (ToJournalOp(op) == JournalOp::Create)
+    if (ToJournalOp(op) == whole)
         ReadBaseRecord(ar);
     ReadCurvePart(ar);
     ReadFields(ar);

@@ -99,6 +99,12 @@ public:
     void ReadUndo(int op) override;
     void ReadRedo(int op) override;
 
+private:
+    // Op `whole` (10 undo, 1 redo) carries the whole curve; op 80 the attributes and fields.
+    void WriteJournal(CMemFile* f, int op, JournalOp whole);
+    void ReadJournal(CMemFile* f, int op, JournalOp whole);
+
+public:
     // Operations the curves add, in this order.
     virtual void SetCoordSystem(CXyCoordSystem* system);
     // Recomputes the bounding rectangle from the system's geometry.

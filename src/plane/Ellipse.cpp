@@ -456,10 +456,7 @@ void CPgEllipse::RotateDrag(int x, int y)
 
 void CPgEllipse::EndRotate()
 {
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(false);
-        DrawRotationHandle(true);
-    }
+    RestHandleAfterPivotDrag();
     RebuildCorners();
     UpdateBounds();
 }

@@ -280,10 +280,7 @@ void CPgLine::RotateDrag(int x, int y)
 
 void CPgLine::EndRotate()
 {
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(false);
-        DrawRotationHandle(true);
-    }
+    RestHandleAfterPivotDrag();
     UpdateBoundsFromEnds();
 }
 

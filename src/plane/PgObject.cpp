@@ -191,6 +191,14 @@ CRect CPgObject::GetInvalidRect() const
     return rc.United(CRect(m_ptPivot.x, m_ptPivot.y, handle.x, handle.y).Normalized());
 }
 
+void CPgObject::RestHandleAfterPivotDrag()
+{
+    if (m_nHitCode == HIT_PIVOT) {
+        DrawRotationHandle(false);
+        DrawRotationHandle(true);
+    }
+}
+
 void CPgObject::DrawRotationHandle(bool bActive)
 {
     UpdateHandle();

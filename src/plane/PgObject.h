@@ -47,6 +47,8 @@ public:
     // Operations the plane objects add, in this order.
     virtual void MoveCursorTo(CPoint client) {}
     virtual void DrawRotationHandle(bool bActive);
+    // After the pivot was dragged: the handle goes from its dragging look to its resting one.
+    void RestHandleAfterPivotDrag();
     virtual void UpdatePivot() {}
     virtual int GetLevel() const { return m_nLevel; }
     virtual void SetLevel(int level) { m_nLevel = level; }

@@ -158,10 +158,7 @@ void CPgFourCorners::RotateDrag(int x, int y)
 
 void CPgFourCorners::EndRotate()
 {
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(false);
-        DrawRotationHandle(true);
-    }
+    RestHandleAfterPivotDrag();
 }
 
 int CPgFourCorners::RotateTo(int angle)

@@ -254,10 +254,7 @@ void CPgRegularPolygon::RotateDrag(int x, int y)
 
 void CPgRegularPolygon::EndRotate()
 {
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(false);
-        DrawRotationHandle(true);
-    }
+    RestHandleAfterPivotDrag();
 }
 
 int CPgRegularPolygon::RotateTo(int angle)

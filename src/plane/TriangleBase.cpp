@@ -482,10 +482,7 @@ void CPgPolygon::RotateDrag(int x, int y)
 
 void CPgPolygon::EndRotate()
 {
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(false);
-        DrawRotationHandle(true);
-    }
+    RestHandleAfterPivotDrag();
 }
 
 int CPgPolygon::RotateTo(int angle)
