@@ -2,6 +2,7 @@
 #include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
+#include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
 #include "resources/CommandIds.h"
 
@@ -181,8 +182,10 @@ TEST_F(SlateCmdTest, ThreePointRulesNeedOneSelectedFigureUntilGrouped)
     for (int id : kOneFigureRules) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Rule(id));
-        EXPECT_FALSE(cmd.IsEnabled(id)); // their objects are not built yet
+        // Enabled exactly when the class it makes is built.
+        EXPECT_EQ(cmd.IsEnabled(id), CPlaneRegistry::Get().FindTool(id) != nullptr);
     }
+    EXPECT_TRUE(cmd.IsEnabled(ID_ANGLE_MARK));
 
     Pick({a, b, d});
     for (int id : kOneFigureRules)

@@ -240,6 +240,32 @@ TEST_F(MarksTest, PastedMarkedPointKeepsItsMark)
     EXPECT_EQ(m2->GetSettings().Text(), "A");
 }
 
+TEST_F(MarksTest, PropertiesChangeTheMarkInOneStep)
+{
+    CPgFreePoint* p = Point(100, 200);
+    CPgTextMark* m = Mark(p);
+    ASSERT_NE(m, nullptr);
+    const MarkSettings before = m->GetSettings();
+    const CRect box = m->GetBoundRect();
+    SelectChildAt(CPoint((box.left + box.right) / 2, box.bottom - 3));
+    host.QueueSheetAnswer({{{IDC_MARK_TEXT, "P"}, {IDC_MARK_SUBSCRIPT, "0"}, {IDC_MARK_ANGLE, "90"}}});
+    ui.OnRightButtonDown(0, box.left + 1, box.top + 1);
+    EXPECT_EQ(m->GetSettings().Text(), "P");
+    EXPECT_EQ(m->GetSettings().Subscript(), "0");
+    EXPECT_EQ(m->GetSettings().Escapement(), 900);
+    EXPECT_EQ(m->GetAnchor(), CPoint(before.nX, before.nY));
+    const MarkSettings after = m->GetSettings();
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(m->GetSettings(), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(m->GetSettings(), after);
+    // Cancelled: nothing changes and no step is left.
+    const int steps = doc.m_journal.UndoIndex();
+    ui.OnRightButtonDown(0, box.left + 1, box.top + 1);
+    EXPECT_EQ(m->GetSettings(), after);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), steps);
+}
+
 // ---- Layout -----------------------------------------------------------------------------------
 
 TEST_F(MarksTest, ScriptsStartAfterTheTextAndTurnWithIt)
@@ -492,9 +518,9 @@ TEST_F(AngleMarkTest, InnerBoundsCoverTheArcAndStretchScalesTheRadius)
     m->BeginStretch();
     m->Stretch(0, 0, 100, 100, 0, 0, 200, 200);
     m->EndStretch();
-    EXPECT_EQ(m->GetRadius(), 2.0 * d);
+    EXPECT_DOUBLE_EQ(m->GetRadius(), 2.0 * d);
     m->Stretch(0, 0, 100, 0, 0, 0, 200, 200); // no height to scale by: unchanged
-    EXPECT_EQ(m->GetRadius(), 2.0 * d);
+    EXPECT_DOUBLE_EQ(m->GetRadius(), 2.0 * d);
 }
 
 TEST_F(AngleMarkTest, TheClickPicksTheVertex)
