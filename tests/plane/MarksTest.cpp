@@ -266,6 +266,25 @@ TEST_F(MarksTest, PropertiesChangeTheMarkInOneStep)
     EXPECT_EQ(doc.m_journal.UndoIndex(), steps);
 }
 
+TEST_F(MarksTest, StretchedFigureMovesTheMarkInProportion)
+{
+    CPgFreePoint* p = Point(100, 100);
+    Point(300, 300);
+    CPgTextMark* m = Mark(p);
+    ASSERT_NE(m, nullptr);
+    fig->RecomputeBounds();
+    const CRect from = fig->GetBoundRect().Inflated(-16);
+    const CPoint anchor = m->GetAnchor();
+    const CRect to(from.left, from.top, from.left + 2 * from.Width(), from.top + 2 * from.Height());
+    const CRect outer = to.Inflated(16);
+    fig->BeginStretch();
+    fig->Stretch(0, 0, 0, 0, outer.left, outer.top, outer.right, outer.bottom);
+    fig->EndStretch();
+    EXPECT_EQ(m->GetAnchor(), CPoint(to.left + 2 * (anchor.x - from.left), to.top + 2 * (anchor.y - from.top)));
+    // The offset follows where the mark now stands, so the point's next move keeps it.
+    EXPECT_EQ(m->GetAnchor(), p->GetPosition() + m->GetOffset());
+}
+
 // ---- Layout -----------------------------------------------------------------------------------
 
 TEST_F(MarksTest, ScriptsStartAfterTheTextAndTurnWithIt)
