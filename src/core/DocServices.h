@@ -6,6 +6,7 @@
 
 #include "core/InteractionState.h"
 #include "core/JournalOps.h"
+#include "core/MarkSettings.h"
 #include "platform/Types.h"
 
 #include <vector>
@@ -56,6 +57,8 @@ public:
     // Side count and turn (1/100 degree) chosen for the next regular polygon.
     virtual int GetPolygonSides() const = 0;
     virtual int GetPolygonAngle() const = 0;
+    // The settings the next text mark is made with.
+    virtual MarkSettings& MarkDefaults() = 0;
 };
 
 // The drawing being edited; null when there is none.

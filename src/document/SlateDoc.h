@@ -22,16 +22,6 @@ class CSlateBase;
 class CChildContainer;
 class CPgObject;
 
-// Settings for the next text mark.
-struct CMarkDefaults {
-    int nFontHeight = 370;
-    int nFontWeight = 0;
-    QString face = QStringLiteral("Times New Roman");
-    QString text = QStringLiteral("A");
-    QString sup;
-    QString sub;
-};
-
 class CSlateDoc : public CDocServices {
 public:
     CSlateDoc();
@@ -159,6 +149,7 @@ public:
     void DisarmTool() override { m_nTool = -1; }
     int GetPolygonSides() const override { return m_nPolygonSides; }
     int GetPolygonAngle() const override { return m_nPolygonAngle; }
+    MarkSettings& MarkDefaults() override { return m_markDefaults; }
 
     QString m_strPathName; // the file it was read from or saved to; empty when new
     QString m_strTitle;    // the name of a drawing not saved yet
@@ -166,7 +157,7 @@ public:
     CSlateBase* m_pCreating = nullptr;
     int m_nPolygonSides = 0;
     int m_nPolygonAngle = 0;
-    CMarkDefaults m_markDefaults;
+    MarkSettings m_markDefaults = MarkSettings::Defaults();
     int m_nDragCount = -1; // no button down
     CPoint m_ptDragStart;
     CPoint m_ptDragLast;

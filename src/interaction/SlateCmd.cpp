@@ -10,6 +10,7 @@
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
 #include "plane/Shapes.h"
+#include "plane/TextMark.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 
@@ -312,7 +313,7 @@ bool CSlateCmd::OnCommand(int id)
         return made;
     }
     case Kind::Sheet: PolygonSheet(id); return true;
-    case Kind::Mark:  // the Mark dialog comes with text marks
+    case Kind::Mark: MarkCommand(id); return true;
     case Kind::NoHandler: return false;
     }
     return false;
@@ -507,6 +508,22 @@ void CSlateCmd::PolygonSheet(int id)
     m_pDoc->m_nState = InteractionState::DrawTool;
     m_pDoc->m_nPolygonSides = sides.GetSides();
     m_pDoc->m_nPolygonAngle = NormalizeAngle(rotate.m_nAngle);
+}
+
+void CSlateCmd::MarkCommand(int id)
+{
+    DropPendingRecord();
+    if (!m_pDoc->m_bSerialMode) {
+        MarkSettings settings = m_pDoc->m_markDefaults;
+        if (!RunMarkDialog(settings)) {
+            m_pDoc->DisarmTool();
+            return;
+        }
+        m_pDoc->m_markDefaults = settings;
+    }
+    RunConstruction(id);
+    MarkSettings& defaults = m_pDoc->m_markDefaults;
+    defaults.SetText(NextMarkText(defaults.Text()));
 }
 
 void CSlateCmd::Rotate()

@@ -57,6 +57,9 @@ private:
     bool TakeTool(int id);
     CSlateBase* NewTopLevel(int typeCode);
     CSlateBase* RunConstructionTool(const Command& c);
+    // The Mark dialog on the drawing's mark settings (not in serial mode), the mark,
+    // then the next default letter.
+    void MarkCommand(int id);
     // The regular-polygon sheet: OK arms the tool with its sides and turn.
     void PolygonSheet(int id);
     void Rotate();

@@ -6,6 +6,8 @@
 #include "plane/PlaneRegistry.h"
 #include "plane/PlaneUtil.h"
 #include "plane/Points.h"
+#include "plane/TextMark.h"
+#include "resources/CommandIds.h"
 #include "platform/ActiveView.h"
 #include "platform/Archive.h"
 #include "platform/DC.h"
@@ -193,8 +195,10 @@ void CPgRightAngleMark::Draw(CDC* pDC)
         pDC->SelectPen(oldPen);
     }
     // Filled first, so the legs keep their full width over the fill.
-    StrokeStyledLine(*pDC, a.x, a.y, c.x, c.y, m_lineAttr);
-    StrokeStyledLine(*pDC, c.x, c.y, b.x, b.y, m_lineAttr);
+    // The width scales with the device like every other line's.
+    const int width = DeviceSize(m_lineAttr.nWidth, res);
+    StrokeStyledLine(*pDC, a.x, a.y, c.x, c.y, m_lineAttr.nStyle, width, m_lineAttr.crColor, m_lineAttr.bRoundEnds);
+    StrokeStyledLine(*pDC, c.x, c.y, b.x, b.y, m_lineAttr.nStyle, width, m_lineAttr.crColor, m_lineAttr.bRoundEnds);
 }
 
 void CPgRightAngleMark::DrawOutline()
@@ -430,4 +434,25 @@ void RegisterMarkClasses(CPlaneRegistry& r)
 {
     // Made by the perpendicular's command, never on its own.
     r.Register({TC_RIGHT_ANGLE_MARK, CPlaneRegistry::Create<CPgRightAngleMark>, {}});
+    // Three points; the click picks the vertex (the last of them it hits).
+    r.Register({TC_ANGLE_MARK, CPlaneRegistry::Create<CPgAngleMark>,
+                {{ID_ANGLE_MARK, nullptr, [](const std::vector<CSlateBase*>& in, int x, int y) -> CPgObject* {
+                      CPgPoint* p[3] = {InputPoint(in, 0), InputPoint(in, 1), InputPoint(in, 2)};
+                      if (in.size() != 3 || !p[0] || !p[1] || !p[2])
+                          return nullptr;
+                      int k = -1;
+                      for (int i = 0; i < 3; ++i)
+                          if (p[i]->HitTest(x, y) != HIT_NONE)
+                              k = i;
+                      return k < 0 ? nullptr : new CPgAngleMark(true, p[0], p[1], p[2], k, x, y);
+                  }}}});
+    // On any object of a figure but another text mark.
+    r.Register({TC_TEXT_MARK, CPlaneRegistry::Create<CPgTextMark>,
+                {{ID_MARK, nullptr, nullptr, [](const std::vector<CSlateBase*>& in) {
+                      CToolMade made;
+                      if (in.size() == 1 && CPgObject::IsOfFamily(in[0], FAMILY_ANY)
+                          && in[0]->GetTypeCode() != TC_TEXT_MARK)
+                          made.first = new CPgTextMark(true, static_cast<CPgObject*>(in[0]));
+                      return made;
+                  }}}});
 }

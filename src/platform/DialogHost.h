@@ -25,6 +25,8 @@ public:
     // Returns false for a control the page does not have or a value it refuses.
     virtual bool SetControl(int nControlId, const QString& value) = 0;
     virtual QString GetControl(int nControlId) const = 0;
+    // The entries of a list or combo control, in the order shown; empty for others.
+    virtual std::vector<QString> GetChoices(int nControlId) const { (void)nControlId; return {}; }
     // What OK would say of the page's fields (a number out of its range); empty
     // when they are acceptable. A refused page keeps its sheet open.
     virtual QString Validate() const { return {}; }

@@ -2,9 +2,11 @@
 
 #include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
+#include "plane/AngleMarks.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
+#include "plane/TextMark.h"
 
 #include <QStringList>
 
@@ -22,6 +24,21 @@ QString Num(double v)
 QString Rect(const CRect& r)
 {
     return QStringLiteral("[%1, %2, %3, %4]").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+}
+
+// A JSON string: quotes, backslashes and control characters escaped.
+QString Text(const QString& t)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : t) {
+        if (c == u'"' || c == u'\\')
+            out += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
 }
 
 QString Point(const CPoint& p) { return QStringLiteral("[%1, %2]").arg(p.x).arg(p.y); }
@@ -77,6 +94,21 @@ QString PlaneObject(const CPgObject* o)
                  .arg(Point(l->GetEnd2()->GetPos()))
                  .arg(l->GetEnd1()->GetId())
                  .arg(l->GetEnd2()->GetId());
+    }
+    if (auto* mark = dynamic_cast<const CPgTextMark*>(o)) {
+        const MarkSettings& m = mark->GetSettings();
+        s += QStringLiteral(", \"text\": %1, \"sup\": %2, \"sub\": %3, \"target\": %4, \"anchor\": %5, "
+                            "\"offset\": %6, \"font\": [%7, %8, %9, %10], \"face\": %11")
+                 .arg(Text(m.Text()), Text(m.Superscript()), Text(m.Subscript()))
+                 .arg(mark->GetTargetId())
+                 .arg(Point(mark->GetAnchor()), Point(mark->GetOffset()))
+                 .arg(m.Height())
+                 .arg(m.Escapement())
+                 .arg(m.IsBold() ? 1 : 0)
+                 .arg(m.IsItalic() ? 1 : 0)
+                 .arg(Text(m.Face()));
+    } else if (auto* arc = dynamic_cast<const CPgAngleMark*>(o)) {
+        s += QStringLiteral(", \"inner\": %1, \"radius\": %2").arg(arc->IsInner() ? 1 : 0).arg(Num(arc->GetRadius()));
     }
     std::vector<CPoint> corners;
     std::vector<int> cornerIds;

@@ -2,6 +2,8 @@
 
 #include "resources/Strings.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -19,14 +21,84 @@
 
 namespace {
 
-// The edit fields of the pages this window can show, by dialog identifier.
-std::vector<std::pair<int, QString>> PageFields(int dialogId)
+// How a control is shown: an edit, a list to choose from, a list that also takes
+// typed text, or a check box ("1" or "0").
+enum class FieldKind { Edit, List, EditableList, Check };
+
+struct PageField {
+    int control;
+    QString label;
+    FieldKind kind = FieldKind::Edit;
+    int maxLength = 0; // characters an edit takes; 0: no limit
+};
+
+// The fields of the pages this window can show, by dialog identifier.
+std::vector<PageField> PageFields(int dialogId)
 {
     switch (dialogId) {
     case 133: return {{1000, QStringLiteral("Number of sides:")}};
     case 164: return {{1097, QStringLiteral("Angle (degrees):")}};
+    case 249:
+        return {{1120, QStringLiteral("Text:"), FieldKind::Edit, 80},
+                {1124, QStringLiteral("Superscript:"), FieldKind::Edit, 16},
+                {1122, QStringLiteral("Subscript:"), FieldKind::Edit, 16},
+                {1119, QStringLiteral("Font:"), FieldKind::List},
+                {1123, QStringLiteral("Size:"), FieldKind::EditableList},
+                {1121, QStringLiteral("Angle:"), FieldKind::Edit},
+                {1158, QStringLiteral("Italic"), FieldKind::Check},
+                {1159, QStringLiteral("Bold"), FieldKind::Check}};
     default: return {};
     }
+}
+
+// One control's widget, filled from its page.
+QWidget* MakeFieldWidget(const PageField& f, const CPageData& page, QWidget* parent)
+{
+    const QString value = page.GetControl(f.control);
+    QWidget* w = nullptr;
+    switch (f.kind) {
+    case FieldKind::Edit: {
+        auto* edit = new QLineEdit(value, parent);
+        if (f.maxLength > 0)
+            edit->setMaxLength(f.maxLength);
+        w = edit;
+        break;
+    }
+    case FieldKind::List:
+    case FieldKind::EditableList: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(f.kind == FieldKind::EditableList);
+        for (const QString& choice : page.GetChoices(f.control))
+            combo->addItem(choice);
+        const int at = combo->findText(value);
+        if (at < 0 && f.kind == FieldKind::List && !value.isEmpty())
+            combo->addItem(value); // the record's own choice, though this screen lacks it
+        combo->setCurrentIndex(combo->findText(value));
+        if (f.kind == FieldKind::EditableList)
+            combo->setEditText(value);
+        w = combo;
+        break;
+    }
+    case FieldKind::Check: {
+        auto* box = new QCheckBox(f.label, parent);
+        box->setChecked(value == QLatin1String("1"));
+        w = box;
+        break;
+    }
+    }
+    w->setObjectName(QStringLiteral("control%1").arg(f.control));
+    return w;
+}
+
+QString FieldValue(const QWidget* w)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return edit->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
+    if (auto* box = qobject_cast<const QCheckBox*>(w))
+        return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    return {};
 }
 
 } // namespace
@@ -82,17 +154,19 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
     struct Field {
         CPageData* page;
         int control;
-        QLineEdit* edit;
+        QWidget* edit;
     };
     std::vector<Field> fields;
     for (CPageData* page : sheet.pages) {
         auto* w = new QWidget(tabs);
         auto* form = new QFormLayout(w);
-        for (const auto& [control, label] : PageFields(page->GetDialogId())) {
-            auto* edit = new QLineEdit(page->GetControl(control), w);
-            edit->setObjectName(QStringLiteral("control%1").arg(control));
-            form->addRow(new QLabel(label, w), edit);
-            fields.push_back({page, control, edit});
+        for (const PageField& f : PageFields(page->GetDialogId())) {
+            QWidget* edit = MakeFieldWidget(f, *page, w);
+            if (f.kind == FieldKind::Check)
+                form->addRow(edit);
+            else
+                form->addRow(new QLabel(f.label, w), edit);
+            fields.push_back({page, f.control, edit});
         }
         tabs->addTab(w, page->GetTitle());
     }
@@ -102,7 +176,7 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
         for (const Field& f : fields) {
-            if (!f.page->SetControl(f.control, f.edit->text())) {
+            if (!f.page->SetControl(f.control, FieldValue(f.edit))) {
                 MessageBox(QStringLiteral("The value of this field cannot be used."), MB_OK);
                 f.edit->setFocus();
                 return;

@@ -229,6 +229,48 @@ public:
         }
     }
 
+    std::vector<CPgObject*> OfType(int typeCode) const
+    {
+        std::vector<CPgObject*> out;
+        for (CPgObject* c : Children(0))
+            if (c->GetTypeCode() == typeCode)
+                out.push_back(c);
+        return out;
+    }
+
+    void Marked()
+    {
+        if (Rand(0, 2) == 0) {
+            CPgObject* p[3] = {Pick(TC_POINT), Pick(TC_POINT), Pick(TC_POINT)};
+            if (p[0] && p[1] && p[2] && p[0] != p[1] && p[1] != p[2] && p[0] != p[2]) {
+                Select({p[0], p[1], p[2]});
+                Command(ID_ANGLE_MARK);
+                Click(Spot(p[Rand(0, 2)]));
+            }
+            return;
+        }
+        CPgObject* target = Rand(0, 1) ? Pick(TC_POINT) : Pick(TC_LINE);
+        if (target) {
+            Select({target});
+            CScriptedAnswer answer;
+            answer.controls = {{1120, QString(QChar(u'A' + Rand(0, 25)))},
+                               {1124, Rand(0, 1) ? QStringLiteral("2") : QString()},
+                               {1122, Rand(0, 1) ? QStringLiteral("n") : QString()},
+                               {1121, QString::number(Rand(0, 3) * 45)}};
+            host.QueueSheetAnswer(answer);
+            Command(ID_MARK);
+            host.Clear();
+        }
+        // Now and then a mark is dragged away from its object.
+        const auto marks = OfType(TC_TEXT_MARK);
+        if (!marks.empty() && Rand(0, 1)) {
+            const CPoint at = Spot(marks[std::size_t(Rand(0, int(marks.size()) - 1))]);
+            Click(at);
+            if (doc.HitTestSelection(at.x, at.y) == HIT_PART)
+                Drag(at, CPoint(at.x + Rand(-40, 40), at.y + Rand(-40, 40)));
+        }
+    }
+
     int lastKind = -1;
     void Step()
     {
@@ -240,7 +282,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 14)) {
+        switch (lastKind = Rand(0, 15)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -358,6 +400,9 @@ public:
             break;
         case 14: // a shape reshaped or turned
             ShapeEdited();
+            break;
+        case 15: // a mark: a text mark on a point or a line, or an angle mark on three points
+            Marked();
             break;
         default: // a point on a line, placed by a click
             if (CPgObject* line = Pick(TC_LINE); line) {

@@ -35,7 +35,7 @@ TEST_F(PgObjectTest, NewObjectsTakeTheDefaultsOfTheirTime)
     EXPECT_EQ(made->GetLineAttr(), STARTUP_LINE_ATTR);
     delete made;
     EXPECT_EQ(f.CreateChild(TC_LINE), nullptr);  // abstract family
-    EXPECT_EQ(f.CreateChild(TC_ANGLE_MARK), nullptr); // not in this build yet
+    EXPECT_EQ(f.CreateChild(999999), nullptr);       // no such class
 }
 
 TEST_F(PgObjectTest, RotateModeGrowsTheInvalidRectToTheHandle)

@@ -104,12 +104,16 @@ struct Bench {
             ui.OnButtonUp(0, 560, 540);
             return true;
         }
-        const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}, {t}};
+        const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}, {t}, {a, b, t->GetVertex(0)}};
         for (const auto& inputs : choices) {
             Pick(inputs);
             if (!cmd.IsEnabled(command))
                 continue;
-            if (!cmd.OnCommand(command))
+            // A command with a dialog first (the Mark command) takes its defaults.
+            host.QueueSheetAnswer({});
+            const bool ran = cmd.OnCommand(command);
+            host.Clear();
+            if (!ran)
                 return false;
             if (tool.click) {
                 // On the first input, where a user would click it.

@@ -63,3 +63,30 @@ TEST(Dump, CoordinateSystemsShowTheirMappingAndCurves)
     EXPECT_EQ(curves[3].toObject()["branches"].toInt(), 4);
     EXPECT_EQ(curves[5].toObject()["base"].toDouble(), 2.0);
 }
+
+TEST(Dump, MarksShowTheirTextsTargetAndParents)
+{
+    QTemporaryDir dir;
+    const ProgramRun r = Figura({"--dump", WriteFixture(dir, "mark_scripts.fir.hex")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject d = QJsonDocument::fromJson(r.out).object();
+    const QJsonObject mark = Child(d, 2);
+    EXPECT_EQ(mark["type"].toInt(), 1003);
+    EXPECT_EQ(mark["text"].toString(), QStringLiteral("x"));
+    EXPECT_EQ(mark["sup"].toString(), QStringLiteral("2"));
+    EXPECT_EQ(mark["sub"].toString(), QStringLiteral("1"));
+    EXPECT_EQ(mark["target"].toInt(), 1);
+    EXPECT_EQ(mark["parents"].toArray(), (QJsonArray{1}));
+    EXPECT_EQ(mark["anchor"].toArray(), (QJsonArray{103, 203}));
+    EXPECT_EQ(mark["offset"].toArray(), (QJsonArray{5, 5}));
+    EXPECT_EQ(mark["font"].toArray(), (QJsonArray{370, 0, 0, 0}));
+
+    const ProgramRun a = Figura({"--dump", WriteFixture(dir, "angle_mark.fir.hex")});
+    ASSERT_EQ(a.status, 0) << a.err.toStdString();
+    const QJsonObject arc = Child(QJsonDocument::fromJson(a.out).object(), 4);
+    EXPECT_EQ(arc["type"].toInt(), 1090);
+    EXPECT_EQ(arc["parents"].toArray(), (QJsonArray{1, 2, 3}));
+    EXPECT_EQ(arc["rect"].toArray(), (QJsonArray{100, 80, 120, 100}));
+    EXPECT_EQ(arc["inner"].toInt(), 1);
+    EXPECT_EQ(arc["radius"].toDouble(), 20.0);
+}

@@ -2,11 +2,14 @@
 // pressed, a refusal answered.
 #include "attributes/AttrPages.h"
 #include "attributes/SidesPage.h"
+#include "plane/MarkDialog.h"
 #include "shell/QtDialogHost.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -114,4 +117,43 @@ TEST(QtSheet, CancelLeavesThePagesAsTheyWere)
     }});
     EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
     EXPECT_EQ(sides.GetControl(1000), QStringLiteral("6"));
+}
+
+TEST(QtSheet, TheMarkDialogShowsItsControlsAndWritesThemBack)
+{
+    CQtDialogHost host;
+    MarkSettings s = MarkSettings::Defaults();
+    CPgMarkDlg dlg(s);
+    CSheetData sheet{dlg.GetTitle(), {&dlg}, 0};
+    int sizes = 0;
+    QString size, angle;
+    Driver driver({[&](QWidget* w) {
+        auto* sizeBox = w->findChild<QComboBox*>(QStringLiteral("control1123"));
+        ASSERT_NE(sizeBox, nullptr);
+        sizes = sizeBox->count();
+        size = sizeBox->currentText();
+        angle = w->findChild<QLineEdit*>(QStringLiteral("control1121"))->text();
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("control1120"))->maxLength(), 80);
+        EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("control1124"))->maxLength(), 16);
+        EXPECT_NE(w->findChild<QComboBox*>(QStringLiteral("control1119")), nullptr);
+        w->findChild<QLineEdit*>(QStringLiteral("control1120"))->setText(QStringLiteral("x"));
+        w->findChild<QLineEdit*>(QStringLiteral("control1124"))->setText(QStringLiteral("2"));
+        w->findChild<QLineEdit*>(QStringLiteral("control1121"))->setText(QStringLiteral("90"));
+        sizeBox->setCurrentIndex(sizeBox->findText(QStringLiteral("12")));
+        w->findChild<QCheckBox*>(QStringLiteral("control1159"))->setChecked(true);
+        PressOk(w);
+    }});
+    ASSERT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(sizes, 17);
+    EXPECT_EQ(size, QStringLiteral("10.5"));
+    EXPECT_EQ(angle, QStringLiteral(" 0.00D"));
+    dlg.Apply(s);
+    EXPECT_EQ(s.Text(), QStringLiteral("x"));
+    EXPECT_EQ(s.Superscript(), QStringLiteral("2"));
+    EXPECT_EQ(s.Escapement(), 900);
+    EXPECT_EQ(s.Height(), 423);
+    EXPECT_TRUE(s.IsBold());
+    EXPECT_FALSE(s.IsItalic());
+    EXPECT_EQ(s.Face(), QStringLiteral("Times New Roman")); // kept, installed or not
 }
