@@ -1,6 +1,7 @@
 // The arc through three points: from end A to end B, passing the through point.
 #include "plane/Circles.h"
 
+#include "attributes/StyledStroke.h"
 #include "core/Geometry.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneUtil.h"
@@ -163,7 +164,9 @@ void CPgArc::Draw(CDC* pDC)
     const std::vector<CPoint> pts = ArcPolyline(*g);
     if (pts.size() < 2)
         return;
-    const CPen oldPen = pDC->SelectPen(CPen{PS_SOLID, DeviceSize(m_lineAttr.nWidth, res), m_lineAttr.crColor, true});
+    // Solid whatever the dash style: the width mapped as every styled line maps it.
+    const int w = StyledPenWidth(DeviceSize(m_lineAttr.nWidth, res));
+    const CPen oldPen = pDC->SelectPen(MakeStyledPen(w, m_lineAttr.crColor, m_lineAttr.bRoundEnds));
     const CBrush oldBrush = pDC->SelectBrush(CBrush{BS_NULL});
     pDC->Polyline(pts.data(), int(pts.size()));
     pDC->SelectBrush(oldBrush);
@@ -205,11 +208,7 @@ int CPgArc::HitTest(int x, int y)
     double deg = DirectionAngle(g->centre, q) / 100.0;
     if (deg < g->start)
         deg += 360;
-    const bool onArc = deg >= g->start && deg <= g->stop;
-    const auto nearEnd = [&](const CPgPoint* p) {
-        return p && IsNearPoint(p->GetPos(), q, DrawnWidthUnits(m_lineAttr) / 2 + 5, 0);
-    };
-    if (!onArc && !nearEnd(GetEndA()) && !nearEnd(GetEndB()))
+    if (!(deg >= g->start && deg <= g->stop))
         return HIT_NONE;
     m_nHitCode = HIT_INSIDE;
     return HIT_INSIDE;
