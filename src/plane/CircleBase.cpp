@@ -80,9 +80,10 @@ void CPgCircle::SetBoundRect(int left, int top, int right, int bottom)
     if (m_pCentre && OwnsCentre())
         m_pCentre->SetPos(Midpoint(CPoint(n.left, n.top), CPoint(r, b)));
     SetRadius((std::int64_t(b) - n.top) / 2);
-    CSlateBase::SetBoundRect(n.left, n.top, r, b);
-    if (m_pCentre && OwnsCentre())
-        m_pCentre->UpdateBounds();
+    // The box is always centre +- radius: an odd square would lose its last unit the
+    // next time the circle is read or moved, so a journal step or a reload would not
+    // give back what was drawn.
+    UpdateBounds();
 }
 
 // ---- Drawing -------------------------------------------------------------------------

@@ -169,7 +169,15 @@ public:
 
     // A circle made with the mouse, about a point or a triangle, touching another, a
     // point on one, or an arc through three points of one figure.
+    int circlesMade = 0;
     void CircleMade()
+    {
+        const std::size_t before = Children(TC_CIRCLE).size() + Children(TC_PLANE_OBJECT).size();
+        MakeCircle();
+        if (Children(TC_CIRCLE).size() + Children(TC_PLANE_OBJECT).size() > before)
+            ++circlesMade;
+    }
+    void MakeCircle()
     {
         switch (Rand(0, 5)) {
         case 0: {
@@ -338,7 +346,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 16)) {
+        switch (lastKind = Rand(0, 18)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -458,9 +466,11 @@ public:
             ShapeEdited();
             break;
         case 15:
+        case 17: // circles come twice as often: they have two kinds of step each
             CircleMade();
             break;
         case 16:
+        case 18:
             CircleEdited();
             break;
         default: // a point on a line, placed by a click
@@ -516,6 +526,7 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
     }
     ASSERT_GT(curves, 3u) << "the session added too few curves";
     ASSERT_TRUE(turned) << "no coordinate system was turned";
+    ASSERT_GT(s.circlesMade, 5) << "the session made too few circles and arcs";
 
     int undone = 0;
     while (s.doc.Undo())
