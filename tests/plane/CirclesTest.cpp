@@ -261,14 +261,13 @@ TEST_F(CirclesTest, PointsOnALineGiveNoCircleAndTheLastOneStays)
     auto* in = Add(new CPgTriangleCircle(true, a, b, c, 1, 0, 0));
     auto* arc = Add(new CPgArc(true, a, b, c, 2, 0, 0));
     const CRect circumRect = circum->GetBoundRect(), inRect = in->GetBoundRect();
-    const CRect arcRect = arc->GetBoundRect();
     c->SetPos(50, 0);
     Changed(c);
     EXPECT_EQ(circum->GetBoundRect(), circumRect);
     EXPECT_EQ(in->GetBoundRect(), inRect);
     EXPECT_EQ(arc->GetGeometry(), std::nullopt);
     EXPECT_EQ(arc->HitTest(50, 0), HIT_NONE);
-    (void)arcRect;
+    EXPECT_EQ(arc->GetBoundRect(), CRect(0, -1, 100, 1)); // the box of its points, no height
     c->SetPos(50, 0); // two coincident points too
     b->SetPos(50, 0);
     Changed(b);
@@ -510,11 +509,8 @@ TEST_F(CirclesTest, RecordsNamingAParentOfTheWrongFamilyAreRefused)
         {"centred circle on a line", new CPgCentredCircle(true, p, 0, 0), 4, line->GetId()},
         {"triangle circle on a side", new CPgTriangleCircle(true, t, 0, 0, 0), pointRecord + 4, t->GetSide(0)->GetId()},
         {"arc ending on a line", new CPgArc(true, p, t->GetVertex(0), t->GetVertex(1), 0, 0, 0), 4, line->GetId()},
-        {"touching circle on a point", nullptr, 0, 0},
     };
     for (const Case& k : cases) {
-        if (!k.obj)
-            continue;
         SCOPED_TRACE(k.what);
         Add(k.obj);
         std::vector<std::uint8_t> bytes = Save(doc);
