@@ -94,6 +94,8 @@ inline const std::vector<const char*>& FixtureNames()
         "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
         "xy_default.fir.hex",    "xy_curves.fir.hex",
         "mark_default.fir.hex",  "mark_scripts.fir.hex",         "mark_turned.fir.hex",  "angle_mark.fir.hex",
+        "free_circle.fir.hex",   "centred_circle.fir.hex",       "triangle_circumcircle.fir.hex",
+        "triangle_circles_points.fir.hex", "touching_circle.fir.hex", "polygon_circle.fir.hex", "arc.fir.hex",
     };
     return names;
 }

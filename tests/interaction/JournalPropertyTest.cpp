@@ -6,6 +6,7 @@
 #include "core/Geometry.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
+#include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -73,6 +74,10 @@ public:
     {
         if (o->GetBaseTypeCode() == TC_POINT)
             return static_cast<CPgPoint*>(o)->GetPos();
+        if (o->GetBaseTypeCode() == TC_CIRCLE) { // the rightmost point of the circle
+            auto* c = static_cast<CPgCircle*>(o);
+            return CPoint(c->GetCentre().x + c->GetRadius(), c->GetCentre().y);
+        }
         if (auto* t = dynamic_cast<CPgPolygon*>(o)) // the middle of side 0
             return CPoint((t->VertexPos(1).x + t->VertexPos(2).x) / 2, (t->VertexPos(1).y + t->VertexPos(2).y) / 2);
         auto* l = dynamic_cast<CPgLine*>(o);
@@ -156,6 +161,107 @@ public:
                 const CPoint grip((handle->x + arrow->x) / 2, (handle->y + arrow->y) / 2);
                 Drag(Rand(0, 3) ? grip : pivot, by(grip));
             }
+            Command(ID_ROTATE);
+            break;
+        }
+        }
+    }
+
+    // A circle made with the mouse, about a point or a triangle, touching another, a
+    // point on one, or an arc through three points of one figure.
+    int circlesMade = 0;
+    void CircleMade()
+    {
+        const std::size_t before = Children(TC_CIRCLE).size() + Children(TC_PLANE_OBJECT).size();
+        MakeCircle();
+        if (Children(TC_CIRCLE).size() + Children(TC_PLANE_OBJECT).size() > before)
+            ++circlesMade;
+    }
+    void MakeCircle()
+    {
+        switch (Rand(0, 5)) {
+        case 0: {
+            Command(ID_DRAW_CIRCLE);
+            const CPoint a = RandomPlace();
+            Drag(a, CPoint(a.x + Rand(-200, 200), a.y + Rand(-200, 200)));
+            break;
+        }
+        case 1:
+            if (CPgObject* p = Pick(TC_POINT); p) {
+                Select({p});
+                Command(ID_CENTRED_CIRCLE);
+                const CPoint at = Spot(p);
+                Drag(CPoint(at.x + Rand(-90, 90), at.y + Rand(-90, 90)), CPoint(at.x + Rand(-90, 90), at.y));
+            }
+            break;
+        case 2:
+            if (CPgObject* t = Pick(TC_POLYGON); t) {
+                Select({t});
+                Command(Rand(0, 1) ? ID_TRIANGLE_CIRCUMCIRCLE : ID_TRIANGLE_INCIRCLE);
+            }
+            break;
+        case 3:
+            if (CPgObject* c = Pick(TC_CIRCLE); c) {
+                Select({c});
+                Command(Rand(0, 1) ? ID_OBJECT_CIRCUMCIRCLE : ID_OBJECT_INCIRCLE);
+            }
+            break;
+        case 4:
+            if (CPgObject* c = Pick(TC_CIRCLE); c) {
+                Select({c});
+                Command(ID_POINT_ON_CIRCLE);
+                Click(Spot(c));
+            }
+            break;
+        default: { // three points of one figure
+            CPgObject* a = Pick(TC_POINT);
+            if (!a)
+                break;
+            std::vector<CPgObject*> same;
+            for (CPgObject* p : Children(TC_POINT))
+                if (p != a && p->GetFigure() == a->GetFigure())
+                    same.push_back(p);
+            if (same.size() < 2)
+                break;
+            CPgObject* b = same[std::size_t(Rand(0, int(same.size()) - 1))];
+            CPgObject* c = same[std::size_t(Rand(0, int(same.size()) - 1))];
+            if (b == c)
+                break;
+            Select({a, b, c});
+            Command(Rand(0, 2) ? ID_ARC_THREE_POINTS : ID_TRIANGLE_CIRCUMCIRCLE);
+            Click(Spot(Rand(0, 1) ? a : c));
+            break;
+        }
+        }
+    }
+    // A circle resized by a corner, moved by its centre, or turned.
+    void CircleEdited()
+    {
+        auto* c = static_cast<CPgCircle*>(Pick(TC_CIRCLE));
+        if (!c)
+            return;
+        Select({c});
+        if (!c->IsSelected())
+            return;
+        const CPoint to(Rand(-60, 60), Rand(-60, 60));
+        switch (Rand(0, 2)) {
+        case 0: {
+            const CPoint at = GetCornerPoints(c->GetBoundRect(), 4)[std::size_t(Rand(0, 3))];
+            if (c->HitTest(at.x, at.y) == HIT_HANDLE)
+                Drag(at, CPoint(at.x + to.x, at.y + to.y));
+            break;
+        }
+        case 1: {
+            const CPoint at = c->GetCentre();
+            if (c->HitTest(at.x, at.y) != HIT_NONE)
+                Drag(at, CPoint(at.x + to.x, at.y + to.y));
+            break;
+        }
+        default: {
+            Command(ID_ROTATE);
+            const auto grip = PolarPoint(c->GetPivot(), 87, -c->GetAngle());
+            if (grip && c->IsSelected() && c->HitTest(grip->x, grip->y) == HIT_ROTATE)
+                Drag(*grip, CPoint(grip->x + to.x, grip->y + to.y));
             Command(ID_ROTATE);
             break;
         }
@@ -282,7 +388,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 15)) {
+        switch (lastKind = Rand(0, 19)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -401,7 +507,15 @@ public:
         case 14: // a shape reshaped or turned
             ShapeEdited();
             break;
-        case 15: // a mark: a text mark on a point or a line, or an angle mark on three points
+        case 15:
+        case 17: // circles come twice as often: they have two kinds of step each
+            CircleMade();
+            break;
+        case 16:
+        case 18:
+            CircleEdited();
+            break;
+        case 19: // a mark: a text mark on a point or a line, or an angle mark on three points
             Marked();
             break;
         default: // a point on a line, placed by a click
@@ -457,6 +571,7 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
     }
     ASSERT_GT(curves, 3u) << "the session added too few curves";
     ASSERT_TRUE(turned) << "no coordinate system was turned";
+    ASSERT_GT(s.circlesMade, 5) << "the session made too few circles and arcs";
 
     int undone = 0;
     while (s.doc.Undo())
