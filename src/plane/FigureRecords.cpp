@@ -53,6 +53,8 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
         return false;
     }
     m_children.reserve(m_children.size() + std::size_t(count));
+    m_index.reserve(m_index.size() + std::size_t(count));
+    m_indexed.reserve(m_indexed.size() + std::size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const int code = ar.ReadInt32();
         CPgObject* child = ar.Failed() ? nullptr : CreateChild(code);

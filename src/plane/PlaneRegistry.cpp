@@ -29,14 +29,20 @@ void CPlaneRegistry::Register(CPlaneClass c)
     Q_ASSERT(!FindClass(c.typeCode));
     for ([[maybe_unused]] const CPlaneTool& t : c.tools)
         Q_ASSERT(!FindTool(t.command) && (!!t.press + !!t.click + !!t.build) == 1);
+    const int slot = c.typeCode - kFirstCode;
+    Q_ASSERT(slot >= 0 && slot < 0x8000);
+    if (std::size_t(slot) >= m_byCode.size())
+        m_byCode.resize(std::size_t(slot) + 1, 0);
     m_classes.push_back(std::move(c));
+    m_byCode[std::size_t(slot)] = std::uint16_t(m_classes.size());
 }
 
 const CPlaneClass* CPlaneRegistry::FindClass(int typeCode) const
 {
-    const auto it = std::find_if(m_classes.begin(), m_classes.end(),
-                                 [typeCode](const CPlaneClass& c) { return c.typeCode == typeCode; });
-    return it == m_classes.end() ? nullptr : &*it;
+    const unsigned slot = unsigned(typeCode) - unsigned(kFirstCode); // codes below wrap far out
+    if (slot >= m_byCode.size() || m_byCode[slot] == 0)
+        return nullptr;
+    return &m_classes[m_byCode[slot] - 1u];
 }
 
 const CPlaneTool* CPlaneRegistry::FindTool(int command) const

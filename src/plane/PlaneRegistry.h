@@ -7,6 +7,7 @@
 // (or one section of a family file) plus its registration line.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class CPgObject;
@@ -65,6 +66,10 @@ public:
 
 private:
     std::vector<CPlaneClass> m_classes;
+    // Index into m_classes + 1 by type code - kFirstCode (0: none): a drawing of
+    // 100,000 objects looks a class up for each of them.
+    static constexpr int kFirstCode = 1000;
+    std::vector<std::uint16_t> m_byCode;
 };
 
 // The registration function of each family (one section each in the family files).
