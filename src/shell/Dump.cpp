@@ -5,6 +5,7 @@
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
+#include "platform/Archive.h"
 
 #include <QStringList>
 
@@ -22,6 +23,21 @@ QString Num(double v)
 QString Rect(const CRect& r)
 {
     return QStringLiteral("[%1, %2, %3, %4]").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+}
+
+// A JSON string: quotes, backslashes and control characters escaped.
+QString JsonString(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
 }
 
 QString Point(const CPoint& p) { return QStringLiteral("[%1, %2]").arg(p.x).arg(p.y); }
@@ -98,6 +114,9 @@ QString Curve(const CXyCurve* c)
              .arg(qint64(c->GetColor()))
              .arg(c->GetPenWidth())
              .arg(c->GetRotation());
+    c->ForEachText([&](const char* name, const std::string& text) {
+        s += QStringLiteral(", \"%1\": ").arg(QLatin1String(name)) + JsonString(DecodeStoredText(text));
+    });
     c->ForEachParam([&](const char* name, double v) {
         s += QStringLiteral(", \"%1\": %2").arg(QLatin1String(name), Num(v));
     });
