@@ -4,6 +4,7 @@
 // crash, and a watch on the heap that bounds what reading an input may allocate.
 
 #include "analytic/XyCoordSystem.h"
+#include "analytic/XyExprCurves.h"
 #include "document/SlateDoc.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
@@ -120,7 +121,8 @@ inline void MaybeWriteSeeds(const std::vector<std::pair<std::string, QByteArray>
 inline std::vector<std::pair<std::string, Bytes>> CurveSeeds()
 {
     std::vector<std::pair<std::string, Bytes>> seeds;
-    for (int type : {TC_XY_LINE, TC_TRIG_CURVE, TC_PARABOLA, TC_HYPERBOLA, TC_XY_ELLIPSE, TC_EXP_LOG_CURVE}) {
+    for (int type : {TC_XY_LINE, TC_TRIG_CURVE, TC_PARABOLA, TC_HYPERBOLA, TC_XY_ELLIPSE, TC_EXP_LOG_CURVE,
+                     TC_FUNCTION_CURVE, TC_POLAR_CURVE, TC_PARAMETRIC_CURVE}) {
         CSlateDoc doc;
         CActiveDocScope active(&doc);
         auto* system = new CXyCoordSystem(true);
@@ -128,6 +130,20 @@ inline std::vector<std::pair<std::string, Bytes>> CurveSeeds()
         doc.AddObject(system);
         CXyCurve* curve = CXyCoordSystem::MakeCurve(type);
         curve->SetId(doc.TakeNextId());
+        // The expression curves start empty: a text of their variable.
+        if (auto* f = dynamic_cast<CXyFunctionCurve*>(curve)) {
+            f->m_strExpr = "sin(x)/x";
+            f->Compile();
+        }
+        if (auto* r = dynamic_cast<CXyPolarCurve*>(curve)) {
+            r->m_strExpr = "cos(3*t)";
+            r->Compile();
+        }
+        if (auto* p = dynamic_cast<CXyParametricCurve*>(curve)) {
+            p->m_strExprX = "4*sin(3*t)";
+            p->m_strExprY = "3*sin(2*t)";
+            p->Compile();
+        }
         system->AddCurve(curve);
         curve->Recalc();
         seeds.emplace_back("xy_" + std::to_string(type), Save(doc));

@@ -78,6 +78,8 @@ struct XySamples {
 // the vector registers are dirty (as Qt's drawing code leaves them): cleared once
 // before a whole run is sampled.
 void ClearUpperVectorState();
+// Off only in the benchmark that shows what the clearing saves.
+void SetUpperVectorClearing(bool on);
 
 class CXyCurve : public CSlateBase {
 public:

@@ -99,7 +99,8 @@ public:
     void Draw(CDC* pDC) override;
     void Normalize() override;
     void Sample(const XyMapping& m, XySamples& out) const override;
-    bool HitCurve(const XyMapping& m, CPoint p) const override { return true; } // anywhere inside its bounds
+    // Anywhere inside its bounds, once it can be drawn.
+    bool HitCurve(const XyMapping& m, CPoint p) const override { return m_exprX.IsValid() && m_exprY.IsValid(); }
     void ForEachParam(const std::function<void(const char*, double)>& fn) const override;
     void ForEachText(const std::function<void(const char*, const std::string&)>& fn) const override;
     const std::string* BrokenExpression() const override;
