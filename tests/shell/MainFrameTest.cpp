@@ -262,9 +262,11 @@ TEST(MainFrame, ACurveWhoseExpressionDoesNotCompileOpensSaysSoOnceAndKeepsItsTex
         doc.AddObject(sys);
         auto* good = static_cast<CXyFunctionCurve*>(sys->CreateCurve(TC_FUNCTION_CURVE));
         good->m_strExpr = "x/2";
+        good->SetId(doc.TakeNextId());
         good->Compile();
         auto* bad = static_cast<CXyFunctionCurve*>(sys->CreateCurve(TC_FUNCTION_CURVE));
         bad->m_strExpr = "sqrt(x";
+        bad->SetId(doc.TakeNextId());
         sys->RecalcCurves();
         ASSERT_TRUE(doc.SaveFile(path));
     }
