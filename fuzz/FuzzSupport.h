@@ -93,7 +93,7 @@ inline const std::vector<const char*>& FixtureNames()
         "perpendicular.fir.hex", "perpendicular_stored.fir.hex", "foot_segment.fir.hex",
         "triangle.fir.hex",      "similar_triangle.fir.hex",
         "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
-        "xy_default.fir.hex",    "xy_curves.fir.hex",
+        "xy_default.fir.hex",    "xy_curves.fir.hex",            "xy_expr.fir.hex",
     };
     return names;
 }
