@@ -373,3 +373,34 @@ TEST(XyRecords, AStoredExpressionThatDoesNotCompileLoadsAndKeepsItsText)
     c->Recalc();
     EXPECT_EQ(c->GetBoundRect(), CRect());
 }
+
+TEST(XyRecords, LongAndDeepStoredExpressionsAreKeptButNotDrawn)
+{
+    // Texts past the compiler's limits, stored with the 16-bit and the 32-bit length
+    // prefix: read, kept, refused by the compiler without harm, saved back unchanged.
+    const std::string deep = std::string(5000, '(') + "x" + std::string(5000, ')');
+    std::string longText;
+    for (int i = 0; i < 20000; ++i) // 80,001 characters: the 32-bit prefix
+        longText += "x+1+";
+    longText += "x";
+    for (const std::string& text : {deep, longText}) {
+        CSlateDoc doc;
+        {
+            CActiveDocScope active(&doc);
+            auto* sys = new CXyCoordSystem(true);
+            sys->SetBoundRect(0, 0, 600, 400);
+            doc.AddObject(sys);
+            auto* f = static_cast<CXyFunctionCurve*>(sys->CreateCurve(TC_FUNCTION_CURVE));
+            f->SetId(doc.TakeNextId());
+            f->m_strExpr = text;
+            EXPECT_FALSE(f->Compile());
+        }
+        const auto bytes = Save(doc);
+        CSlateDoc loaded;
+        ASSERT_TRUE(Load(loaded, bytes)) << text.size();
+        const CXyCurve* c = System(loaded)->GetCurves()[0];
+        ASSERT_NE(c->BrokenExpression(), nullptr);
+        EXPECT_EQ(*c->BrokenExpression(), text);
+        EXPECT_EQ(Save(loaded), bytes);
+    }
+}
