@@ -3,6 +3,7 @@
 // whose stored range is far wider than what can be seen.
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyCurves.h"
+#include "analytic/XyExprCurves.h"
 #include "document/SlateDoc.h"
 #include "platform/DC.h"
 #include "platform/Resolution.h"
@@ -153,6 +154,76 @@ void BM_DrawSineOfRange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DrawSineOfRange)->Arg(20)->Arg(1000000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Leaves the upper halves of the vector registers dirty, as Qt's drawing code does.
+void DirtyUpperHalves()
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (__builtin_cpu_supports("avx"))
+        asm volatile("vpcmpeqd %%ymm15, %%ymm15, %%ymm15" ::: "xmm15");
+#endif
+}
+
+// The three expression curves of the example drawing, sampled at 144 dpi in a frame of
+// 1080 x 800 with 85 pixels a tick: y = sin(x)/x one value per pixel column (1,105
+// values), the rose r = cos(3t) and the Lissajous curve walked adaptively. Arg 0 picks
+// the curve; arg 1: 0 clean registers, 1 upper halves dirtied before every sampling
+// (which clears them first, as drawing does), 2 dirtied with the clearing switched
+// off. Target: 1 costs what 0 costs.
+void BM_SampleExpressionCurve(benchmark::State& state)
+{
+    ComputePageExtent(std::nullopt);
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    auto* sys = new CXyCoordSystem(true);
+    sys->SetBoundRect(60, 60, 1140, 860);
+    sys->m_nScaleX = sys->m_nScaleY = 1500;
+    doc.AddObject(sys);
+    CXyCurve* curve = nullptr;
+    switch (state.range(0)) {
+    case 0: {
+        auto* f = static_cast<CXyFunctionCurve*>(sys->CreateCurve(TC_FUNCTION_CURVE));
+        f->m_strExpr = "sin(x)/x", f->m_dStart = -6.5, f->m_dEnd = 6.5;
+        curve = f;
+        break;
+    }
+    case 1: {
+        auto* r = static_cast<CXyPolarCurve*>(sys->CreateCurve(TC_POLAR_CURVE));
+        r->m_strExpr = "cos(3*t)", r->m_dStart = 0, r->m_dEnd = 2;
+        curve = r;
+        break;
+    }
+    default: {
+        auto* p = static_cast<CXyParametricCurve*>(sys->CreateCurve(TC_PARAMETRIC_CURVE));
+        p->m_strExprX = "4*sin(3*t)", p->m_strExprY = "3*sin(2*t)", p->m_dTs = 0, p->m_dTe = 6.2832;
+        curve = p;
+        break;
+    }
+    }
+    sys->ComputeMetrics();
+    curve->Normalize();
+    XyMapping m;
+    XySamples s;
+    if (!curve->GetMapping(144, m) || (curve->Sample(m, s), s.points.size() < 500)) {
+        state.SkipWithError("the curve has no points");
+        return;
+    }
+    const int mode = int(state.range(1));
+    SetUpperVectorClearing(mode != 2);
+    for (auto _ : state) {
+        s.Clear();
+        if (mode != 0)
+            DirtyUpperHalves();
+        curve->Sample(m, s);
+        benchmark::DoNotOptimize(s.points.data());
+    }
+    SetUpperVectorClearing(true);
+    static const char* const names[] = {"sin(x)/x", "rose", "Lissajous"};
+    static const char* const modes[] = {"clean", "dirty, cleared", "dirty, not cleared"};
+    state.SetLabel(std::string(names[state.range(0)]) + ", " + modes[mode] + ", " + std::to_string(s.points.size())
+                   + " points");
+}
+BENCHMARK(BM_SampleExpressionCurve)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // crash, and a watch on the heap that bounds what reading an input may allocate.
 
 #include "analytic/XyCoordSystem.h"
+#include "analytic/XyExprCurves.h"
 #include "document/SlateDoc.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
@@ -92,7 +93,7 @@ inline const std::vector<const char*>& FixtureNames()
         "perpendicular.fir.hex", "perpendicular_stored.fir.hex", "foot_segment.fir.hex",
         "triangle.fir.hex",      "similar_triangle.fir.hex",
         "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
-        "xy_default.fir.hex",    "xy_curves.fir.hex",
+        "xy_default.fir.hex",    "xy_curves.fir.hex",            "xy_expr.fir.hex",
         "mark_default.fir.hex",  "mark_scripts.fir.hex",         "mark_turned.fir.hex",  "angle_mark.fir.hex",
         "free_circle.fir.hex",   "centred_circle.fir.hex",       "triangle_circumcircle.fir.hex",
         "triangle_circles_points.fir.hex", "touching_circle.fir.hex", "polygon_circle.fir.hex", "arc.fir.hex",
@@ -123,7 +124,8 @@ inline void MaybeWriteSeeds(const std::vector<std::pair<std::string, QByteArray>
 inline std::vector<std::pair<std::string, Bytes>> CurveSeeds()
 {
     std::vector<std::pair<std::string, Bytes>> seeds;
-    for (int type : {TC_XY_LINE, TC_TRIG_CURVE, TC_PARABOLA, TC_HYPERBOLA, TC_XY_ELLIPSE, TC_EXP_LOG_CURVE}) {
+    for (int type : {TC_XY_LINE, TC_TRIG_CURVE, TC_PARABOLA, TC_HYPERBOLA, TC_XY_ELLIPSE, TC_EXP_LOG_CURVE,
+                     TC_FUNCTION_CURVE, TC_POLAR_CURVE, TC_PARAMETRIC_CURVE}) {
         CSlateDoc doc;
         CActiveDocScope active(&doc);
         auto* system = new CXyCoordSystem(true);
@@ -131,6 +133,20 @@ inline std::vector<std::pair<std::string, Bytes>> CurveSeeds()
         doc.AddObject(system);
         CXyCurve* curve = CXyCoordSystem::MakeCurve(type);
         curve->SetId(doc.TakeNextId());
+        // The expression curves start empty: a text of their variable.
+        if (auto* f = dynamic_cast<CXyFunctionCurve*>(curve)) {
+            f->m_strExpr = "sin(x)/x";
+            f->Compile();
+        }
+        if (auto* r = dynamic_cast<CXyPolarCurve*>(curve)) {
+            r->m_strExpr = "cos(3*t)";
+            r->Compile();
+        }
+        if (auto* p = dynamic_cast<CXyParametricCurve*>(curve)) {
+            p->m_strExprX = "4*sin(3*t)";
+            p->m_strExprY = "3*sin(2*t)";
+            p->Compile();
+        }
         system->AddCurve(curve);
         curve->Recalc();
         seeds.emplace_back("xy_" + std::to_string(type), Save(doc));

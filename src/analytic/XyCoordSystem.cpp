@@ -2,6 +2,7 @@
 #include "analytic/XyCoordSystem.h"
 
 #include "analytic/XyCurves.h"
+#include "analytic/XyExprCurves.h"
 #include "core/DocServices.h"
 #include "core/Geometry.h"
 #include "platform/Archive.h"
@@ -228,7 +229,10 @@ CXyCurve* CXyCoordSystem::MakeCurve(int typeCode)
     case TC_HYPERBOLA: return new CXyHyperbola();
     case TC_XY_ELLIPSE: return new CXyEllipse();
     case TC_EXP_LOG_CURVE: return new CXyExpLogCurve();
-    default: return nullptr; // expression curves join with their classes
+    case TC_FUNCTION_CURVE: return new CXyFunctionCurve();
+    case TC_POLAR_CURVE: return new CXyPolarCurve();
+    case TC_PARAMETRIC_CURVE: return new CXyParametricCurve();
+    default: return nullptr;
     }
 }
 

@@ -31,11 +31,17 @@ int ClampInt(double v)
 
 } // namespace
 
+namespace {
+bool g_bClearUpper = true;
+} // namespace
+
+void SetUpperVectorClearing(bool on) { g_bClearUpper = on; }
+
 void ClearUpperVectorState()
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
+    if (avx && g_bClearUpper)
         asm volatile("vzeroupper" ::: "memory");
 #endif
 }

@@ -78,6 +78,8 @@ struct XySamples {
 // the vector registers are dirty (as Qt's drawing code leaves them): cleared once
 // before a whole run is sampled.
 void ClearUpperVectorState();
+// Off only in the benchmark that shows what the clearing saves.
+void SetUpperVectorClearing(bool on);
 
 class CXyCurve : public CSlateBase {
 public:
@@ -123,6 +125,11 @@ public:
 
     // The parameters of the class by name, for the dump; the ints are stored as ints.
     virtual void ForEachParam(const std::function<void(const char*, double)>& fn) const {}
+    // The texts of the class by name (the expressions of expression curves), as stored.
+    virtual void ForEachText(const std::function<void(const char*, const std::string&)>& fn) const {}
+    // An expression that does not compile (the curve then draws nothing): its text as
+    // stored, or null when every expression of the curve is usable.
+    virtual const std::string* BrokenExpression() const { return nullptr; }
 
     // Colour, width, rotation.
     COLORREF GetColor() const { return m_crColor; }

@@ -3,6 +3,7 @@
 
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyCurves.h"
+#include "analytic/XyExprCurves.h"
 #include "core/DocServices.h"
 #include "core/UndoJournal.h"
 #include "resources/CommandIds.h"
@@ -132,8 +133,20 @@ double CXyCurvePage::Get(int control) const
     return 0;
 }
 
+void CXyCurvePage::Set(int control, double value)
+{
+    for (Field& f : m_fields)
+        if (f.control == control)
+            f.value = value;
+}
+
 bool CXyCurvePage::SetControl(int id, const QString& value)
 {
+    for (Text& t : m_texts)
+        if (t.control == id) {
+            t.value = value.toUtf8().toStdString();
+            return true;
+        }
     for (Field& f : m_fields) {
         if (f.control != id)
             continue;
@@ -170,6 +183,11 @@ bool CXyCurvePage::SetControl(int id, const QString& value)
 
 QString CXyCurvePage::GetControl(int id) const
 {
+    for (const Text& t : m_texts)
+        if (t.control == id)
+            return QString::fromUtf8(t.value.data(), qsizetype(t.value.size()));
+    if (IsExpressionPage() && id == 1070)
+        return QString::fromUtf8(m_strResults.data(), qsizetype(m_strResults.size()));
     for (const Field& f : m_fields)
         if (f.control == id)
             return QString::number(f.value, 'g', 17);
@@ -247,6 +265,28 @@ CXyCurve* CXyCurvePage::MakeCurve() const
         c->m_dEnd = Get(c->m_nForm ? 1053 : 1051);
         return c;
     }
+    case 152: case 153: {
+        auto* c = new CXyFunctionCurve();
+        c->m_nKind = m_nDialogId - 152;
+        c->m_strExpr = m_texts[0].value;
+        c->m_dStart = Get(1069), c->m_dEnd = Get(1071);
+        return c;
+    }
+    case 156: case 157: {
+        auto* c = new CXyPolarCurve();
+        c->m_nKind = m_nDialogId - 156;
+        c->m_strExpr = m_texts[0].value;
+        c->m_dStart = Get(1069), c->m_dEnd = Get(1071);
+        c->m_bPiUnit = m_nPi == 1 ? 1 : 0;
+        return c;
+    }
+    case 158: {
+        auto* c = new CXyParametricCurve();
+        c->m_strExprX = m_texts[0].value;
+        c->m_strExprY = m_texts[1].value;
+        c->m_dTs = Get(1069), c->m_dTe = Get(1071);
+        return c;
+    }
     case 154: case 155: {
         auto* c = new CXyExpLogCurve();
         c->m_nKind = m_nDialogId - 154;
@@ -258,6 +298,38 @@ CXyCurve* CXyCurvePage::MakeCurve() const
     }
 }
 
+bool CXyCurvePage::RunTest()
+{
+    if (!IsExpressionPage())
+        return true;
+    double start = Get(1069), end = Get(1071);
+    const char* variable = m_nDialogId == 153 ? "y" : m_nDialogId == 156 ? "t" : m_nDialogId == 157 ? "r" : "x";
+    const bool passed = m_nDialogId == 158
+        ? XyTestParametric(m_texts[0].value, m_texts[1].value, start, end, m_strResults)
+        : XyTestExpression(m_texts[0].value, variable, start, end, m_strResults);
+    Set(1069, start);
+    Set(1071, end);
+    return passed;
+}
+
+QString CXyCurvePage::RefusalMessage() const
+{
+    if (m_nDialogId == 158)
+        return QStringLiteral("The Equation is not right.");
+    const char* lead = m_nDialogId == 153 ? "x = " : m_nDialogId == 156 ? "r = " : m_nDialogId == 157 ? "t = " : "y = ";
+    const std::string& text = m_texts[0].value;
+    return QStringLiteral("The Equation ") + QLatin1String(lead) + QString::fromUtf8(text.data(), qsizetype(text.size()))
+        + QStringLiteral(" is not right.");
+}
+
+QString CXyCurvePage::Validate() const
+{
+    if (!IsExpressionPage())
+        return {};
+    CXyCurvePage trial(*this);
+    return trial.RunTest() ? QString() : RefusalMessage();
+}
+
 int CurveSheetTitle(int command)
 {
     switch (command) {
@@ -265,6 +337,9 @@ int CurveSheetTitle(int command)
     case ID_CURVE_TRIGONOMETRIC: return IDS_TRIG_SHEET;
     case ID_CURVE_CONIC: return IDS_CONIC_SHEET;
     case ID_CURVE_EXP_LOG: return IDS_EXP_LOG_SHEET;
+    case ID_CURVE_FUNCTION: return IDS_FUNCTION_SHEET;
+    case ID_CURVE_POLAR: return IDS_POLAR_SHEET;
+    case ID_CURVE_PARAMETRIC: return IDS_PARAMETRIC_SHEET;
     default: return 0;
     }
 }
@@ -331,6 +406,20 @@ std::vector<std::unique_ptr<CXyCurvePage>> MakeCurvePages(int command)
                 {{1059, 1, false}, {1058, 2.71828, false}, {1055, 1, false}, {1057, 0, false}, {1063, 0, false},
                  {1050, xs, false}, {1051, xe, false}});
         break;
+    case ID_CURVE_FUNCTION:
+        add(152, "y = f(x)", {{1069, -6, false}, {1071, 6, false}}).m_texts = {{1066, {}}};
+        add(153, "x = f(y)", {{1069, -6, false}, {1071, 6, false}}).m_texts = {{1066, {}}};
+        break;
+    case ID_CURVE_POLAR: {
+        CXyCurvePage& p = add(156, "Polar Coordinate  r = f(t)", {{1069, -2, true}, {1071, 2, true}});
+        p.m_texts = {{1066, {}}};
+        p.m_nPi = 1;
+        add(157, "Polar Coordinate t = f(r)", {{1069, -6, false}, {1071, 6, false}}).m_texts = {{1066, {}}};
+        break;
+    }
+    case ID_CURVE_PARAMETRIC:
+        add(158, "Parametric", {{1069, -6, false}, {1071, 6, false}}).m_texts = {{1066, {}}, {1067, {}}};
+        break;
     default: break;
     }
     return pages;
@@ -353,7 +442,20 @@ bool CXyCoordSystem::OnCurveCommand(int command)
     for (auto& p : pages)
         sheet.pages.push_back(p.get());
     sheet.bTakeAsOpened = true; // until the pages have windows: their starting values
-    const int page = GetDialogHost().RunSheet(sheet) == IDOK ? (sheet.nActivePage >= 0 ? sheet.nActivePage : 0) : -1;
+    sheet.bActivePageOnly = true; // one curve, of the page the sheet closed on
+    int page = -1;
+    while (GetDialogHost().RunSheet(sheet) == IDOK) {
+        page = sheet.nActivePage >= 0 ? sheet.nActivePage : 0;
+        if (page >= int(pages.size()))
+            break;
+        // An expression page takes only what passes its Test; the sheet opens again
+        // on the same page.
+        if (pages[std::size_t(page)]->RunTest())
+            break;
+        ShowMessage(pages[std::size_t(page)]->RefusalMessage());
+        sheet.nStartPage = page;
+        page = -1;
+    }
     CXyCurve* curve = page >= 0 && page < int(pages.size()) ? pages[std::size_t(page)]->MakeCurve() : nullptr;
     if (!curve) {
         if (record)

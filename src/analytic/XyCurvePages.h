@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CXyCoordSystem;
@@ -30,7 +31,8 @@ public:
 };
 
 // One creating page of a curve sheet: numeric fields by control, the "PI as angle
-// unit" box and the form radio group where the page has them.
+// unit" box and the form radio group where the page has them; an expression page
+// adds its expression texts, the Test routine and its results box (1070).
 class CXyCurvePage : public CPageData {
 public:
     struct Field {
@@ -46,8 +48,25 @@ public:
     QString GetControl(int id) const override;
 
     double Get(int control) const;
+    void Set(int control, double value);
     // A new curve of the page's kind with the page's values (no identifier yet).
     CXyCurve* MakeCurve() const;
+
+    // Expression pages (152, 153, 156, 157, 158).
+    bool IsExpressionPage() const { return !m_texts.empty(); }
+    // The Test routine on the page's fields: the range comes back ordered and the
+    // results text is set; true when the expression passed.
+    bool RunTest();
+    // What OK says of an expression that does not pass, as the page's message.
+    QString Validate() const override;
+    QString RefusalMessage() const;
+
+    struct Text {
+        int control;
+        std::string value; // as typed, UTF-8
+    };
+    std::vector<Text> m_texts;
+    std::string m_strResults;
 
     int m_nDialogId;
     QString m_caption;

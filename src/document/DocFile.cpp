@@ -230,6 +230,28 @@ bool CSlateDoc::LoadFile(const QString& path, QString* error)
     return true;
 }
 
+QString CSlateDoc::UnusableExpressionNotice() const
+{
+    int count = 0;
+    const std::string* first = nullptr;
+    for (const CSlateBase* obj : m_objects)
+        if (const auto* system = dynamic_cast<const CXyCoordSystem*>(obj))
+            for (const CXyCurve* curve : system->GetCurves())
+                if (const std::string* text = curve->BrokenExpression()) {
+                    if (!first)
+                        first = text;
+                    ++count;
+                }
+    if (count == 0)
+        return {};
+    if (count > 1)
+        return QStringLiteral("%1 curve expressions do not compile; those curves are not drawn.").arg(count);
+    QString text = DecodeStoredText(*first);
+    if (text.size() > 60)
+        text = text.left(60) + QStringLiteral("...");
+    return QStringLiteral("The curve expression \"%1\" does not compile; the curve is not drawn.").arg(text);
+}
+
 bool CSlateDoc::SaveFile(const QString& path, QString* error)
 {
     CMemFile mem;

@@ -46,6 +46,10 @@ public:
     bool Serialize(CArchive& ar);
     bool LoadFile(const QString& path, QString* error = nullptr);
     bool SaveFile(const QString& path, QString* error = nullptr);
+    // What a freshly read drawing cannot show: curves whose stored expression does
+    // not compile (they keep their text and draw nothing). Empty when all is well;
+    // said once, in the status bar, when the drawing opens.
+    QString UnusableExpressionNotice() const;
     // Identifiers a record names outside an object's own base record: a
     // perpendicular from a point keeps its foot's in its reserved word. `wanted`
     // (0 or less for none) is what the caller found free among the objects read

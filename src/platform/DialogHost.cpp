@@ -33,8 +33,8 @@ void CScriptedDialogHost::Notify(const QString& text) { m_messages.push_back(tex
 
 QString SheetRefusal(const CSheetData& sheet)
 {
-    for (const CPageData* page : sheet.pages)
-        if (page)
+    for (std::size_t i = 0; i < sheet.pages.size(); ++i)
+        if (const CPageData* page = sheet.pages[i]; page && (!sheet.bActivePageOnly || int(i) == sheet.nActivePage))
             if (QString refusal = page->Validate(); !refusal.isEmpty())
                 return refusal;
     return {};

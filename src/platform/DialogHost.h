@@ -41,6 +41,9 @@ struct CSheetData {
     // A sheet whose pages have no window yet: a window host takes it as it opens
     // (OK on the start page) instead of cancelling it.
     bool bTakeAsOpened = false;
+    // Only the page the sheet closes on is checked on OK (a sheet whose pages are
+    // alternatives, one of which makes the result).
+    bool bActivePageOnly = false;
 };
 
 // The first page refusal of a sheet, or empty.

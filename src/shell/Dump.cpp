@@ -8,6 +8,7 @@
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "plane/TextMark.h"
+#include "platform/Archive.h"
 
 #include <QStringList>
 
@@ -28,14 +29,14 @@ QString Rect(const CRect& r)
 }
 
 // A JSON string: quotes, backslashes and control characters escaped.
-QString Text(const QString& t)
+QString JsonString(const QString& text)
 {
     QString out = QStringLiteral("\"");
-    for (const QChar c : t) {
-        if (c == u'"' || c == u'\\')
+    for (QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
             out += QLatin1Char('\\') + c;
         else if (c.unicode() < 0x20)
-            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }
@@ -106,14 +107,14 @@ QString PlaneObject(const CPgObject* o)
         const MarkSettings& m = mark->GetSettings();
         s += QStringLiteral(", \"text\": %1, \"sup\": %2, \"sub\": %3, \"target\": %4, \"anchor\": %5, "
                             "\"offset\": %6, \"font\": [%7, %8, %9, %10], \"face\": %11")
-                 .arg(Text(m.Text()), Text(m.Superscript()), Text(m.Subscript()))
+                 .arg(JsonString(m.Text()), JsonString(m.Superscript()), JsonString(m.Subscript()))
                  .arg(mark->GetTargetId())
                  .arg(Point(mark->GetAnchor()), Point(mark->GetOffset()))
                  .arg(m.Height())
                  .arg(m.Escapement())
                  .arg(m.IsBold() ? 1 : 0)
                  .arg(m.IsItalic() ? 1 : 0)
-                 .arg(Text(m.Face()));
+                 .arg(JsonString(m.Face()));
     } else if (auto* arc = dynamic_cast<const CPgAngleMark*>(o)) {
         s += QStringLiteral(", \"inner\": %1, \"radius\": %2").arg(arc->IsInner() ? 1 : 0).arg(Num(arc->GetRadius()));
     }
@@ -137,6 +138,9 @@ QString Curve(const CXyCurve* c)
              .arg(qint64(c->GetColor()))
              .arg(c->GetPenWidth())
              .arg(c->GetRotation());
+    c->ForEachText([&](const char* name, const std::string& text) {
+        s += QStringLiteral(", \"%1\": ").arg(QLatin1String(name)) + JsonString(DecodeStoredText(text));
+    });
     c->ForEachParam([&](const char* name, double v) {
         s += QStringLiteral(", \"%1\": %2").arg(QLatin1String(name), Num(v));
     });

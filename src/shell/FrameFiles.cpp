@@ -7,6 +7,7 @@
 #include "shell/ShellIds.h"
 
 #include <QDir>
+#include <QStatusBar>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -69,7 +70,10 @@ CChildFrame* CMainFrame::OpenFile(const QString& path)
     }
     doc->m_strPathName = QFileInfo(path).absoluteFilePath();
     AddRecentFile(doc->m_strPathName);
-    return AddChild(doc, TitleFor(doc.get()));
+    CChildFrame* child = AddChild(doc, TitleFor(doc.get()));
+    if (const QString notice = doc->UnusableExpressionNotice(); !notice.isEmpty())
+        statusBar()->showMessage(notice);
+    return child;
 }
 
 bool CMainFrame::SaveDocument(CSlateDoc* doc, bool bAskName)

@@ -47,6 +47,17 @@ std::vector<PageField> PageFields(int dialogId)
                 {1121, QStringLiteral("Angle:"), FieldKind::Edit},
                 {1158, QStringLiteral("Italic"), FieldKind::Check},
                 {1159, QStringLiteral("Bold"), FieldKind::Check}};
+    // The expression pages until their own windows come: the expression and the
+    // range (the PI box before the range, so the range stays as typed).
+    case 152: return {{1066, QStringLiteral("y = f(x):")}, {1069, QStringLiteral("x from:")}, {1071, QStringLiteral("x to:")}};
+    case 153: return {{1066, QStringLiteral("x = f(y):")}, {1069, QStringLiteral("y from:")}, {1071, QStringLiteral("y to:")}};
+    case 156:
+        return {{1066, QStringLiteral("r = f(t):")}, {1021, QStringLiteral("PI as angle unit (1 or 0):")},
+                {1069, QStringLiteral("t from:")}, {1071, QStringLiteral("t to:")}};
+    case 157: return {{1066, QStringLiteral("t = f(r):")}, {1069, QStringLiteral("r from:")}, {1071, QStringLiteral("r to:")}};
+    case 158:
+        return {{1066, QStringLiteral("x(t):")}, {1067, QStringLiteral("y(t):")}, {1069, QStringLiteral("t from:")},
+                {1071, QStringLiteral("t to:")}};
     default: return {};
     }
 }
@@ -183,6 +194,7 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
             }
         }
         // A refused value keeps the sheet open, as every confirmed field must fit.
+        sheet.nActivePage = tabs->currentIndex();
         if (const QString refusal = SheetRefusal(sheet); !refusal.isEmpty()) {
             MessageBox(refusal, MB_OK);
             return;

@@ -145,7 +145,7 @@ TEST_F(XySystemTest, AddCurveKeepsParametricCurvesLast)
     sys->AddCurve(p);
     sys->AddCurve(sine);
     EXPECT_EQ(sys->GetCurves(), (std::vector<CXyCurve*>{line, sine, p}));
-    EXPECT_EQ(sys->CreateCurve(TC_PARAMETRIC_CURVE), nullptr); // no class yet
+    EXPECT_NE(sys->CreateCurve(TC_PARAMETRIC_CURVE), nullptr);
     EXPECT_EQ(sys->CreateCurve(TC_CURVE), nullptr);
     EXPECT_EQ(sine->GetOwner(), sys);
 }

@@ -1,5 +1,6 @@
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyCurves.h"
+#include "analytic/XyExprCurves.h"
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
@@ -105,7 +106,7 @@ TEST(XyRecords, DamagedRecordsOpenNothing)
         std::vector<std::uint8_t> bytes;
     };
     auto unknownCode = good;
-    PutInt32(unknownCode, kFirstCurve, 2070); // an expression curve: no class here yet
+    PutInt32(unknownCode, kFirstCurve, 2100); // no curve class has it
     auto baseCode = good;
     PutInt32(baseCode, kFirstCurve, 2008);
     auto badForm = good;
@@ -256,4 +257,150 @@ TEST(XyRecords, ACoordinateSystemCancelledWhileDrawnLeavesNothing)
     EXPECT_FALSE(doc.m_journal.CanUndo());
     EXPECT_EQ(doc.m_nNextId, 0);
     EXPECT_FALSE(cmd.IsArmed());
+}
+
+TEST(XyRecords, ExpressionCurvesLoadAndSaveBackByteForByte)
+{
+    const auto bytes = LoadHexFixture("xy_expr.fir.hex");
+    ASSERT_FALSE(bytes.empty());
+    CSlateDoc doc;
+    ASSERT_TRUE(Load(doc, bytes));
+    EXPECT_EQ(DescribeByteDifference(Save(doc), "xy_expr.fir.hex"), "");
+    CXyCoordSystem* s = System(doc);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetCurves().size(), 3u);
+    for (CXyCurve* c : s->GetCurves())
+        EXPECT_EQ(c->BrokenExpression(), nullptr) << c->GetTypeCode();
+    EXPECT_EQ(static_cast<CXyFunctionCurve*>(s->GetCurves()[0])->m_strExpr, "sin(x) / x");
+    // Read, the curves are compiled: their bounds come out as stored.
+    for (CXyCurve* c : s->GetCurves()) {
+        const CRect stored = c->GetBoundRect();
+        c->Recalc();
+        EXPECT_EQ(c->GetBoundRect(), stored) << c->GetTypeCode();
+    }
+
+    // Made through the model as the Curve menu makes them, the same bytes.
+    CSlateDoc made;
+    {
+        CActiveDocScope active(&made);
+        auto* sys = new CXyCoordSystem(true);
+        sys->SetBoundRect(0, 0, 600, 400);
+        made.AddObject(sys);
+        auto* f = new CXyFunctionCurve();
+        f->m_strExpr = "sin(x) / x", f->m_dStart = -6.5, f->m_dEnd = 6.5;
+        auto* r = new CXyPolarCurve();
+        r->m_strExpr = "cos(3*t)", r->m_dStart = 0, r->m_dEnd = 2;
+        auto* p = new CXyParametricCurve();
+        p->m_strExprX = "3*sin(2*t)", p->m_strExprY = "2*cos(3*t)", p->m_dTs = 0, p->m_dTe = 6.2832;
+        for (CXyCurve* c : std::initializer_list<CXyCurve*>{f, r, p}) {
+            c->SetId(made.TakeNextId());
+            c->SetCoordSystem(sys);
+            c->Normalize();
+            sys->AddCurve(c);
+            c->Recalc();
+        }
+    }
+    EXPECT_EQ(DescribeByteDifference(Save(made), "xy_expr.fir.hex"), "");
+
+    // Through the clipboard and the journal the texts and compiled forms come along.
+    CMemFile block;
+    {
+        CArchive ar(block, CArchive::store);
+        ar.WriteInt32(1);
+        ar.WriteInt32(TC_COORD_SYSTEM);
+    }
+    {
+        CActiveDocScope active(&doc);
+        s->SaveTo(block);
+    }
+    CSlateDoc pasted;
+    ASSERT_TRUE(pasted.PasteData(QByteArray(reinterpret_cast<const char*>(block.Data().data()), qsizetype(block.Data().size()))));
+    ASSERT_NE(System(pasted), nullptr);
+    ASSERT_EQ(System(pasted)->GetCurves().size(), 3u);
+    for (CXyCurve* c : System(pasted)->GetCurves()) {
+        EXPECT_EQ(c->BrokenExpression(), nullptr);
+        EXPECT_FALSE(c->GetBoundRect().IsEmpty());
+    }
+}
+
+TEST(XyRecords, DamagedExpressionRecordsOpenNothing)
+{
+    const auto good = LoadHexFixture("xy_expr.fir.hex");
+    for (std::size_t n = 13; n < good.size(); ++n) {
+        CSlateDoc doc;
+        ASSERT_FALSE(Load(doc, std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(n)))) << n;
+    }
+    const std::size_t first = kFirstCurve + 4 + 24 + 12; // the function curve's fields
+    const auto with = [&](std::size_t at, double v) {
+        auto b = good;
+        std::memcpy(b.data() + at, &v, 8);
+        return b;
+    };
+    auto kind = good;
+    PutInt32(kind, first + 24, 2);
+    auto longer = good;
+    longer[first + 28] = 200; // the text runs past the end
+    for (const auto& bytes : {with(first + 8, std::nan("")), with(first + 16, INFINITY), kind, longer}) {
+        CSlateDoc doc;
+        EXPECT_FALSE(Load(doc, bytes));
+        EXPECT_TRUE(doc.GetObjects().empty());
+    }
+}
+
+TEST(XyRecords, AStoredExpressionThatDoesNotCompileLoadsAndKeepsItsText)
+{
+    // The rose's text becomes "cos(3*t" plus a byte the compiler never takes.
+    auto bytes = LoadHexFixture("xy_expr.fir.hex");
+    const std::size_t rose = kFirstCurve + 4 + 24 + 12 + 24 + 4 + 1 + 10 + 4 + 24 + 12 + 24 + 4 + 1;
+    ASSERT_EQ(bytes[rose + 7], ')');
+    bytes[rose + 7] = 0;
+    CSlateDoc doc;
+    ASSERT_TRUE(Load(doc, bytes));
+    CXyCoordSystem* s = System(doc);
+    ASSERT_NE(s, nullptr);
+    CXyCurve* c = s->GetCurves()[1];
+    ASSERT_NE(c->BrokenExpression(), nullptr);
+    EXPECT_EQ(*c->BrokenExpression(), std::string("cos(3*t\0", 8));
+    EXPECT_TRUE(doc.UnusableExpressionNotice().startsWith(QStringLiteral("The curve expression \"cos(3*t")));
+    // It draws nothing, is never hit, and saves back as it was read.
+    XyMapping m;
+    ASSERT_TRUE(c->GetMapping(144, m));
+    XySamples samples;
+    c->Sample(m, samples);
+    EXPECT_TRUE(samples.points.empty());
+    EXPECT_EQ(c->HitTest(328, 200), HIT_NONE);
+    EXPECT_EQ(Save(doc), bytes);
+    c->Recalc();
+    EXPECT_EQ(c->GetBoundRect(), CRect());
+}
+
+TEST(XyRecords, LongAndDeepStoredExpressionsAreKeptButNotDrawn)
+{
+    // Texts past the compiler's limits, stored with the 16-bit and the 32-bit length
+    // prefix: read, kept, refused by the compiler without harm, saved back unchanged.
+    const std::string deep = std::string(5000, '(') + "x" + std::string(5000, ')');
+    std::string longText;
+    for (int i = 0; i < 20000; ++i) // 80,001 characters: the 32-bit prefix
+        longText += "x+1+";
+    longText += "x";
+    for (const std::string& text : {deep, longText}) {
+        CSlateDoc doc;
+        {
+            CActiveDocScope active(&doc);
+            auto* sys = new CXyCoordSystem(true);
+            sys->SetBoundRect(0, 0, 600, 400);
+            doc.AddObject(sys);
+            auto* f = static_cast<CXyFunctionCurve*>(sys->CreateCurve(TC_FUNCTION_CURVE));
+            f->SetId(doc.TakeNextId());
+            f->m_strExpr = text;
+            EXPECT_FALSE(f->Compile());
+        }
+        const auto bytes = Save(doc);
+        CSlateDoc loaded;
+        ASSERT_TRUE(Load(loaded, bytes)) << text.size();
+        const CXyCurve* c = System(loaded)->GetCurves()[0];
+        ASSERT_NE(c->BrokenExpression(), nullptr);
+        EXPECT_EQ(*c->BrokenExpression(), text);
+        EXPECT_EQ(Save(loaded), bytes);
+    }
 }

@@ -302,10 +302,19 @@ public:
         case 1: { // a curve from one of the Curve-menu sheets
             if (!PickSystem())
                 break;
-            const int commands[] = {ID_CURVE_LINEAR, ID_CURVE_TRIGONOMETRIC, ID_CURVE_CONIC, ID_CURVE_EXP_LOG};
-            const int pages[] = {3, 8, 3, 2};
-            const int k = Rand(0, 3);
-            host.QueueSheetAnswer({{}, IDOK, Rand(0, pages[k] - 1)});
+            const int commands[] = {ID_CURVE_LINEAR, ID_CURVE_TRIGONOMETRIC, ID_CURVE_CONIC, ID_CURVE_EXP_LOG,
+                                    ID_CURVE_FUNCTION, ID_CURVE_POLAR, ID_CURVE_PARAMETRIC};
+            const int pages[] = {3, 8, 3, 2, 2, 2, 1};
+            const int k = Rand(0, 6);
+            CScriptedAnswer answer{{}, IDOK, Rand(0, pages[k] - 1)};
+            // The expression pages start empty: an expression of the page's variable.
+            const char* exprs[3][2] = {{"sin(2*x)+x/3", "y^2/4-2"}, {"1+cos(3*t)", "r/2"}, {"2*cos(3*t)", "sin(2*t)"}};
+            if (k >= 4) {
+                answer.controls.emplace_back(1066, QString::fromLatin1(exprs[k - 4][answer.nPage]));
+                if (k == 6)
+                    answer.controls.emplace_back(1067, QString::fromLatin1(exprs[2][1]));
+            }
+            host.QueueSheetAnswer(answer);
             Command(commands[k]);
             break;
         }

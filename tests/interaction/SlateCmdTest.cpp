@@ -41,8 +41,8 @@ public:
 // Commands whose objects do not exist yet, and commands without a handler.
 const int kUnbuilt[] = {
     ID_DIAMETER, ID_RADIUS, ID_POINT_TANGENT, ID_OUTER_TANGENT, ID_INNER_TANGENT, ID_CHORD, ID_MEDIAN,
-    ID_BISECTOR, ID_MIDLINE, ID_ALTITUDE, ID_CURVE_FUNCTION, ID_CURVE_POLAR,
-    ID_CURVE_PARAMETRIC, ID_HIDE_OBJECT, ID_SHOW_ALL, ID_SELECT_PARENT, ID_SELECT_CHILD, ID_EDIT_SELECT_ALL,
+    ID_BISECTOR, ID_MIDLINE, ID_ALTITUDE,
+    ID_HIDE_OBJECT, ID_SHOW_ALL, ID_SELECT_PARENT, ID_SELECT_CHILD, ID_EDIT_SELECT_ALL,
     ID_CHAR_SIZE, ID_FONT, ID_DEFAULT_LINE_ATTR, ID_DEFAULT_POINT_ATTR, ID_CLEAR_ALL,
 };
 
@@ -163,7 +163,8 @@ TEST_F(SlateCmdTest, EnableRulesFollowTheToolInputs)
     doc.UpdateToolInputs();
     EXPECT_TRUE(Rule(ID_CURVE_TRIGONOMETRIC));
     EXPECT_TRUE(cmd.IsEnabled(ID_CURVE_TRIGONOMETRIC));
-    EXPECT_FALSE(cmd.IsEnabled(ID_CURVE_FUNCTION)); // expression curves are not built yet
+    for (int id : {ID_CURVE_FUNCTION, ID_CURVE_POLAR, ID_CURVE_PARAMETRIC})
+        EXPECT_TRUE(cmd.IsEnabled(id)) << id;
 }
 
 TEST_F(SlateCmdTest, ThreePointRulesNeedOneSelectedFigureUntilGrouped)

@@ -119,3 +119,42 @@ TEST(Dump, CirclesShowTheirCentreRadiusAndCentreObject)
     EXPECT_EQ(a["parents"].toArray(), (QJsonArray{2, 1, 3})); // through, end A, end B
     EXPECT_EQ(a["rect"].toArray(), (QJsonArray{0, -100, 100, 0}));
 }
+
+TEST(Dump, ExpressionCurvesShowTheirTextsAndRanges)
+{
+    QTemporaryDir dir;
+    const ProgramRun r = Figura({"--dump", WriteFixture(dir, "xy_expr.fir.hex")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject d = QJsonDocument::fromJson(r.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    const QJsonArray curves = d["objects"].toArray()[0].toObject()["curves"].toArray();
+    ASSERT_EQ(curves.size(), 3);
+    const QJsonObject f = curves[0].toObject(), p = curves[1].toObject(), q = curves[2].toObject();
+    EXPECT_EQ(f["type"].toInt(), 2070);
+    EXPECT_EQ(f["expr"].toString(), QStringLiteral("sin(x) / x"));
+    EXPECT_EQ(f["kind"].toInt(), 0);
+    EXPECT_EQ(f["start"].toDouble(), -6.5);
+    EXPECT_EQ(f["end"].toDouble(), 6.5);
+    EXPECT_FALSE(f.contains("piUnit"));
+    EXPECT_EQ(p["expr"].toString(), QStringLiteral("cos(3*t)"));
+    EXPECT_EQ(p["piUnit"].toInt(), 1);
+    EXPECT_EQ(p["end"].toDouble(), 2.0);
+    EXPECT_EQ(p["rect"].toArray(), (QJsonArray{285, 176, 328, 224}));
+    EXPECT_EQ(q["exprX"].toString(), QStringLiteral("3*sin(2*t)"));
+    EXPECT_EQ(q["exprY"].toString(), QStringLiteral("2*cos(3*t)"));
+    EXPECT_EQ(q["end"].toDouble(), 6.2832);
+    EXPECT_FALSE(q.contains("kind"));
+
+    // A text with quotes and control characters stays one JSON string.
+    auto bytes = LoadHexFixture("xy_expr.fir.hex");
+    const std::size_t text = 13 + 4 + 24 + 12 + 48 + 36 + 16 + 12 + 4 + 4 + 24 + 12 + 24 + 4 + 1;
+    bytes[text] = '"';
+    bytes[text + 1] = '\n';
+    const ProgramRun odd = Figura({"--dump", WriteFixture(dir, "odd", bytes)});
+    ASSERT_EQ(odd.status, 0);
+    const QJsonObject o = QJsonDocument::fromJson(odd.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << odd.out.toStdString();
+    EXPECT_EQ(o["objects"].toArray()[0].toObject()["curves"].toArray()[0].toObject()["expr"].toString(),
+              QStringLiteral("\"\nn(x) / x"));
+}

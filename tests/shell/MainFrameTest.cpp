@@ -1,3 +1,5 @@
+#include "analytic/XyCoordSystem.h"
+#include "analytic/XyExprCurves.h"
 #include "document/SlateDoc.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
@@ -14,6 +16,7 @@
 #include <QMouseEvent>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -242,4 +245,54 @@ TEST(MainFrame, DrawJoinUndoAndRedoThroughTheMenusAndTheMouse)
     auto* line = static_cast<CPgLine*>(static_cast<CPgFigure*>(doc->GetObjects().back())->GetChildren().front());
     EXPECT_EQ(line->GetEnd1()->GetPos(), CPoint(400, 400));
     EXPECT_EQ(line->GetEnd2()->GetPos(), CPoint(500, 450));
+}
+
+TEST(MainFrame, ACurveWhoseExpressionDoesNotCompileOpensSaysSoOnceAndKeepsItsText)
+{
+    ScratchSettings settings;
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.FIR");
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto* sys = new CXyCoordSystem(true);
+        sys->SetBoundRect(0, 0, 600, 400);
+        doc.AddObject(sys);
+        auto* good = static_cast<CXyFunctionCurve*>(sys->CreateCurve(TC_FUNCTION_CURVE));
+        good->m_strExpr = "x/2";
+        good->SetId(doc.TakeNextId());
+        good->Compile();
+        auto* bad = static_cast<CXyFunctionCurve*>(sys->CreateCurve(TC_FUNCTION_CURVE));
+        bad->m_strExpr = "sqrt(x";
+        bad->SetId(doc.TakeNextId());
+        sys->RecalcCurves();
+        ASSERT_TRUE(doc.SaveFile(path));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+
+    CMainFrame frame;
+    CChildFrame* child = frame.OpenFile(path);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(host.Messages().empty()); // no box: the status bar says it
+    EXPECT_EQ(frame.statusBar()->currentMessage(),
+              QStringLiteral("The curve expression \"sqrt(x\" does not compile; the curve is not drawn."));
+    auto* sys = dynamic_cast<CXyCoordSystem*>(child->GetDocument()->GetObjects().at(0));
+    ASSERT_NE(sys, nullptr);
+    ASSERT_EQ(sys->GetCurves().size(), 2u);
+    EXPECT_EQ(static_cast<CXyFunctionCurve*>(sys->GetCurves()[1])->m_strExpr, "sqrt(x");
+    EXPECT_EQ(sys->GetCurves()[1]->GetBoundRect(), CRect());
+    EXPECT_FALSE(sys->GetCurves()[0]->GetBoundRect().IsEmpty());
+    // Painting draws the good curve and says nothing more.
+    child->findChild<CSlateView*>()->viewport()->repaint();
+    EXPECT_TRUE(host.Messages().empty());
+    // Saved again, the drawing is what it was.
+    const QString again = dir.filePath("again.FIR");
+    ASSERT_TRUE(child->GetDocument()->SaveFile(again));
+    QFile copy(again);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), stored);
 }

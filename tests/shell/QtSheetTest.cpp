@@ -1,8 +1,10 @@
 // The window host's property sheet, driven the way a user would: fields typed, OK
 // pressed, a refusal answered.
+#include "analytic/XyCurvePages.h"
 #include "attributes/AttrPages.h"
 #include "attributes/SidesPage.h"
 #include "plane/MarkDialog.h"
+#include "resources/CommandIds.h"
 #include "shell/QtDialogHost.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +158,40 @@ TEST(QtSheet, TheMarkDialogShowsItsControlsAndWritesThemBack)
     EXPECT_TRUE(s.IsBold());
     EXPECT_FALSE(s.IsItalic());
     EXPECT_EQ(s.Face(), QStringLiteral("Times New Roman")); // kept, installed or not
+}
+
+TEST(QtSheet, AnExpressionPageRefusesWhatDoesNotPassItsTestAndLeavesTheOtherPageAlone)
+{
+    CQtDialogHost host;
+    auto pages = MakeCurvePages(ID_CURVE_FUNCTION);
+    CSheetData sheet{QStringLiteral("Common Function"), {pages[0].get(), pages[1].get()}, 0};
+    sheet.bActivePageOnly = true;
+    QString refusal;
+    QWidget* sheetWindow = nullptr;
+    Driver driver({
+        [&](QWidget* w) {
+            sheetWindow = w;
+            // Both pages have an expression field: the first page's.
+            w->findChild<QTabWidget*>()->widget(0)->findChild<QLineEdit*>(QStringLiteral("control1066"))->setText(
+                QStringLiteral("sin(x"));
+            PressOk(w);
+        },
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            refusal = box->text();
+            box->accept();
+            QTimer::singleShot(20, [&] {
+                sheetWindow->findChild<QTabWidget*>()->widget(0)->findChild<QLineEdit*>(QStringLiteral("control1066"))->setText(
+                    QStringLiteral("x^2 / 4"));
+                PressOk(sheetWindow);
+            });
+        },
+    });
+    EXPECT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(refusal, QStringLiteral("The Equation y = sin(x is not right."));
+    EXPECT_EQ(sheet.nActivePage, 0);
+    EXPECT_EQ(pages[0]->m_texts[0].value, "x^2 / 4");
+    EXPECT_EQ(pages[1]->m_texts[0].value, "");
 }

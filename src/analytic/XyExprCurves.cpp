@@ -1,0 +1,181 @@
+// The expression curves' records, compilation and parameters.
+#include "analytic/XyExprCurves.h"
+
+#include "platform/Archive.h"
+
+#include <algorithm>
+
+std::string RemoveSpaces(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ' ')
+            out.push_back(c);
+    return out;
+}
+
+bool CXyExpression::Compile(std::string_view text, const char* variable)
+{
+    return m_expr.Compile(RemoveSpaces(text), variable);
+}
+
+namespace {
+
+// 8 reserved bytes, then the range (24 bytes together).
+void WriteRange(CArchive& ar, double start, double end)
+{
+    ar.WriteDouble(0);
+    ar.WriteDouble(start);
+    ar.WriteDouble(end);
+}
+
+void ReadRange(CArchive& ar, double& start, double& end)
+{
+    ar.ReadDouble();
+    start = ReadFinite(ar);
+    end = ReadFinite(ar);
+}
+
+void ReadKind(CArchive& ar, std::int32_t& kind)
+{
+    kind = ar.ReadInt32();
+    if (kind < 0 || kind > 1)
+        ar.SetError();
+}
+
+void Order(double& start, double& end)
+{
+    if (start > end)
+        std::swap(start, end);
+}
+
+} // namespace
+
+// ---- y = f(x), x = f(y) ------------------------------------------------------------------
+
+void CXyFunctionCurve::WriteFields(CArchive& ar) const
+{
+    WriteRange(ar, m_dStart, m_dEnd);
+    ar.WriteInt32(m_nKind);
+    ar.WriteStringBytes(m_strExpr);
+}
+
+void CXyFunctionCurve::ReadFields(CArchive& ar)
+{
+    ReadRange(ar, m_dStart, m_dEnd);
+    ReadKind(ar, m_nKind);
+    m_strExpr = ar.ReadStringBytes();
+    Compile();
+}
+
+bool CXyFunctionCurve::Compile() { return m_expr.Compile(m_strExpr, Variable()); }
+
+void CXyFunctionCurve::Normalize()
+{
+    Order(m_dStart, m_dEnd);
+    Compile();
+}
+
+const std::string* CXyFunctionCurve::BrokenExpression() const { return m_expr.IsValid() ? nullptr : &m_strExpr; }
+
+void CXyFunctionCurve::ForEachParam(const std::function<void(const char*, double)>& fn) const
+{
+    fn("kind", m_nKind);
+    fn("start", m_dStart);
+    fn("end", m_dEnd);
+}
+
+void CXyFunctionCurve::ForEachText(const std::function<void(const char*, const std::string&)>& fn) const
+{
+    fn("expr", m_strExpr);
+}
+
+// ---- r = f(t), t = f(r) ------------------------------------------------------------------
+
+void CXyPolarCurve::WriteFields(CArchive& ar) const
+{
+    WriteRange(ar, m_dStart, m_dEnd);
+    ar.WriteInt32(m_nKind);
+    ar.WriteStringBytes(m_strExpr);
+    ar.WriteInt32(m_bPiUnit);
+}
+
+void CXyPolarCurve::ReadFields(CArchive& ar)
+{
+    ReadRange(ar, m_dStart, m_dEnd);
+    ReadKind(ar, m_nKind);
+    m_strExpr = ar.ReadStringBytes();
+    m_bPiUnit = ar.ReadInt32();
+    Compile();
+}
+
+bool CXyPolarCurve::Compile() { return m_expr.Compile(m_strExpr, Variable()); }
+
+void CXyPolarCurve::Normalize()
+{
+    Order(m_dStart, m_dEnd);
+    Compile();
+}
+
+const std::string* CXyPolarCurve::BrokenExpression() const { return m_expr.IsValid() ? nullptr : &m_strExpr; }
+
+void CXyPolarCurve::ForEachParam(const std::function<void(const char*, double)>& fn) const
+{
+    fn("kind", m_nKind);
+    fn("start", m_dStart);
+    fn("end", m_dEnd);
+    fn("piUnit", m_bPiUnit);
+}
+
+void CXyPolarCurve::ForEachText(const std::function<void(const char*, const std::string&)>& fn) const
+{
+    fn("expr", m_strExpr);
+}
+
+// ---- x(t), y(t) ----------------------------------------------------------------------------
+
+void CXyParametricCurve::WriteFields(CArchive& ar) const
+{
+    WriteRange(ar, m_dTs, m_dTe);
+    ar.WriteStringBytes(m_strExprX);
+    ar.WriteStringBytes(m_strExprY);
+}
+
+void CXyParametricCurve::ReadFields(CArchive& ar)
+{
+    ReadRange(ar, m_dTs, m_dTe);
+    m_strExprX = ar.ReadStringBytes();
+    m_strExprY = ar.ReadStringBytes();
+    Compile();
+}
+
+bool CXyParametricCurve::Compile()
+{
+    const bool x = m_exprX.Compile(m_strExprX, "t");
+    const bool y = m_exprY.Compile(m_strExprY, "t");
+    return x && y;
+}
+
+void CXyParametricCurve::Normalize()
+{
+    Order(m_dTs, m_dTe);
+    Compile();
+}
+
+const std::string* CXyParametricCurve::BrokenExpression() const
+{
+    return !m_exprX.IsValid() ? &m_strExprX : !m_exprY.IsValid() ? &m_strExprY : nullptr;
+}
+
+void CXyParametricCurve::ForEachParam(const std::function<void(const char*, double)>& fn) const
+{
+    fn("start", m_dTs);
+    fn("end", m_dTe);
+}
+
+void CXyParametricCurve::ForEachText(const std::function<void(const char*, const std::string&)>& fn) const
+{
+    fn("exprX", m_strExprX);
+    fn("exprY", m_strExprY);
+}

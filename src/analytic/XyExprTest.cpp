@@ -1,0 +1,75 @@
+// The Test routine the expression pages run before a curve takes an expression: it
+// compiles, then evaluates 1000 values across the page's range, and says what it found
+// in the words the results box shows.
+#include "analytic/XyExprCurves.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string Number(double v)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%0.15g", v);
+    return buf;
+}
+
+// One expression: prefix names it on the parametric page ("x(t) "), of its
+// evaluation error (" of x ").
+bool TestOne(std::string_view text, const char* variable, double& start, double& end, const char* prefix,
+             const char* of, std::string& results)
+{
+    const std::string clean = RemoveSpaces(text);
+    std::vector<std::uint8_t> block;
+    ee::CompileError error;
+    if (ee::Compile(clean, variable, block, &error) != ee::kOk) {
+        results = std::string(prefix) + "Error!\r\ny = " + clean + "\r\n";
+        if (error.pos < 0)
+            results += "Maybe unpaired parenthesis.";
+        else
+            results += "Error from here:   " + clean.substr(std::min(std::size_t(error.pos), clean.size()));
+        return false;
+    }
+    if (start > end)
+        std::swap(start, end);
+    // A thousandth of each end: the difference of two huge ends stays a number.
+    const double step = end * 0.001 - start * 0.001;
+    for (int i = 0; i < 1000; ++i) {
+        const double value = start + i * step;
+        if (value > end)
+            break;
+        double result = 0;
+        if (const int e = ee::Evaluate(block.data(), value, &result); e != ee::kEvalOk) {
+            results = std::string("Error during calculation") + of + ": " + ee::EvalErrorText(e)
+                + ".\r\nResult may be wrong: " + Number(result) + "\r\nWrong variable:  " + Number(value);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool XyTestExpression(std::string_view text, const char* variable, double& start, double& end, std::string& results)
+{
+    results.clear();
+    if (!TestOne(text, variable, start, end, "", "", results))
+        return false;
+    results = "Ok!  It is passed.";
+    return true;
+}
+
+bool XyTestParametric(std::string_view textX, std::string_view textY, double& start, double& end, std::string& results)
+{
+    results.clear();
+    if (!TestOne(textX, "t", start, end, "x(t) ", " of x ", results))
+        return false;
+    results = "Ok!  x(t) is passed.";
+    std::string second;
+    const bool passed = TestOne(textY, "t", start, end, "y(t) ", " of y ", second);
+    results += "\r\n" + (passed ? std::string("Ok!  y(t) is passed.") : second);
+    return passed;
+}
