@@ -17,6 +17,7 @@ const CPlaneRegistry& CPlaneRegistry::Get()
         RegisterMarkClasses(r);
         RegisterTriangleClasses(r);
         RegisterShapeClasses(r);
+        RegisterCircleAndTriangleLines(r);
         return r;
     }();
     return registry;
@@ -27,7 +28,7 @@ void CPlaneRegistry::Register(CPlaneClass c)
     // A code or a command registered twice is a programming error.
     Q_ASSERT(!FindClass(c.typeCode));
     for ([[maybe_unused]] const CPlaneTool& t : c.tools)
-        Q_ASSERT(!FindTool(t.command) && (!!t.press + !!t.click + !!t.build) == 1);
+        Q_ASSERT(!FindTool(t.command) && (!!t.press + !!t.click + !!t.build + !!t.clickMade) == 1);
     m_classes.push_back(std::move(c));
 }
 

@@ -39,11 +39,9 @@ public:
 
 // Commands whose objects do not exist yet, and commands without a handler.
 const int kUnbuilt[] = {
-    ID_DRAW_CIRCLE, ID_CENTRED_CIRCLE, ID_POINT_ON_CIRCLE, ID_DIAMETER, ID_RADIUS,
-    ID_ARC_THREE_POINTS, ID_POINT_TANGENT, ID_TRIANGLE_CIRCUMCIRCLE, ID_TRIANGLE_INCIRCLE, ID_OUTER_TANGENT,
-    ID_INNER_TANGENT, ID_CHORD, ID_OBJECT_CIRCUMCIRCLE,
-    ID_OBJECT_INCIRCLE, ID_POLYGON_CIRCUMCIRCLE, ID_POLYGON_INCIRCLE, ID_MEDIAN, ID_BISECTOR, ID_MIDLINE,
-    ID_ALTITUDE, ID_ANGLE_MARK, ID_MARK, ID_CURVE_FUNCTION, ID_CURVE_POLAR, ID_CURVE_PARAMETRIC,
+    ID_DRAW_CIRCLE, ID_CENTRED_CIRCLE, ID_POINT_ON_CIRCLE,
+    ID_ARC_THREE_POINTS, ID_TRIANGLE_CIRCUMCIRCLE, ID_TRIANGLE_INCIRCLE, ID_OBJECT_CIRCUMCIRCLE,
+    ID_OBJECT_INCIRCLE, ID_POLYGON_CIRCUMCIRCLE, ID_POLYGON_INCIRCLE, ID_ANGLE_MARK, ID_MARK, ID_CURVE_FUNCTION, ID_CURVE_POLAR, ID_CURVE_PARAMETRIC,
     ID_HIDE_OBJECT, ID_SHOW_ALL, ID_SELECT_PARENT, ID_SELECT_CHILD, ID_EDIT_SELECT_ALL, ID_CHAR_SIZE,
     ID_FONT, ID_DEFAULT_LINE_ATTR, ID_DEFAULT_POINT_ATTR, ID_CLEAR_ALL,
 };
@@ -232,7 +230,7 @@ TEST_F(SlateCmdTest, TangentFromAPointNeedsThePointOutsideTheCircle)
         else
             Pick({p, circle});
         EXPECT_EQ(Rule(ID_POINT_TANGENT), k.enabled);
-        EXPECT_FALSE(cmd.IsEnabled(ID_POINT_TANGENT)); // circles are not built yet
+        EXPECT_EQ(cmd.IsEnabled(ID_POINT_TANGENT), k.enabled);
         doc.DeselectAll();
         ASSERT_TRUE(f->RemoveChild(circle));
     }
@@ -264,8 +262,8 @@ TEST_F(SlateCmdTest, CommonTangentRulesCompareTheBoundRects)
         Pick({a, b});
         EXPECT_EQ(Rule(ID_OUTER_TANGENT), k.outer);
         EXPECT_EQ(Rule(ID_INNER_TANGENT), k.inner);
-        EXPECT_FALSE(cmd.IsEnabled(ID_OUTER_TANGENT));
-        EXPECT_FALSE(cmd.IsEnabled(ID_INNER_TANGENT));
+        EXPECT_EQ(cmd.IsEnabled(ID_OUTER_TANGENT), k.outer);
+        EXPECT_EQ(cmd.IsEnabled(ID_INNER_TANGENT), k.inner);
         Pick({b, a}); // either order
         EXPECT_EQ(Rule(ID_OUTER_TANGENT), k.outer);
         EXPECT_EQ(Rule(ID_INNER_TANGENT), k.inner);

@@ -111,10 +111,12 @@ struct Bench {
                 continue;
             if (!cmd.OnCommand(command))
                 return false;
-            if (tool.click) {
-                // On the first input, where a user would click it.
+            if (tool.click || tool.clickMade) {
+                // On the first input, where a user would click it: a triangle on a vertex.
                 const CRect rc = inputs.front()->GetBoundRect().Normalized();
-                const CPoint at((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                CPoint at((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                if (const auto* tri = dynamic_cast<const CPgPolygon*>(inputs.front()))
+                    at = tri->VertexPos(0);
                 ui.OnButtonDown(0, at.x, at.y);
                 ui.OnButtonUp(0, at.x, at.y);
             }
