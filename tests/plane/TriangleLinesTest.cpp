@@ -308,4 +308,151 @@ TEST_F(TriangleLinesTest, AltitudeOfThreePointsUsesTheOtherTwoAsBase)
     EXPECT_EQ(extension->HitTest(50, 0), HIT_NONE);
 }
 
+// ---- Records -------------------------------------------------------------------------
+
+// The fixtures' figure and its children by type.
+const CPgFigure* FigureOf(const CSlateDoc& doc) { return static_cast<const CPgFigure*>(doc.GetObjects().front()); }
+
+template <class T>
+T* ChildOf(const CSlateDoc& doc)
+{
+    for (CPgObject* c : FigureOf(doc)->GetChildren())
+        if (auto* t = dynamic_cast<T*>(c))
+            return t;
+    return nullptr;
+}
+
+TEST(TriangleLineFiles, FixturesLoadWithTheirGeometryAndSaveBackAsTheyWere)
+{
+    {
+        auto doc = Load(LoadHexFixture("median.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        auto* median = ChildOf<CPgCevian>(*doc);
+        ASSERT_NE(median, nullptr);
+        EXPECT_EQ(median->GetKind(), CPgCevian::MEDIAN);
+        EXPECT_EQ(median->GetEnd1(), ChildOf<CPgTriangle>(*doc)->GetVertex(0));
+        EXPECT_EQ(median->GetEnd2()->GetPos(), CPoint(45, 60));
+        EXPECT_EQ(DescribeByteDifference(Save(*doc), "median.fir.hex"), "");
+    }
+    {
+        auto doc = Load(LoadHexFixture("midline.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        auto* midline = ChildOf<CPgMidline>(*doc);
+        ASSERT_NE(midline, nullptr);
+        EXPECT_EQ(midline->GetEnd1()->GetPos(), CPoint(45, 60));
+        EXPECT_EQ(midline->GetEnd2()->GetPos(), CPoint(15, 30));
+        EXPECT_EQ(DescribeByteDifference(Save(*doc), "midline.fir.hex"), "");
+    }
+    {
+        auto doc = Load(LoadHexFixture("altitude.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        auto* altitude = ChildOf<CPgAltitude>(*doc);
+        auto* extension = ChildOf<CPgSideExtension>(*doc);
+        auto* mark = ChildOf<CPgRightAngleMark>(*doc);
+        ASSERT_TRUE(altitude && extension && mark);
+        EXPECT_EQ(altitude->GetEnd1()->GetPos(), CPoint(150, 50));
+        EXPECT_EQ(altitude->GetEnd2()->GetPos(), CPoint(150, 0));
+        EXPECT_EQ(extension->GetEnd1(), altitude->GetEnd2());
+        EXPECT_EQ(extension->GetEnd2()->GetPos(), CPoint(100, 0));
+        EXPECT_EQ(mark->GetLegLine(), altitude);
+        EXPECT_EQ(DescribeByteDifference(Save(*doc), "altitude.fir.hex"), "");
+    }
+}
+
+TEST(TriangleLineFiles, ConstructionsWriteWhatTheFixturesHold)
+{
+    const auto withTriangle = [](CSlateDoc& doc) {
+        auto* figure = new CPgFigure(true);
+        doc.AddObject(figure);
+        auto* t = new CPgTriangle(true, 0, 0);
+        t->CreateButtonDown(0, 0, 0);
+        t->CreateMouseMove(0, 40, 40);
+        t->CreateButtonUp(0, 90, 60);
+        figure->AddChild(t);
+        return std::make_pair(figure, t);
+    };
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto [figure, t] = withTriangle(doc);
+        figure->AddChild(new CPgCevian(true, t, CPgCevian::MEDIAN, 0));
+        EXPECT_EQ(DescribeByteDifference(Save(doc), "median.fir.hex"), "");
+    }
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto [figure, t] = withTriangle(doc);
+        figure->AddChild(new CPgMidline(true, t, 1));
+        EXPECT_EQ(DescribeByteDifference(Save(doc), "midline.fir.hex"), "");
+    }
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto* figure = new CPgFigure(true);
+        doc.AddObject(figure);
+        CPgFreePoint* p[3] = {new CPgFreePoint(true, 0, 0), new CPgFreePoint(true, 100, 0),
+                              new CPgFreePoint(true, 150, 50)};
+        for (CPgFreePoint* q : p)
+            figure->AddChild(q);
+        auto* altitude = new CPgAltitude(true, p[0], p[1], p[2], 2);
+        figure->AddChild(altitude);
+        figure->AddChild(new CPgSideExtension(true, altitude, p[0], p[1]));
+        figure->AddChild(new CPgRightAngleMark(true, altitude, p[0], p[1]));
+        EXPECT_EQ(DescribeByteDifference(Save(doc), "altitude.fir.hex"), "");
+    }
+}
+
+TEST(TriangleLineFiles, DamagedRecordsAreRefused)
+{
+    // Offsets of the fields after the plane-object part of a record found by its code and id.
+    const auto own = [](const std::vector<std::uint8_t>& b, std::int32_t code, std::int32_t id) {
+        std::uint8_t key[8];
+        std::memcpy(key, &code, 4);
+        std::memcpy(key + 4, &id, 4);
+        const auto at = std::search(b.begin(), b.end(), key, key + 8);
+        return at == b.end() ? b.size() : std::size_t(at - b.begin()) + 4 + 24 + 76;
+    };
+    const auto median = LoadHexFixture("median.fir.hex");
+    const auto altitude = LoadHexFixture("altitude.fir.hex");
+    ASSERT_NE(Load(median), nullptr);
+    ASSERT_NE(Load(altitude), nullptr);
+    const std::size_t m = own(median, TC_CEVIAN, 8);
+    const std::size_t a = own(altitude, TC_ALTITUDE, 4);
+    const std::size_t e = own(altitude, TC_SIDE_EXTENSION, 6);
+    ASSERT_LT(m, median.size());
+    ASSERT_LT(a, altitude.size());
+    ASSERT_LT(e, altitude.size());
+    struct Case {
+        const char* what;
+        const std::vector<std::uint8_t>* good;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"mode 2", &median, m, 2},
+        {"vertex 3", &median, m + 4, 3},
+        {"vertex -1", &median, m + 4, -1},
+        {"kind 2", &median, m + 8, 2},
+        {"triangle id naming a side", &median, m + 12, 5},
+        {"triangle id naming a vertex", &median, m + 12, 2},
+        {"triangle id naming the median", &median, m + 12, 8},
+        {"triangle id unknown", &median, m + 12, 77},
+        {"a point twice", &altitude, a + 8, 2},
+        {"point id naming nothing read yet", &altitude, a + 16, 6},
+        {"altitude id naming a point", &altitude, e, 3},
+        {"altitude id naming its foot", &altitude, e, 5},
+        {"extension mode 2", &altitude, e + 4, 2},
+        {"base point naming the altitude", &altitude, e + 8, 4},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto bytes = *k.good;
+        PutInt32(bytes, k.at, k.value);
+        EXPECT_EQ(Load(bytes), nullptr);
+    }
+}
+
 } // namespace
