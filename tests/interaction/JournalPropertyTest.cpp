@@ -9,6 +9,7 @@
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
+#include "plane/TriangleLines.h"
 #include "plane/Triangles.h"
 #include "plane/Shapes.h"
 #include "platform/DialogHost.h"
@@ -160,6 +161,41 @@ public:
             break;
         }
         }
+    }
+
+    // The waiting constructions on a triangle: a click on a vertex or a side, or on
+    // one of three points of one figure.
+    void TriangleLineMade()
+    {
+        const int tools[] = {ID_MEDIAN, ID_BISECTOR, ID_MIDLINE, ID_ALTITUDE};
+        const int tool = tools[Rand(0, 3)];
+        if (Rand(0, 2) != 0) {
+            auto* t = static_cast<CPgPolygon*>(Pick(TC_POLYGON));
+            if (!t)
+                return;
+            Select({t});
+            Command(tool);
+            const int part = Rand(0, 5);
+            const CPoint a = t->VertexPos(part % 3), b = t->VertexPos((part + 1) % 3);
+            Click(part < 3 ? a : CPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
+            return;
+        }
+        CPgObject* p = Pick(TC_POINT);
+        if (!p)
+            return;
+        std::vector<CPgObject*> same;
+        for (CPgObject* q : Children(TC_POINT))
+            if (q->GetFigure() == p->GetFigure() && q != p)
+                same.push_back(q);
+        if (same.size() < 2)
+            return;
+        CPgObject* q = same[std::size_t(Rand(0, int(same.size()) - 1))];
+        CPgObject* r = same[std::size_t(Rand(0, int(same.size()) - 1))];
+        if (q == r)
+            return;
+        Select({p, q, r});
+        Command(tool);
+        Click(Spot(Rand(0, 1) ? p : r));
     }
 
     std::vector<CXyCoordSystem*> Systems() const
@@ -314,6 +350,9 @@ public:
             }
             break;
         }
+        case 9: // a median, bisector, midline or altitude of a triangle or of three points
+            TriangleLineMade();
+            break;
         case 10: { // a new triangle of any kind
             const int tools[] = {ID_DRAW_TRIANGLE, ID_DRAW_EQUILATERAL, ID_DRAW_ISOSCELES, ID_DRAW_ISOSCELES_RIGHT,
                                  ID_DRAW_RIGHT_TRIANGLE};
@@ -412,6 +451,10 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
     }
     ASSERT_GT(curves, 3u) << "the session added too few curves";
     ASSERT_TRUE(turned) << "no coordinate system was turned";
+    std::size_t triangleLines = 0;
+    for (CPgObject* c : s.Children(TC_LINE))
+        triangleLines += dynamic_cast<CPgVertexLine*>(c) != nullptr;
+    ASSERT_GT(triangleLines, 0u) << "no line of a triangle was made";
 
     int undone = 0;
     while (s.doc.Undo())

@@ -176,10 +176,11 @@ TEST_F(SlateCmdTest, ThreePointRulesNeedOneSelectedFigureUntilGrouped)
     CPgFreePoint* d = AddPoint(g, 100, -100);
 
     Pick({a, b, c});
+    const std::set<int> built = {ID_MEDIAN, ID_BISECTOR, ID_MIDLINE, ID_ALTITUDE};
     for (int id : kOneFigureRules) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Rule(id));
-        EXPECT_FALSE(cmd.IsEnabled(id)); // their objects are not built yet
+        EXPECT_EQ(cmd.IsEnabled(id), built.count(id) == 1); // the others are not built yet
     }
 
     Pick({a, b, d});
