@@ -93,6 +93,7 @@ inline const std::vector<const char*>& FixtureNames()
         "triangle.fir.hex",      "similar_triangle.fir.hex",
         "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
         "xy_default.fir.hex",    "xy_curves.fir.hex",
+        "median.fir.hex",        "midline.fir.hex",              "altitude.fir.hex",
     };
     return names;
 }
