@@ -178,4 +178,3 @@ protected:
     void ReadFields(CArchive& ar, Medium m) override;
 };
 
-void RegisterCircleAndTriangleLines(class CPlaneRegistry& r);
