@@ -6,6 +6,8 @@
 #include "core/Geometry.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
+#include "plane/CircleLines.h"
+#include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -198,6 +201,60 @@ public:
         Click(Spot(Rand(0, 1) ? p : r));
     }
 
+    // Where a click meets the circle: on its circumference, at some angle.
+    CPoint OnCircle(CPgCircle* c)
+    {
+        const CPoint centre = c->GetCenterPoint() ? c->GetCenterPoint()->GetPos() : CPoint();
+        const double a = Rand(0, 359) * 3.14159265358979 / 180;
+        return CPoint(centre.x + int(c->GetRadius() * std::cos(a)), centre.y - int(c->GetRadius() * std::sin(a)));
+    }
+    void CircleLineMade()
+    {
+        auto* c = static_cast<CPgCircle*>(Pick(TC_CIRCLE));
+        if (!c || !c->GetCenterPoint())
+            return;
+        switch (Rand(0, 4)) {
+        case 0: // tangents from a point
+            if (CPgObject* p = Pick(TC_POINT)) {
+                Select({p});
+                Click(OnCircle(c), MK_SHIFT);
+                Command(ID_POINT_TANGENT);
+            }
+            break;
+        case 1: // common tangents of two circles
+            if (auto* d = static_cast<CPgCircle*>(Pick(TC_CIRCLE)); d && d != c && d->GetCenterPoint()) {
+                Click(OnCircle(c));
+                Click(OnCircle(d), MK_SHIFT);
+                Command(Rand(0, 1) ? ID_OUTER_TANGENT : ID_INNER_TANGENT);
+            }
+            break;
+        case 2:
+            Click(OnCircle(c));
+            Command(ID_CHORD);
+            break;
+        default: // a diameter or radius where the circle is clicked
+            Click(OnCircle(c));
+            Command(Rand(0, 1) ? ID_DIAMETER : ID_RADIUS);
+            Click(OnCircle(c));
+            break;
+        }
+    }
+    void CircleLineDragged()
+    {
+        std::vector<CPgCircleLine*> lines;
+        for (CPgObject* o : Children(TC_LINE))
+            if (auto* l = dynamic_cast<CPgCircleLine*>(o))
+                lines.push_back(l);
+        if (lines.empty())
+            return;
+        CPgCircleLine* l = lines[std::size_t(Rand(0, int(lines.size()) - 1))];
+        const CPoint a = l->GetEnd1()->GetPos(), b = l->GetEnd2()->GetPos();
+        const CPoint at = Rand(0, 1) ? CPoint((a.x + b.x) / 2, (a.y + b.y) / 2) : b;
+        Click(at);
+        if (l->IsSelected() && doc.HitTestSelection(at.x, at.y) == HIT_PART)
+            Drag(at, CPoint(at.x + Rand(-60, 60), at.y + Rand(-60, 60)));
+    }
+
     std::vector<CXyCoordSystem*> Systems() const
     {
         std::vector<CXyCoordSystem*> out;
@@ -276,7 +333,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 14)) {
+        switch (lastKind = Rand(0, 15)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -397,6 +454,12 @@ public:
             break;
         case 14: // a shape reshaped or turned
             ShapeEdited();
+            break;
+        case 15: // a line on a circle made, or a diameter, radius or chord dragged
+            if (Rand(0, 2) != 0)
+                CircleLineMade();
+            else
+                CircleLineDragged();
             break;
         default: // a point on a line, placed by a click
             if (CPgObject* line = Pick(TC_LINE); line) {
