@@ -93,6 +93,8 @@ inline const std::vector<const char*>& FixtureNames()
         "triangle.fir.hex",      "similar_triangle.fir.hex",
         "ellipse.fir.hex",       "hexagon.fir.hex",              "quadrangle.fir.hex",   "rectangle.fir.hex",
         "xy_default.fir.hex",    "xy_curves.fir.hex",
+        "free_circle.fir.hex",   "centred_circle.fir.hex",       "triangle_circumcircle.fir.hex",
+        "triangle_circles_points.fir.hex", "touching_circle.fir.hex", "polygon_circle.fir.hex", "arc.fir.hex",
         "median.fir.hex",        "midline.fir.hex",              "altitude.fir.hex",
     };
     return names;

@@ -476,10 +476,19 @@ CSlateBase* CSlateCmd::RunConstructionTool(const Command& c)
         m_pDoc->AddDirtyRect(figure->GetInvalidRect());
     } else {
         // The figure makes the objects, completes and closes the record, and disarms.
-        figure->AddByTool(c.id);
+        const bool made = figure->AddByTool(c.id) != nullptr;
         m_pDoc->m_pCreating = nullptr;
         m_pDoc->m_nState = InteractionState::Selected;
         m_pDoc->UpdateToolInputs();
+        if (!made && !merge) {
+            // The inputs gave nothing (three points on a line): no step, no change.
+            if (recording && journal.IsOpen())
+                journal.AbandonUndoRecord();
+            m_pDoc->DisarmTool();
+            m_pDoc->UpdateAllViews();
+            m_pDoc->ClearDirtyRect();
+            return nullptr;
+        }
     }
     m_pDoc->UpdateAllViews();
     m_pDoc->ClearDirtyRect();

@@ -513,7 +513,6 @@ void RegisterPointClasses(CPlaneRegistry& r)
                           made.first = new CPgMidpoint(true, line);
                       return made;
                   }}}});
-    r.Register({TC_POINT_ON_CIRCLE, CPlaneRegistry::Create<CPgPointOnCircle>, {}});
     r.Register({TC_INTERSECTION_POINT, CPlaneRegistry::Create<CPgIntersectionPoint>,
                 {{ID_INTERSECTION, nullptr, nullptr, [](const std::vector<CSlateBase*>& in) {
                       CToolMade made;

@@ -12,11 +12,6 @@ namespace {
 
 using Inputs = const std::vector<CSlateBase*>&;
 
-CPgCircle* CircleInput(Inputs in, std::size_t i)
-{
-    return i < in.size() && CPgObject::IsOfFamily(in[i], FAMILY_CIRCLE) ? static_cast<CPgCircle*>(in[i]) : nullptr;
-}
-
 CPgPolygon* TriangleInput(Inputs in)
 {
     return in.size() == 1 && CPgObject::IsOfFamily(in[0], FAMILY_TRIANGLE) ? static_cast<CPgPolygon*>(in[0]) : nullptr;
@@ -24,8 +19,8 @@ CPgPolygon* TriangleInput(Inputs in)
 
 CToolMade CommonTangents(Inputs in, bool inner)
 {
-    CPgCircle* c1 = CircleInput(in, 0);
-    CPgCircle* c2 = CircleInput(in, 1);
+    CPgCircle* c1 = InputCircle(in, 0);
+    CPgCircle* c2 = InputCircle(in, 1);
     // Nothing is made (no identifier taken) when that pair does not exist.
     if (!c1 || !c2 || c1 == c2 || in.size() != 2 || !CPgCommonTangent::Touching(c1, c2, inner, 0)
         || !CPgCommonTangent::Touching(c1, c2, inner, 1))
@@ -39,7 +34,7 @@ CToolMade CommonTangents(Inputs in, bool inner)
 // The click on a circle input; null when it misses.
 CPgCircle* ClickedCircle(Inputs in, int x, int y)
 {
-    CPgCircle* circle = in.size() == 1 ? CircleInput(in, 0) : nullptr;
+    CPgCircle* circle = in.size() == 1 ? InputCircle(in, 0) : nullptr;
     return circle && circle->HitTest(x, y) != HIT_NONE ? circle : nullptr;
 }
 
@@ -101,7 +96,7 @@ void RegisterCircleAndTriangleLines(CPlaneRegistry& r)
     r.Register({TC_POINT_TANGENT, CPlaneRegistry::Create<CPgPointTangent>,
                 {{ID_POINT_TANGENT, nullptr, nullptr, [](Inputs in) {
                       CPgPoint* point = InputPoint(in, 0);
-                      CPgCircle* circle = CircleInput(in, 1);
+                      CPgCircle* circle = InputCircle(in, 1);
                       CToolMade made;
                       if (point && circle && in.size() == 2 && CPgPointTangent::Touching(point, circle, 0)) {
                           made.first = new CPgPointTangent(true, point, circle, 0);
@@ -125,7 +120,7 @@ void RegisterCircleAndTriangleLines(CPlaneRegistry& r)
     r.Register({TC_CHORD, CPlaneRegistry::Create<CPgChord>,
                 {{ID_CHORD, nullptr, nullptr, [](Inputs in) {
                       CToolMade made;
-                      if (CPgCircle* circle = in.size() == 1 ? CircleInput(in, 0) : nullptr)
+                      if (CPgCircle* circle = in.size() == 1 ? InputCircle(in, 0) : nullptr)
                           made.first = new CPgChord(true, circle);
                       return made;
                   }}}});

@@ -274,6 +274,7 @@ bool CPgObject::IsOfFamily(const CSlateBase* obj, int family)
     switch (family) {
     case FAMILY_ANY: return true;
     case FAMILY_LINE: return base == TC_LINE || base == TC_SEGMENT;
+    case FAMILY_REGULAR_POLYGON: return obj->GetTypeCode() == TC_REGULAR_POLYGON;
     default: return base == family;
     }
 }

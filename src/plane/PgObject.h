@@ -25,6 +25,7 @@ enum ParentFamily {
     FAMILY_LINE = 1020,    // straight objects (base 1020, and the side extension's 1023)
     FAMILY_CIRCLE = 1040,
     FAMILY_TRIANGLE = 1050,
+    FAMILY_REGULAR_POLYGON = 1070, // the regular polygon alone (its base is the plane object)
 };
 
 class CPgObject : public CSlateBase {

@@ -7,6 +7,7 @@
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
+#include "resources/CommandIds.h"
 
 namespace {
 
@@ -122,6 +123,8 @@ int CPgFigure::CreateButtonDown(int flags, int x, int y)
     if (!t->press)
         return 0;
     m_pNewChild = t->press(x, y);
+    if (!m_pNewChild)
+        return 0;
     m_pNewChild->SetOwner(this);
     m_pNewChild->CreateButtonDown(flags, x, y);
     return 0;
@@ -150,5 +153,9 @@ int CPgFigure::CreateButtonUp(int flags, int x, int y)
     }
     RecomputeBounds();
     Select();
+    // A circle drawn about a point joins a figure already in the drawing: its
+    // creation step is the figure's to close, as a construction's is.
+    if (t && t->command == ID_CENTRED_CIRCLE)
+        FinishCreationRecord({child});
     return 0;
 }

@@ -17,6 +17,7 @@ const CPlaneRegistry& CPlaneRegistry::Get()
         RegisterMarkClasses(r);
         RegisterTriangleClasses(r);
         RegisterShapeClasses(r);
+        RegisterCircleClasses(r);
         RegisterCircleAndTriangleLines(r);
         return r;
     }();

@@ -80,10 +80,13 @@ void RegisterLineClasses(CPlaneRegistry& r);
 void RegisterMarkClasses(CPlaneRegistry& r);
 void RegisterTriangleClasses(CPlaneRegistry& r);
 void RegisterShapeClasses(CPlaneRegistry& r);
+void RegisterCircleClasses(CPlaneRegistry& r);
 void RegisterCircleAndTriangleLines(CPlaneRegistry& r);
 
 // Tool inputs of a family, or null: what the makers take their parents from.
 class CPgPoint;
 class CPgLine;
+class CPgCircle;
 CPgPoint* InputPoint(const std::vector<CSlateBase*>& in, std::size_t i);
 CPgLine* InputLine(const std::vector<CSlateBase*>& in, std::size_t i);
+CPgCircle* InputCircle(const std::vector<CSlateBase*>& in, std::size_t i);

@@ -2,6 +2,7 @@
 
 #include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
+#include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -77,6 +78,12 @@ QString PlaneObject(const CPgObject* o)
                  .arg(Point(l->GetEnd2()->GetPos()))
                  .arg(l->GetEnd1()->GetId())
                  .arg(l->GetEnd2()->GetId());
+    } else if (o->GetBaseTypeCode() == TC_CIRCLE) {
+        auto* c = static_cast<const CPgCircle*>(o);
+        s += QStringLiteral(", \"center\": %1, \"radius\": %2, \"centerId\": %3")
+                 .arg(Point(c->GetCentre()))
+                 .arg(c->GetRadius())
+                 .arg(c->GetCentreId());
     }
     std::vector<CPoint> corners;
     std::vector<int> cornerIds;

@@ -77,6 +77,10 @@ public:
     {
         if (o->GetBaseTypeCode() == TC_POINT)
             return static_cast<CPgPoint*>(o)->GetPos();
+        if (o->GetBaseTypeCode() == TC_CIRCLE) { // the rightmost point of the circle
+            auto* c = static_cast<CPgCircle*>(o);
+            return CPoint(c->GetCentre().x + c->GetRadius(), c->GetCentre().y);
+        }
         if (auto* t = dynamic_cast<CPgPolygon*>(o)) // the middle of side 0
             return CPoint((t->VertexPos(1).x + t->VertexPos(2).x) / 2, (t->VertexPos(1).y + t->VertexPos(2).y) / 2);
         auto* l = dynamic_cast<CPgLine*>(o);
@@ -255,6 +259,99 @@ public:
             Drag(at, CPoint(at.x + Rand(-60, 60), at.y + Rand(-60, 60)));
     }
 
+    // A circle made with the mouse, about a point or a triangle, touching another, a
+    // point on one, or an arc through three points of one figure.
+    void CircleMade()
+    {
+        switch (Rand(0, 5)) {
+        case 0: {
+            Command(ID_DRAW_CIRCLE);
+            const CPoint a = RandomPlace();
+            Drag(a, CPoint(a.x + Rand(-200, 200), a.y + Rand(-200, 200)));
+            break;
+        }
+        case 1:
+            if (CPgObject* p = Pick(TC_POINT); p) {
+                Select({p});
+                Command(ID_CENTRED_CIRCLE);
+                const CPoint at = Spot(p);
+                Drag(CPoint(at.x + Rand(-90, 90), at.y + Rand(-90, 90)), CPoint(at.x + Rand(-90, 90), at.y));
+            }
+            break;
+        case 2:
+            if (CPgObject* t = Pick(TC_POLYGON); t) {
+                Select({t});
+                Command(Rand(0, 1) ? ID_TRIANGLE_CIRCUMCIRCLE : ID_TRIANGLE_INCIRCLE);
+            }
+            break;
+        case 3:
+            if (CPgObject* c = Pick(TC_CIRCLE); c) {
+                Select({c});
+                Command(Rand(0, 1) ? ID_OBJECT_CIRCUMCIRCLE : ID_OBJECT_INCIRCLE);
+            }
+            break;
+        case 4:
+            if (CPgObject* c = Pick(TC_CIRCLE); c) {
+                Select({c});
+                Command(ID_POINT_ON_CIRCLE);
+                Click(Spot(c));
+            }
+            break;
+        default: { // three points of one figure
+            CPgObject* a = Pick(TC_POINT);
+            if (!a)
+                break;
+            std::vector<CPgObject*> same;
+            for (CPgObject* p : Children(TC_POINT))
+                if (p != a && p->GetFigure() == a->GetFigure())
+                    same.push_back(p);
+            if (same.size() < 2)
+                break;
+            CPgObject* b = same[std::size_t(Rand(0, int(same.size()) - 1))];
+            CPgObject* c = same[std::size_t(Rand(0, int(same.size()) - 1))];
+            if (b == c)
+                break;
+            Select({a, b, c});
+            Command(Rand(0, 2) ? ID_ARC_THREE_POINTS : ID_TRIANGLE_CIRCUMCIRCLE);
+            Click(Spot(Rand(0, 1) ? a : c));
+            break;
+        }
+        }
+    }
+    // A circle resized by a corner, moved by its centre, or turned.
+    void CircleEdited()
+    {
+        auto* c = static_cast<CPgCircle*>(Pick(TC_CIRCLE));
+        if (!c)
+            return;
+        Select({c});
+        if (!c->IsSelected())
+            return;
+        const CPoint to(Rand(-60, 60), Rand(-60, 60));
+        switch (Rand(0, 2)) {
+        case 0: {
+            const CPoint at = GetCornerPoints(c->GetBoundRect(), 4)[std::size_t(Rand(0, 3))];
+            if (c->HitTest(at.x, at.y) == HIT_HANDLE)
+                Drag(at, CPoint(at.x + to.x, at.y + to.y));
+            break;
+        }
+        case 1: {
+            const CPoint at = c->GetCentre();
+            if (c->HitTest(at.x, at.y) != HIT_NONE)
+                Drag(at, CPoint(at.x + to.x, at.y + to.y));
+            break;
+        }
+        default: {
+            Command(ID_ROTATE);
+            const auto grip = PolarPoint(c->GetPivot(), 87, -c->GetAngle());
+            if (grip && c->IsSelected() && c->HitTest(grip->x, grip->y) == HIT_ROTATE)
+                Drag(*grip, CPoint(grip->x + to.x, grip->y + to.y));
+            Command(ID_ROTATE);
+            break;
+        }
+        }
+    }
+
     std::vector<CXyCoordSystem*> Systems() const
     {
         std::vector<CXyCoordSystem*> out;
@@ -333,7 +430,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 15)) {
+        switch (lastKind = Rand(0, 17)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -455,7 +552,13 @@ public:
         case 14: // a shape reshaped or turned
             ShapeEdited();
             break;
-        case 15: // a line on a circle made, or a diameter, radius or chord dragged
+        case 15:
+            CircleMade();
+            break;
+        case 16:
+            CircleEdited();
+            break;
+        case 17: // a line on a circle made, or a diameter, radius or chord dragged
             if (Rand(0, 2) != 0)
                 CircleLineMade();
             else

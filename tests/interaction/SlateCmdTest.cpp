@@ -2,6 +2,7 @@
 #include "interaction/SlateCmd.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
+#include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
 #include "resources/CommandIds.h"
 
@@ -39,11 +40,9 @@ public:
 
 // Commands whose objects do not exist yet, and commands without a handler.
 const int kUnbuilt[] = {
-    ID_DRAW_CIRCLE, ID_CENTRED_CIRCLE, ID_POINT_ON_CIRCLE,
-    ID_ARC_THREE_POINTS, ID_TRIANGLE_CIRCUMCIRCLE, ID_TRIANGLE_INCIRCLE, ID_OBJECT_CIRCUMCIRCLE,
-    ID_OBJECT_INCIRCLE, ID_POLYGON_CIRCUMCIRCLE, ID_POLYGON_INCIRCLE, ID_ANGLE_MARK, ID_MARK, ID_CURVE_FUNCTION, ID_CURVE_POLAR, ID_CURVE_PARAMETRIC,
-    ID_HIDE_OBJECT, ID_SHOW_ALL, ID_SELECT_PARENT, ID_SELECT_CHILD, ID_EDIT_SELECT_ALL, ID_CHAR_SIZE,
-    ID_FONT, ID_DEFAULT_LINE_ATTR, ID_DEFAULT_POINT_ATTR, ID_CLEAR_ALL,
+    ID_ANGLE_MARK, ID_MARK, ID_CURVE_FUNCTION, ID_CURVE_POLAR,
+    ID_CURVE_PARAMETRIC, ID_HIDE_OBJECT, ID_SHOW_ALL, ID_SELECT_PARENT, ID_SELECT_CHILD, ID_EDIT_SELECT_ALL,
+    ID_CHAR_SIZE, ID_FONT, ID_DEFAULT_LINE_ATTR, ID_DEFAULT_POINT_ATTR, ID_CLEAR_ALL,
 };
 
 // The constructions that take three points or a triangle in one selected figure.
@@ -176,11 +175,11 @@ TEST_F(SlateCmdTest, ThreePointRulesNeedOneSelectedFigureUntilGrouped)
     CPgFreePoint* d = AddPoint(g, 100, -100);
 
     Pick({a, b, c});
-    const std::set<int> built = {ID_MEDIAN, ID_BISECTOR, ID_MIDLINE, ID_ALTITUDE};
     for (int id : kOneFigureRules) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(Rule(id));
-        EXPECT_EQ(cmd.IsEnabled(id), built.count(id) == 1); // the others are not built yet
+        // Enabled once their objects are built.
+        EXPECT_EQ(cmd.IsEnabled(id), CPlaneRegistry::Get().FindTool(id) != nullptr);
     }
 
     Pick({a, b, d});

@@ -5,10 +5,12 @@
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
+#include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/PlaneRegistry.h"
 #include "plane/Points.h"
+#include "plane/Shapes.h"
 #include "plane/Triangles.h"
 #include "platform/DialogHost.h"
 
@@ -45,15 +47,42 @@ struct Bench {
     CPgFreeLine* l = NewLine(60, 420, 420, 380);
     CPgFreeLine* m = NewLine(80, 200, 400, 260);
     CPgTriangle* t = NewTriangle(700, 100, 820, 220);
+    CPgFreeCircle* c = NewCircle(400, 600, 520, 720);
+    CPgFreePoint* p = new CPgFreePoint(true, 220, 300);
+    CPgFreeCircle* c2 = NewCircle(600, 600, 680, 680); // apart from c: every common tangent exists
+    // A regular polygon lives in a figure of its own.
+    CPgFigure* polygonFigure = new CPgFigure(true);
+    CPgRegularPolygon* hex = NewHexagon(900, 400, 1000, 500);
 
     Bench()
     {
-        for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, l, m, t})
+        for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, l, m, t, c, p, c2})
             figure->AddChild(o);
         doc.AddObject(figure);
+        polygonFigure->AddChild(hex);
+        doc.AddObject(polygonFigure);
         doc.DeselectAll();
         figure->DeselectAllChildren();
+        polygonFigure->DeselectAllChildren();
         doc.m_nState = InteractionState::Idle;
+    }
+
+    static CPgFreeCircle* NewCircle(int x1, int y1, int x2, int y2)
+    {
+        auto* circle = new CPgFreeCircle(true, x1, y1);
+        circle->CreateButtonDown(0, x1, y1);
+        circle->CreateButtonUp(0, x2, y2);
+        circle->Deselect();
+        return circle;
+    }
+
+    static CPgRegularPolygon* NewHexagon(int x1, int y1, int x2, int y2)
+    {
+        auto* hex = new CPgRegularPolygon(true, 6, 0, x1, y1);
+        hex->CreateButtonDown(0, x1, y1);
+        hex->CreateButtonUp(0, x2, y2);
+        hex->Deselect();
+        return hex;
     }
 
     static CPgFreeLine* NewLine(int x1, int y1, int x2, int y2)
@@ -90,12 +119,19 @@ struct Bench {
     // as its kind needs. False when no inputs suit it.
     bool Make(int command, const CPlaneTool& tool)
     {
+        const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}, {t}, {c}, {a, b, p},
+                                                              {hex}, {a, c}, {c, c2}};
         if (tool.press) {
             doc.DeselectAll();
             doc.m_nState = InteractionState::Idle;
             host.QueueSheetAnswer({}); // a tool with a sheet first (the regular polygon) takes its defaults
-            const bool armed = cmd.OnCommand(command);
+            bool armed = cmd.OnCommand(command);
             host.Clear();
+            // A tool that draws about its selected input (the circle about a point).
+            for (std::size_t i = 0; !armed && i < choices.size(); ++i) {
+                Pick(choices[i]);
+                armed = cmd.IsEnabled(command) && cmd.OnCommand(command);
+            }
             if (!armed)
                 return false;
             ui.OnButtonDown(0, 500, 500);
@@ -104,7 +140,6 @@ struct Bench {
             ui.OnButtonUp(0, 560, 540);
             return true;
         }
-        const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}, {t}};
         for (const auto& inputs : choices) {
             Pick(inputs);
             if (!cmd.IsEnabled(command))

@@ -63,3 +63,32 @@ TEST(Dump, CoordinateSystemsShowTheirMappingAndCurves)
     EXPECT_EQ(curves[3].toObject()["branches"].toInt(), 4);
     EXPECT_EQ(curves[5].toObject()["base"].toDouble(), 2.0);
 }
+
+TEST(Dump, CirclesShowTheirCentreRadiusAndCentreObject)
+{
+    QTemporaryDir dir;
+    const ProgramRun r = Figura({"--dump", WriteFixture(dir, "touching_circle.fir.hex")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject d = QJsonDocument::fromJson(r.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+    const QJsonObject parent = Child(d, 1);
+    EXPECT_EQ(parent["center"].toArray(), (QJsonArray{200, 200}));
+    EXPECT_EQ(parent["radius"].toInt(), 90);
+    EXPECT_EQ(parent["centerId"].toInt(), 2);
+    const QJsonObject touching = Child(d, 3);
+    EXPECT_EQ(touching["type"].toInt(), 1044);
+    EXPECT_EQ(touching["center"].toArray(), (QJsonArray{320, 200}));
+    EXPECT_EQ(touching["radius"].toInt(), 30);
+    EXPECT_EQ(touching["centerId"].toInt(), 4);
+    EXPECT_EQ(touching["parents"].toArray(), (QJsonArray{1}));
+    const QJsonObject centre = touching["parts"].toArray()[0].toObject();
+    EXPECT_EQ(centre["angleRad"].toDouble(), 0.0);
+
+    const ProgramRun arc = Figura({"--dump", WriteFixture(dir, "arc.fir.hex")});
+    ASSERT_EQ(arc.status, 0) << arc.err.toStdString();
+    const QJsonObject a = Child(QJsonDocument::fromJson(arc.out).object(), 4);
+    EXPECT_EQ(a["type"].toInt(), 1046);
+    EXPECT_EQ(a["parents"].toArray(), (QJsonArray{2, 1, 3})); // through, end A, end B
+    EXPECT_EQ(a["rect"].toArray(), (QJsonArray{0, -100, 100, 0}));
+}

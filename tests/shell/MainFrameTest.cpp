@@ -129,7 +129,7 @@ TEST(MainFrame, TwoMenusFollowWhetherADrawingIsOpen)
     frame.UpdateCommandUI();
     EXPECT_FALSE(frame.Action(32785)->isEnabled()); // Segment needs two points
     EXPECT_TRUE(frame.Action(32774)->isEnabled());  // the point tool is always there
-    EXPECT_FALSE(frame.Action(32773)->isEnabled()); // circles are not built yet
+    EXPECT_TRUE(frame.Action(32773)->isEnabled());  // and so is the circle tool
     EXPECT_EQ(frame.Action(32774)->toolTip(), "Point");
     ASSERT_TRUE(frame.RunCommand(32774));
     frame.UpdateCommandUI();
