@@ -323,3 +323,143 @@ TEST_F(CircleLinesTest, ChordStartsLevelBelowTheCentreAndMovesByItsHandles)
 }
 
 } // namespace
+
+// ---- Records -------------------------------------------------------------------------
+
+#include "TestData.h"
+#include "TestDrawing.h"
+#include "TestSupport.h"
+
+namespace {
+
+template <class T>
+std::vector<T*> ChildrenOf(const CSlateDoc& doc)
+{
+    std::vector<T*> out;
+    for (CPgObject* c : static_cast<const CPgFigure*>(doc.GetObjects().front())->GetChildren())
+        if (auto* t = dynamic_cast<T*>(c))
+            out.push_back(t);
+    return out;
+}
+
+TEST(CircleLineFiles, FixturesLoadWithTheirGeometryAndSaveBackAsTheyWere)
+{
+    {
+        auto doc = Load(LoadHexFixture("tangents.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        const auto t = ChildrenOf<CPgPointTangent>(*doc);
+        ASSERT_EQ(t.size(), 2u);
+        EXPECT_EQ(t[0]->GetEnd1()->GetPos(), CPoint(250, 150));
+        EXPECT_EQ(t[0]->GetEnd2()->GetPos(), CPoint(175, 107));
+        EXPECT_EQ(t[1]->GetEnd2()->GetPos(), CPoint(175, 193));
+        EXPECT_EQ(DescribeByteDifference(Save(*doc), "tangents.fir.hex"), "");
+    }
+    {
+        auto doc = Load(LoadHexFixture("common_tangents.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        const auto t = ChildrenOf<CPgCommonTangent>(*doc);
+        ASSERT_EQ(t.size(), 4u);
+        EXPECT_EQ(t[0]->GetEnd1()->GetPos(), CPoint(150, 100));
+        EXPECT_EQ(t[0]->GetEnd2()->GetPos(), CPoint(350, 100));
+        EXPECT_EQ(t[1]->GetEnd1()->GetPos(), CPoint(150, 200));
+        EXPECT_TRUE(t[2]->IsInner());
+        EXPECT_EQ(DescribeByteDifference(Save(*doc), "common_tangents.fir.hex"), "");
+    }
+    {
+        auto doc = Load(LoadHexFixture("circle_lines.fir.hex"));
+        ASSERT_NE(doc, nullptr);
+        CActiveDocScope active(doc.get());
+        ASSERT_EQ(ChildrenOf<CPgDiameter>(*doc).size(), 1u);
+        ASSERT_EQ(ChildrenOf<CPgRadius>(*doc).size(), 1u);
+        ASSERT_EQ(ChildrenOf<CPgChord>(*doc).size(), 1u);
+        EXPECT_EQ(ChildrenOf<CPgDiameter>(*doc)[0]->GetEnd2()->GetPos(), CPoint(100, 150));
+        EXPECT_EQ(ChildrenOf<CPgRadius>(*doc)[0]->GetEnd1(), ChildrenOf<CPgCircle>(*doc)[0]->GetCenterPoint());
+        EXPECT_EQ(ChildrenOf<CPgRadius>(*doc)[0]->GetEnd2()->GetPos(), CPoint(150, 200));
+        EXPECT_EQ(DescribeByteDifference(Save(*doc), "circle_lines.fir.hex"), "");
+    }
+}
+
+TEST(CircleLineFiles, ConstructionsWriteWhatTheFixturesHold)
+{
+    const auto withCircle = [](CSlateDoc& doc, int dx) {
+        auto* c = new CPgFreeCircle(true, 100 + dx, 100);
+        c->CreateButtonDown(0, 100 + dx, 100);
+        c->CreateButtonUp(0, 200 + dx, 200);
+        return c;
+    };
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto* figure = new CPgFigure(true);
+        doc.AddObject(figure);
+        CPgFreeCircle* c = withCircle(doc, 0);
+        figure->AddChild(c);
+        auto* p = new CPgFreePoint(true, 250, 150);
+        figure->AddChild(p);
+        figure->AddChild(new CPgPointTangent(true, p, c, 0));
+        figure->AddChild(new CPgPointTangent(true, p, c, 1));
+        EXPECT_EQ(DescribeByteDifference(Save(doc), "tangents.fir.hex"), "");
+    }
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto* figure = new CPgFigure(true);
+        doc.AddObject(figure);
+        CPgFreeCircle* c = withCircle(doc, 0);
+        figure->AddChild(c);
+        figure->AddChild(new CPgDiameter(true, c, 200, 150));
+        figure->AddChild(new CPgRadius(true, c, 150, 250));
+        figure->AddChild(new CPgChord(true, c));
+        EXPECT_EQ(DescribeByteDifference(Save(doc), "circle_lines.fir.hex"), "");
+    }
+}
+
+TEST(CircleLineFiles, DamagedRecordsAreRefused)
+{
+    const auto own = [](const std::vector<std::uint8_t>& b, std::int32_t code, std::int32_t id) {
+        std::uint8_t key[8];
+        std::memcpy(key, &code, 4);
+        std::memcpy(key + 4, &id, 4);
+        const auto at = std::search(b.begin(), b.end(), key, key + 8);
+        return at == b.end() ? b.size() : std::size_t(at - b.begin()) + 4 + 24 + 76;
+    };
+    const auto tangents = LoadHexFixture("tangents.fir.hex");
+    const auto common = LoadHexFixture("common_tangents.fir.hex");
+    const auto lines = LoadHexFixture("circle_lines.fir.hex");
+    ASSERT_NE(Load(tangents), nullptr);
+    ASSERT_NE(Load(common), nullptr);
+    ASSERT_NE(Load(lines), nullptr);
+    const std::size_t t = own(tangents, TC_POINT_TANGENT, 4);
+    const std::size_t c = own(common, TC_COMMON_TANGENT, 5);
+    const std::size_t d = own(lines, TC_DIAMETER, 3);
+    const std::size_t r = own(lines, TC_RADIUS, 6);
+    for (std::size_t at : {t, c, d, r})
+        ASSERT_GT(at, 0u);
+    struct Case {
+        const char* what;
+        const std::vector<std::uint8_t>* good;
+        std::size_t at;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {"tangent side 2", &tangents, t, 2},
+        {"tangent point id naming the circle", &tangents, t + 4, 1},
+        {"tangent circle id naming the point", &tangents, t + 8, 3},
+        {"tangent circle id naming its centre", &tangents, t + 8, 2},
+        {"common tangent inner 2", &common, c + 4, 2},
+        {"common tangent on one circle twice", &common, c + 12, 1},
+        {"common tangent circle naming a point", &common, c + 8, 2},
+        {"diameter circle naming its centre", &lines, d, 2},
+        {"radius circle unknown", &lines, r, 99},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto bytes = *k.good;
+        PutInt32(bytes, k.at, k.value);
+        EXPECT_EQ(Load(bytes), nullptr);
+    }
+}
+
+} // namespace
