@@ -407,6 +407,20 @@ TEST(CircleLineFiles, ConstructionsWriteWhatTheFixturesHold)
         CActiveDocScope active(&doc);
         auto* figure = new CPgFigure(true);
         doc.AddObject(figure);
+        CPgFreeCircle* a = withCircle(doc, 0);
+        figure->AddChild(a);
+        CPgFreeCircle* b = withCircle(doc, 200);
+        figure->AddChild(b);
+        for (const bool inner : {false, true})
+            for (int side : {0, 1})
+                figure->AddChild(new CPgCommonTangent(true, a, b, inner, side));
+        EXPECT_EQ(DescribeByteDifference(Save(doc), "common_tangents.fir.hex"), "");
+    }
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        auto* figure = new CPgFigure(true);
+        doc.AddObject(figure);
         CPgFreeCircle* c = withCircle(doc, 0);
         figure->AddChild(c);
         figure->AddChild(new CPgDiameter(true, c, 200, 150));
