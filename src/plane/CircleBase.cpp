@@ -64,23 +64,6 @@ void CPgCircle::SetSquare(CPoint c, int radius)
                              ClampUnits(std::int64_t(c.x) + radius), ClampUnits(std::int64_t(c.y) + radius));
 }
 
-void CPgCircle::AfterRead()
-{
-    // A square drawn with an odd side is one unit wider than the diameter: kept as
-    // read, so a drawn circle comes back from a file or the journal exactly.
-    const CRect rc = GetBoundRect();
-    const std::int64_t w = std::int64_t(rc.right) - rc.left;
-    const bool drawnOdd = w == std::int64_t(rc.bottom) - rc.top && w == 2 * std::int64_t(m_nRadius) + 1
-        && GetCentre() == Midpoint(CPoint(rc.left, rc.top), CPoint(rc.right, rc.bottom));
-    if (drawnOdd) {
-        if (m_pCentre && OwnsCentre())
-            m_pCentre->UpdateBounds();
-    } else {
-        UpdateBounds();
-    }
-    UpdatePivot();
-}
-
 void CPgCircle::UpdateBounds()
 {
     SetSquare(GetCentre(), m_nRadius);
@@ -97,9 +80,10 @@ void CPgCircle::SetBoundRect(int left, int top, int right, int bottom)
     if (m_pCentre && OwnsCentre())
         m_pCentre->SetPos(Midpoint(CPoint(n.left, n.top), CPoint(r, b)));
     SetRadius((std::int64_t(b) - n.top) / 2);
-    CSlateBase::SetBoundRect(n.left, n.top, r, b);
-    if (m_pCentre && OwnsCentre())
-        m_pCentre->UpdateBounds();
+    // The box is always centre +- radius: an odd square would lose its last unit the
+    // next time the circle is read or moved, so a journal step or a reload would not
+    // give back what was drawn.
+    UpdateBounds();
 }
 
 // ---- Drawing -------------------------------------------------------------------------

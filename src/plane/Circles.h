@@ -110,7 +110,7 @@ protected:
     virtual void WriteDragExtra(CArchive& ar) const {}
     virtual void ReadDragExtra(CArchive& ar) {}
     // After a record or a journal step restored the circle.
-    virtual void AfterRead();
+    virtual void AfterRead() { UpdateBounds(); UpdatePivot(); }
 
     CPgPoint* m_pCentre = nullptr;
     bool m_bOwnsCentre = false;

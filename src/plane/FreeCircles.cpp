@@ -113,7 +113,7 @@ void CPgCentredCircle::SetBoundRect(int left, int top, int right, int bottom)
     const CRect n = CRect(left, top, right, bottom).Normalized();
     const std::int64_t side = std::min(std::int64_t(n.right) - n.left, std::int64_t(n.bottom) - n.top);
     SetRadius(side / 2);
-    CSlateBase::SetBoundRect(n.left, n.top, ClampUnits(n.left + side), ClampUnits(n.top + side));
+    UpdateBounds();
 }
 
 int CPgCentredCircle::HitTest(int x, int y)

@@ -261,7 +261,15 @@ public:
 
     // A circle made with the mouse, about a point or a triangle, touching another, a
     // point on one, or an arc through three points of one figure.
+    int circlesMade = 0;
     void CircleMade()
+    {
+        const std::size_t before = Children(TC_CIRCLE).size() + Children(TC_PLANE_OBJECT).size();
+        MakeCircle();
+        if (Children(TC_CIRCLE).size() + Children(TC_PLANE_OBJECT).size() > before)
+            ++circlesMade;
+    }
+    void MakeCircle()
     {
         switch (Rand(0, 5)) {
         case 0: {
@@ -430,7 +438,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 17)) {
+        switch (lastKind = Rand(0, 19)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -553,12 +561,14 @@ public:
             ShapeEdited();
             break;
         case 15:
+        case 17: // circles come twice as often: they have two kinds of step each
             CircleMade();
             break;
         case 16:
+        case 18:
             CircleEdited();
             break;
-        case 17: // a line on a circle made, or a diameter, radius or chord dragged
+        case 19: // a line on a circle made, or a diameter, radius or chord dragged
             if (Rand(0, 2) != 0)
                 CircleLineMade();
             else
@@ -621,6 +631,7 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
     for (CPgObject* c : s.Children(TC_LINE))
         triangleLines += dynamic_cast<CPgVertexLine*>(c) != nullptr;
     ASSERT_GT(triangleLines, 0u) << "no line of a triangle was made";
+    ASSERT_GT(s.circlesMade, 5) << "the session made too few circles and arcs";
 
     int undone = 0;
     while (s.doc.Undo())

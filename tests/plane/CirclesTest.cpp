@@ -103,8 +103,9 @@ TEST_F(CirclesTest, AFreeCircleIsInscribedInTheSquareAtTheTopLeftOfTheDrag)
     const Case cases[] = {
         // Bottom-right to top-left: anchored at the final corner, side min(|dx|, |dy|).
         {{500, 500}, {400, 450}, {400, 450, 450, 500}, {425, 475}, 25},
+        {{0, 0}, {61, 90}, {0, 0, 60, 60}, {30, 30}, 30}, // an odd side: the box is centre +- radius
         {{100, 100}, {160, 130}, {100, 100, 130, 130}, {115, 115}, 15},
-        {{0, 0}, {-41, 60}, {-41, 0, 0, 41}, {-20, 20}, 20},
+        {{0, 0}, {-41, 60}, {-40, 0, 0, 40}, {-20, 20}, 20}, // centre -20.5 halved toward 0
         {{10, 10}, {10, 10}, {9, 9, 11, 11}, {10, 10}, 0}, // a box of no size shows one unit round
     };
     for (const Case& k : cases) {
@@ -218,14 +219,15 @@ TEST_F(CirclesTest, TheCircumcircleOfARightTriangleIsCentredOnTheHypotenuse)
     CPgFreePoint* b = Point(60, 0);
     CPgFreePoint* c = Point(0, 80);
     auto* circum = Add(new CPgTriangleCircle(true, a, b, c, 0, 0, 0));
-    // rho 50 carries +0.5, each bound another +0.5: one unit wider than exact.
-    EXPECT_EQ(circum->GetBoundRect(), CRect(-20, -10, 81, 91));
+    // rho 50 carries +0.5, each bound another +0.5: the box (-20, -10, 81, 91) is one
+    // unit wider than exact; centre and radius come from it halved.
+    EXPECT_EQ(circum->GetBoundRect(), CRect(-20, -10, 80, 90));
     EXPECT_EQ(circum->GetCentre(), CPoint(30, 40));
     EXPECT_EQ(circum->GetRadius(), 50);
     auto* in = Add(new CPgTriangleCircle(true, a, b, c, 1, 0, 0));
     EXPECT_EQ(in->GetCentre(), CPoint(20, 20));
     EXPECT_EQ(in->GetRadius(), 20);
-    EXPECT_EQ(in->GetBoundRect(), CRect(0, 0, 41, 41));
+    EXPECT_EQ(in->GetBoundRect(), CRect(0, 0, 40, 40));
     EXPECT_EQ(circum->GetLevel(), 2);
     EXPECT_EQ(circum->HitTest(30, 40), HIT_INSIDE); // followers select, never drag
 }
@@ -259,14 +261,13 @@ TEST_F(CirclesTest, PointsOnALineGiveNoCircleAndTheLastOneStays)
     auto* in = Add(new CPgTriangleCircle(true, a, b, c, 1, 0, 0));
     auto* arc = Add(new CPgArc(true, a, b, c, 2, 0, 0));
     const CRect circumRect = circum->GetBoundRect(), inRect = in->GetBoundRect();
-    const CRect arcRect = arc->GetBoundRect();
     c->SetPos(50, 0);
     Changed(c);
     EXPECT_EQ(circum->GetBoundRect(), circumRect);
     EXPECT_EQ(in->GetBoundRect(), inRect);
     EXPECT_EQ(arc->GetGeometry(), std::nullopt);
     EXPECT_EQ(arc->HitTest(50, 0), HIT_NONE);
-    (void)arcRect;
+    EXPECT_EQ(arc->GetBoundRect(), CRect(0, -1, 100, 1)); // the box of its points, no height
     c->SetPos(50, 0); // two coincident points too
     b->SetPos(50, 0);
     Changed(b);
@@ -508,11 +509,8 @@ TEST_F(CirclesTest, RecordsNamingAParentOfTheWrongFamilyAreRefused)
         {"centred circle on a line", new CPgCentredCircle(true, p, 0, 0), 4, line->GetId()},
         {"triangle circle on a side", new CPgTriangleCircle(true, t, 0, 0, 0), pointRecord + 4, t->GetSide(0)->GetId()},
         {"arc ending on a line", new CPgArc(true, p, t->GetVertex(0), t->GetVertex(1), 0, 0, 0), 4, line->GetId()},
-        {"touching circle on a point", nullptr, 0, 0},
     };
     for (const Case& k : cases) {
-        if (!k.obj)
-            continue;
         SCOPED_TRACE(k.what);
         Add(k.obj);
         std::vector<std::uint8_t> bytes = Save(doc);
