@@ -97,6 +97,8 @@ inline const std::vector<const char*>& FixtureNames()
         "mark_default.fir.hex",  "mark_scripts.fir.hex",         "mark_turned.fir.hex",  "angle_mark.fir.hex",
         "free_circle.fir.hex",   "centred_circle.fir.hex",       "triangle_circumcircle.fir.hex",
         "triangle_circles_points.fir.hex", "touching_circle.fir.hex", "polygon_circle.fir.hex", "arc.fir.hex",
+        "median.fir.hex",        "midline.fir.hex",              "altitude.fir.hex",
+        "tangents.fir.hex",      "common_tangents.fir.hex",      "circle_lines.fir.hex",
     };
     return names;
 }

@@ -13,6 +13,15 @@ namespace {
 
 bool IsPairType(int type) { return type == TC_POINT_TANGENT || type == TC_EXTENSION || type == TC_COMMON_TANGENT; }
 
+// How many objects a creation record of a child names after the first: the other
+// of a pair, or the altitude's side extension and right-angle mark.
+int FurtherCreated(int type)
+{
+    if (type == TC_ALTITUDE)
+        return 2;
+    return IsPairType(type) ? 1 : 0;
+}
+
 // Recording off for the scope of a replay.
 class CRecordingOff {
 public:
@@ -214,10 +223,17 @@ static void UndoCreation(CSlateDoc& doc)
     const int figureId = j.ReadUndoInt();
     j.WriteRedoInt(figureId);
     const int firstId = j.ReadUndoInt();
-    const int secondId = IsPairType(type) ? j.ReadUndoInt() : -1;
+    std::vector<int> furtherIds;
+    for (int i = 0; i < FurtherCreated(type); ++i)
+        furtherIds.push_back(j.ReadUndoInt());
     UndoOneCreation(doc, firstId);
-    if (IsPairType(type))
-        UndoOneCreation(doc, secondId);
+    // What rests on the first object went with it (the altitude's mark and
+    // extension): its list in the redo stream stays empty.
+    for (int id : furtherIds)
+        if (type != TC_ALTITUDE || doc.FindById(id))
+            UndoOneCreation(doc, id);
+        else
+            j.WriteRedoInt(0);
     if (n > 1) {
         const std::size_t end = j.UndoStream().GetPosition();
         j.UndoStream().Seek(mergeAt);
@@ -285,8 +301,7 @@ static void RedoCreation(CSlateDoc& doc)
         return;
     auto* figure = static_cast<CPgFigure*>(f);
     figure->DeselectAllChildren();
-    RedoOneCreation(doc, figure);
-    if (IsPairType(type))
+    for (int i = 0; i <= FurtherCreated(type); ++i)
         RedoOneCreation(doc, figure);
     doc.AddToSelection(figure);
     doc.AddDirtyRect(figure->GetInvalidRect());

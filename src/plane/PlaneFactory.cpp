@@ -57,7 +57,7 @@ void CPgFigure::FinishCreationRecord(std::initializer_list<const CPgObject*> mad
 void CPgFigure::AdoptMade(const CToolMade& made)
 {
     DeselectAllChildren();
-    for (CPgObject* obj : {made.first, made.second, made.extra}) {
+    for (CPgObject* obj : {made.first, made.second, made.extra2, made.extra}) {
         if (!obj)
             continue;
         obj->SetOwner(this);
@@ -70,7 +70,9 @@ void CPgFigure::AdoptMade(const CToolMade& made)
     m_nMode = made.second ? FM_IDLE : FM_SELECTED;
     RecomputeBounds();
     AddInvalidToDocument();
-    FinishCreationRecord({made.first, made.second});
+    // The altitude's record names its side extension and mark too (the
+    // perpendicular's names only the perpendicular).
+    FinishCreationRecord({made.first, made.second, made.extra2, made.extra2 ? made.extra : nullptr});
     if (CDocServices* doc = Doc()) {
         doc->DisarmTool();
         doc->SetModifiedFlag();
@@ -102,12 +104,14 @@ int CPgFigure::CreateButtonDown(int flags, int x, int y)
     const CPlaneTool* t = doc ? CPlaneRegistry::Get().FindTool(doc->GetArmedTool()) : nullptr;
     if (!t)
         return 0;
-    if (t->click) {
+    if (t->click || t->clickMade) {
         // A click that misses the input gives the tool up.
-        CPgObject* obj = t->click(doc->GetToolInputs(), x, y);
-        if (obj) {
-            CToolMade made;
-            made.first = obj;
+        CToolMade made;
+        if (t->click)
+            made.first = t->click(doc->GetToolInputs(), x, y);
+        else
+            made = t->clickMade(doc->GetToolInputs(), x, y);
+        if (made.first) {
             AdoptMade(made);
         } else {
             doc->DisarmTool();

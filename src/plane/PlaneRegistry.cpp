@@ -18,6 +18,7 @@ const CPlaneRegistry& CPlaneRegistry::Get()
         RegisterTriangleClasses(r);
         RegisterShapeClasses(r);
         RegisterCircleClasses(r);
+        RegisterCircleAndTriangleLines(r);
         return r;
     }();
     return registry;
@@ -28,7 +29,7 @@ void CPlaneRegistry::Register(CPlaneClass c)
     // A code or a command registered twice is a programming error.
     Q_ASSERT(!FindClass(c.typeCode));
     for ([[maybe_unused]] const CPlaneTool& t : c.tools)
-        Q_ASSERT(!FindTool(t.command) && (!!t.press + !!t.click + !!t.build) == 1);
+        Q_ASSERT(!FindTool(t.command) && (!!t.press + !!t.click + !!t.build + !!t.clickMade) == 1);
     const int slot = c.typeCode - kFirstCode;
     Q_ASSERT(slot >= 0 && slot < 0x8000);
     if (std::size_t(slot) >= m_byCode.size())

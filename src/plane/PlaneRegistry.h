@@ -14,12 +14,14 @@ class CPgObject;
 class CSlateBase;
 
 // What a construction command made: the first object (selected), a second one that
-// is selected too (the other extension of a pair), and an object made alongside
-// that stays unselected (the perpendicular's right-angle mark).
+// is selected too (the other extension of a pair), and objects made alongside that
+// stay unselected (the perpendicular's right-angle mark; the altitude's mark and,
+// in extra2, its side extension).
 struct CToolMade {
     CPgObject* first = nullptr;
     CPgObject* second = nullptr;
     CPgObject* extra = nullptr;
+    CPgObject* extra2 = nullptr;
 };
 
 // One command that makes objects of a class. Exactly one of the makers is set:
@@ -27,6 +29,8 @@ struct CToolMade {
 //   the drag and is placed on release;
 // - click: a construction that waits for its click on its input; null when the
 //   click misses (the tool is then given up);
+// - clickMade: the same for a construction that makes more than one object (the
+//   altitude with its mark and side extension); first is null on a miss;
 // - build: a construction from the tool inputs, a point taken first when a point
 //   and another object are the inputs; first is null when the inputs do not fit.
 struct CPlaneTool {
@@ -37,6 +41,9 @@ struct CPlaneTool {
     // A drawing tool's object made beside the drawn one when it is placed (the right
     // triangles' right-angle mark); unselected. Optional.
     CPgObject* (*companion)(CPgObject* drawn) = nullptr;
+    // The click construction making several objects (see above); last, so the
+    // registrations of the other makers keep their order.
+    CToolMade (*clickMade)(const std::vector<CSlateBase*>& in, int x, int y) = nullptr;
 };
 
 struct CPlaneClass {
@@ -79,6 +86,7 @@ void RegisterMarkClasses(CPlaneRegistry& r);
 void RegisterTriangleClasses(CPlaneRegistry& r);
 void RegisterShapeClasses(CPlaneRegistry& r);
 void RegisterCircleClasses(CPlaneRegistry& r);
+void RegisterCircleAndTriangleLines(CPlaneRegistry& r);
 
 // Tool inputs of a family, or null: what the makers take their parents from.
 class CPgPoint;

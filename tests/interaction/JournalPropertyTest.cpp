@@ -6,10 +6,12 @@
 #include "core/Geometry.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
+#include "plane/CircleLines.h"
 #include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
+#include "plane/TriangleLines.h"
 #include "plane/Triangles.h"
 #include "plane/Shapes.h"
 #include "platform/DialogHost.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -165,6 +168,95 @@ public:
             break;
         }
         }
+    }
+
+    // The waiting constructions on a triangle: a click on a vertex or a side, or on
+    // one of three points of one figure.
+    void TriangleLineMade()
+    {
+        const int tools[] = {ID_MEDIAN, ID_BISECTOR, ID_MIDLINE, ID_ALTITUDE};
+        const int tool = tools[Rand(0, 3)];
+        if (Rand(0, 2) != 0) {
+            auto* t = static_cast<CPgPolygon*>(Pick(TC_POLYGON));
+            if (!t)
+                return;
+            Select({t});
+            Command(tool);
+            const int part = Rand(0, 5);
+            const CPoint a = t->VertexPos(part % 3), b = t->VertexPos((part + 1) % 3);
+            Click(part < 3 ? a : CPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
+            return;
+        }
+        CPgObject* p = Pick(TC_POINT);
+        if (!p)
+            return;
+        std::vector<CPgObject*> same;
+        for (CPgObject* q : Children(TC_POINT))
+            if (q->GetFigure() == p->GetFigure() && q != p)
+                same.push_back(q);
+        if (same.size() < 2)
+            return;
+        CPgObject* q = same[std::size_t(Rand(0, int(same.size()) - 1))];
+        CPgObject* r = same[std::size_t(Rand(0, int(same.size()) - 1))];
+        if (q == r)
+            return;
+        Select({p, q, r});
+        Command(tool);
+        Click(Spot(Rand(0, 1) ? p : r));
+    }
+
+    // Where a click meets the circle: on its circumference, at some angle.
+    CPoint OnCircle(CPgCircle* c)
+    {
+        const CPoint centre = c->GetCenterPoint() ? c->GetCenterPoint()->GetPos() : CPoint();
+        const double a = Rand(0, 359) * 3.14159265358979 / 180;
+        return CPoint(centre.x + int(c->GetRadius() * std::cos(a)), centre.y - int(c->GetRadius() * std::sin(a)));
+    }
+    void CircleLineMade()
+    {
+        auto* c = static_cast<CPgCircle*>(Pick(TC_CIRCLE));
+        if (!c || !c->GetCenterPoint())
+            return;
+        switch (Rand(0, 4)) {
+        case 0: // tangents from a point
+            if (CPgObject* p = Pick(TC_POINT)) {
+                Select({p});
+                Click(OnCircle(c), MK_SHIFT);
+                Command(ID_POINT_TANGENT);
+            }
+            break;
+        case 1: // common tangents of two circles
+            if (auto* d = static_cast<CPgCircle*>(Pick(TC_CIRCLE)); d && d != c && d->GetCenterPoint()) {
+                Click(OnCircle(c));
+                Click(OnCircle(d), MK_SHIFT);
+                Command(Rand(0, 1) ? ID_OUTER_TANGENT : ID_INNER_TANGENT);
+            }
+            break;
+        case 2:
+            Click(OnCircle(c));
+            Command(ID_CHORD);
+            break;
+        default: // a diameter or radius where the circle is clicked
+            Click(OnCircle(c));
+            Command(Rand(0, 1) ? ID_DIAMETER : ID_RADIUS);
+            Click(OnCircle(c));
+            break;
+        }
+    }
+    void CircleLineDragged()
+    {
+        std::vector<CPgCircleLine*> lines;
+        for (CPgObject* o : Children(TC_LINE))
+            if (auto* l = dynamic_cast<CPgCircleLine*>(o))
+                lines.push_back(l);
+        if (lines.empty())
+            return;
+        CPgCircleLine* l = lines[std::size_t(Rand(0, int(lines.size()) - 1))];
+        const CPoint a = l->GetEnd1()->GetPos(), b = l->GetEnd2()->GetPos();
+        const CPoint at = Rand(0, 1) ? CPoint((a.x + b.x) / 2, (a.y + b.y) / 2) : b;
+        Click(at);
+        if (l->IsSelected() && doc.HitTestSelection(at.x, at.y) == HIT_PART)
+            Drag(at, CPoint(at.x + Rand(-60, 60), at.y + Rand(-60, 60)));
     }
 
     // A circle made with the mouse, about a point or a triangle, touching another, a
@@ -397,7 +489,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 19)) {
+        switch (lastKind = Rand(0, 20)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -471,6 +563,9 @@ public:
             }
             break;
         }
+        case 9: // a median, bisector, midline or altitude of a triangle or of three points
+            TriangleLineMade();
+            break;
         case 10: { // a new triangle of any kind
             const int tools[] = {ID_DRAW_TRIANGLE, ID_DRAW_EQUILATERAL, ID_DRAW_ISOSCELES, ID_DRAW_ISOSCELES_RIGHT,
                                  ID_DRAW_RIGHT_TRIANGLE};
@@ -524,7 +619,13 @@ public:
         case 18:
             CircleEdited();
             break;
-        case 19: // a mark: a text mark on a point or a line, or an angle mark on three points
+        case 19: // a line on a circle made, or a diameter, radius or chord dragged
+            if (Rand(0, 2) != 0)
+                CircleLineMade();
+            else
+                CircleLineDragged();
+            break;
+        case 20: // a mark: a text mark on a point or a line, or an angle mark on three points
             Marked();
             break;
         default: // a point on a line, placed by a click
@@ -580,6 +681,10 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
     }
     ASSERT_GT(curves, 3u) << "the session added too few curves";
     ASSERT_TRUE(turned) << "no coordinate system was turned";
+    std::size_t triangleLines = 0;
+    for (CPgObject* c : s.Children(TC_LINE))
+        triangleLines += dynamic_cast<CPgVertexLine*>(c) != nullptr;
+    ASSERT_GT(triangleLines, 0u) << "no line of a triangle was made";
     ASSERT_GT(s.circlesMade, 5) << "the session made too few circles and arcs";
 
     int undone = 0;

@@ -40,8 +40,6 @@ public:
 
 // Commands whose objects do not exist yet, and commands without a handler.
 const int kUnbuilt[] = {
-    ID_DIAMETER, ID_RADIUS, ID_POINT_TANGENT, ID_OUTER_TANGENT, ID_INNER_TANGENT, ID_CHORD, ID_MEDIAN,
-    ID_BISECTOR, ID_MIDLINE, ID_ALTITUDE,
     ID_HIDE_OBJECT, ID_SHOW_ALL, ID_SELECT_PARENT, ID_SELECT_CHILD, ID_EDIT_SELECT_ALL,
     ID_CHAR_SIZE, ID_FONT, ID_DEFAULT_LINE_ATTR, ID_DEFAULT_POINT_ATTR, ID_CLEAR_ALL,
 };
@@ -233,7 +231,7 @@ TEST_F(SlateCmdTest, TangentFromAPointNeedsThePointOutsideTheCircle)
         else
             Pick({p, circle});
         EXPECT_EQ(Rule(ID_POINT_TANGENT), k.enabled);
-        EXPECT_FALSE(cmd.IsEnabled(ID_POINT_TANGENT)); // circles are not built yet
+        EXPECT_EQ(cmd.IsEnabled(ID_POINT_TANGENT), k.enabled);
         doc.DeselectAll();
         ASSERT_TRUE(f->RemoveChild(circle));
     }
@@ -265,8 +263,8 @@ TEST_F(SlateCmdTest, CommonTangentRulesCompareTheBoundRects)
         Pick({a, b});
         EXPECT_EQ(Rule(ID_OUTER_TANGENT), k.outer);
         EXPECT_EQ(Rule(ID_INNER_TANGENT), k.inner);
-        EXPECT_FALSE(cmd.IsEnabled(ID_OUTER_TANGENT));
-        EXPECT_FALSE(cmd.IsEnabled(ID_INNER_TANGENT));
+        EXPECT_EQ(cmd.IsEnabled(ID_OUTER_TANGENT), k.outer);
+        EXPECT_EQ(cmd.IsEnabled(ID_INNER_TANGENT), k.inner);
         Pick({b, a}); // either order
         EXPECT_EQ(Rule(ID_OUTER_TANGENT), k.outer);
         EXPECT_EQ(Rule(ID_INNER_TANGENT), k.inner);

@@ -49,13 +49,14 @@ struct Bench {
     CPgTriangle* t = NewTriangle(700, 100, 820, 220);
     CPgFreeCircle* c = NewCircle(400, 600, 520, 720);
     CPgFreePoint* p = new CPgFreePoint(true, 220, 300);
+    CPgFreeCircle* c2 = NewCircle(600, 600, 680, 680); // apart from c: every common tangent exists
     // A regular polygon lives in a figure of its own.
     CPgFigure* polygonFigure = new CPgFigure(true);
     CPgRegularPolygon* hex = NewHexagon(900, 400, 1000, 500);
 
     Bench()
     {
-        for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, l, m, t, c, p})
+        for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, l, m, t, c, p, c2})
             figure->AddChild(o);
         doc.AddObject(figure);
         polygonFigure->AddChild(hex);
@@ -119,7 +120,7 @@ struct Bench {
     bool Make(int command, const CPlaneTool& tool)
     {
         const std::vector<std::vector<CPgObject*>> choices = {{l}, {a, b}, {a, l}, {l, m}, {a}, {t}, {c}, {a, b, p},
-                                                              {hex}, {a, b, t->GetVertex(0)}};
+                                                              {hex}, {a, c}, {c, c2}, {a, b, t->GetVertex(0)}};
         if (tool.press) {
             doc.DeselectAll();
             doc.m_nState = InteractionState::Idle;
@@ -149,10 +150,12 @@ struct Bench {
             host.Clear();
             if (!ran)
                 return false;
-            if (tool.click) {
-                // On the first input, where a user would click it.
+            if (tool.click || tool.clickMade) {
+                // On the first input, where a user would click it: a triangle on a vertex.
                 const CRect rc = inputs.front()->GetBoundRect().Normalized();
-                const CPoint at((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                CPoint at((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+                if (const auto* tri = dynamic_cast<const CPgPolygon*>(inputs.front()))
+                    at = tri->VertexPos(0);
                 ui.OnButtonDown(0, at.x, at.y);
                 ui.OnButtonUp(0, at.x, at.y);
             }
