@@ -261,12 +261,15 @@ static void RedoCreation(CSlateDoc& doc)
         }
         doc.AddToSelection(system);
         system->DeselectAllCurves();
-        CXyCurve* curve = system->CreateCurve(type);
+        CXyCurve* curve = CXyCoordSystem::MakeCurve(type);
         if (!curve) {
             doc.NoteReplayMiss();
             return;
         }
+        curve->SetCoordSystem(system);
         curve->ReadRedo(ToCode(JournalOp::Create));
+        // Where the command put it: parametric curves stay last in drawing order.
+        system->AddCurve(curve);
         system->SelectCurve(curve);
         doc.AddDirtyRect(system->GetInvalidRect());
         doc.UpdateToolInputs();
