@@ -219,6 +219,16 @@ void FnLane(double* acc, std::int64_t* bad)
 
 } // namespace
 
+// The lane loops are plain arithmetic: where the processor has wider vector registers
+// a second copy of this routine uses them (chosen once, when the program loads). That
+// target has no fused multiply-add, so every result keeps the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define EE_WIDER_LANES __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define EE_WIDER_LANES
+#endif
+
+EE_WIDER_LANES
 int EvaluateMany(const void* block, const double* values, double* results, int* errors, std::size_t count)
 {
     const auto* base = static_cast<const unsigned char*>(block);
