@@ -258,7 +258,7 @@ int CPgDiameter::InitialRotationAngle() const
     return DirectionAngle(c, m_pEnd2->GetPos()) % 18000;
 }
 
-void CPgDiameter::WriteFields(CArchive& ar, Medium m)
+void CPgCircleLine::WriteFields(CArchive& ar, Medium m)
 {
     WriteParentId(ar, 0);
     WritePointXY(ar, m_ptLast1);
@@ -267,7 +267,7 @@ void CPgDiameter::WriteFields(CArchive& ar, Medium m)
     WritePoint(ar, m_pEnd2, m);
 }
 
-void CPgDiameter::ReadFields(CArchive& ar, Medium m)
+void CPgCircleLine::ReadFields(CArchive& ar, Medium m)
 {
     DropPoint(m_pEnd1);
     DropPoint(m_pEnd2);
@@ -457,27 +457,4 @@ void CPgChord::Recompute()
     }
     Remember();
     Finish();
-}
-
-void CPgChord::WriteFields(CArchive& ar, Medium m)
-{
-    WriteParentId(ar, 0);
-    WritePointXY(ar, m_ptLast1);
-    WritePointXY(ar, m_ptLast2);
-    WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
-}
-
-void CPgChord::ReadFields(CArchive& ar, Medium m)
-{
-    DropPoint(m_pEnd1);
-    DropPoint(m_pEnd2);
-    ReadParentId(ar, 0);
-    m_ptLast1 = ReadPointXY(ar);
-    m_ptLast2 = ReadPointXY(ar);
-    ResolveParents(ar, m);
-    if (ar.Failed())
-        return;
-    SetEnd1(ReadEnd(ar, m), true);
-    SetEnd2(ReadEnd(ar, m), true);
 }

@@ -114,6 +114,9 @@ protected:
     // The owned ends, in record order.
     virtual bool OwnsEnd1() const { return true; }
     CPgPointOnCircle* ReadEnd(CArchive& ar, Medium m);
+    // The circle, both remembered ends and both owned ends (diameter, chord).
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
 
     CPoint m_ptLast1;
     CPoint m_ptLast2;
@@ -135,10 +138,6 @@ public:
     void Recompute() override;
     int RotateTo(int angle) override;
     int InitialRotationAngle() const override;
-
-protected:
-    void WriteFields(CArchive& ar, Medium m) override;
-    void ReadFields(CArchive& ar, Medium m) override;
 };
 
 // 1029: from the circle's centre point to an owned point on the circle.
@@ -172,9 +171,5 @@ public:
     int HitTest(int x, int y) override;
     void HandleDrag(int x, int y) override;
     void Recompute() override;
-
-protected:
-    void WriteFields(CArchive& ar, Medium m) override;
-    void ReadFields(CArchive& ar, Medium m) override;
 };
 
