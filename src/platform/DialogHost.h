@@ -55,7 +55,7 @@ struct CScriptedAnswer {
     int nResult = IDOK;
     int nPage = -1; // the page the controls belong to; -1 = the start page
     // Controls of further pages of the same sheet: page, control, value.
-    std::vector<std::tuple<int, int, QString>> more;
+    std::vector<std::tuple<int, int, QString>> more = {};
 };
 
 class CDialogHost {

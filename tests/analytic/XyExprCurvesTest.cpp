@@ -125,8 +125,9 @@ TEST_F(XyExprTest, FunctionCurvesTakeOneSamplePerPixel)
             EXPECT_EQ(s.runs[0].second, c.count);
         else
             EXPECT_LE(s.runs[0].second, 600);
-        if (c.k >= 0)
+        if (c.k >= 0) {
             EXPECT_EQ(At(s, c.k), c.at);
+        }
     }
     // The same function as a closed-form curve gives the same pixels.
     auto* trig = static_cast<CXyTrigCurve*>(sys->CreateCurve(TC_TRIG_CURVE));

@@ -168,8 +168,9 @@ TEST_F(AppShell, AFirstStartShowsEveryButtonOnThisScreen)
     EXPECT_GE(frame->width(), screen.width() * 9 / 10);
     for (int id : kBars)
         for (QAction* a : frame->Toolbar(id)->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 EXPECT_TRUE(frame->Toolbar(id)->widgetForAction(a)->isVisible()) << id;
+            }
 }
 
 TEST_F(AppShell, AnalyticGeometryTakesARowOfItsOwnWhenItDoesNotFitBesideSystem)
@@ -507,8 +508,9 @@ TEST(Manual, EveryPageLinkAndPictureResolvesAndEveryPictureHasItsScript)
         }
     }
     for (const QString& page : pages)
-        if (page != "index.html")
+        if (page != "index.html") {
             EXPECT_TRUE(linkedFromIndex.contains(page)) << page.toStdString() << " is not in the contents";
+        }
     // Each picture is made by the script of the same name, which exports it.
     for (const QString& name : manual.entryList({"*.png"}, QDir::Files, QDir::Name) + QDir(manual.filePath("pictures")).entryList({"*.png"})) {
         const QString base = QFileInfo(name).completeBaseName();
