@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,21 @@ private:
 // What reading n bytes may make the heap grow by: the objects a record becomes are
 // a small multiple of it, plus a fixed allowance for the containers' first buckets.
 inline long long HeapAllowance(std::size_t n) { return 64LL * (long long)n + 64 * 1024; }
+
+// A curve of expressions is sampled while it is recomputed (a paste does that), and
+// its walk may keep up to XY_WALK_STEP_LIMIT points for the moment, whatever the size
+// of its record: bytes that hold one of its type codes may grow the heap by that much
+// more (points, runs, and the room a vector takes as it grows).
+inline long long CurveSamplingAllowance(const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t i = 0; i + 4 <= size; ++i) {
+        std::int32_t code;
+        std::memcpy(&code, data + i, 4);
+        if (code == TC_FUNCTION_CURVE || code == TC_POLAR_CURVE || code == TC_PARAMETRIC_CURVE)
+            return 2LL * XY_WALK_STEP_LIMIT * (long long)(sizeof(CPoint) + sizeof(std::pair<int, int>));
+    }
+    return 0;
+}
 
 // What Redo must give back after an Undo: every object with its type, owner and
 // parents. Geometry is left out: a record may store a position its parents would

@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HeapWatch::Start();
     const bool ok = doc->PasteData(block);
     const long long grown = HeapWatch::Stop();
-    if (grown > HeapAllowance(size)) {
+    if (grown > HeapAllowance(size) + CurveSamplingAllowance(data, size)) {
         std::fprintf(stderr, "pasting %zu bytes grew the heap by %lld bytes\n", size, grown);
         std::abort();
     }
