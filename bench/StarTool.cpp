@@ -1,7 +1,7 @@
 // Makes and checks the star drawing the real-window drag measures (bench/x11-drag.sh):
 //   bench_star write N FILE.FIR      hub (red, so a screenshot finds it) at (400, 400)
 //   bench_star kig N FILE.kig        the same construction for the comparison program
-//   bench_star check FILE.FIR        prints "hub X Y" and whether every midpoint followed
+//   bench_star check FILE.FIR        prints "hub X Y …" and whether every midpoint followed
 #include "Drawings.h"
 
 #include "plane/Lines.h"
@@ -100,24 +100,29 @@ int Check(const char* path)
         std::fprintf(stderr, "no star in %s\n", path);
         return 1;
     }
-    auto* hub = dynamic_cast<CPgPoint*>(figure->GetChildren().front());
-    if (!hub)
+    // The star as the benchmarks hold it, so the same check answers.
+    bench::Star star;
+    star.figure = figure;
+    star.hub = dynamic_cast<CPgFreePoint*>(figure->GetChildren().front());
+    if (!star.hub)
         return 1;
-    int mids = 0, off = 0;
+    bool spokesOnHub = true;
     for (CPgObject* child : figure->GetChildren()) {
         auto* mid = dynamic_cast<CPgMidpoint*>(child);
         if (!mid)
             continue;
-        ++mids;
         const CPgLine* spoke = mid->GetLine();
-        const CPoint h = spoke->GetEnd1()->GetPos();
-        const CPoint r = spoke->GetEnd2()->GetPos();
-        const CPoint m = mid->GetPos();
-        if (spoke->GetEnd1() != hub || std::abs(2 * m.x - (h.x + r.x)) > 1 || std::abs(2 * m.y - (h.y + r.y)) > 1)
-            ++off;
+        auto* rim = spoke ? dynamic_cast<CPgFreePoint*>(spoke->GetEnd2()) : nullptr;
+        spokesOnHub = spokesOnHub && rim && spoke->GetEnd1() == star.hub;
+        if (rim) {
+            star.rim.push_back(rim);
+            star.mids.push_back(mid);
+        }
     }
-    std::printf("hub %d %d midpoints %d off %d\n", hub->GetPos().x, hub->GetPos().y, mids, off);
-    return off == 0 ? 0 : 3;
+    const bool followed = spokesOnHub && bench::StarFollowsHub(star);
+    std::printf("hub %d %d midpoints %zu followed %d\n", star.hub->GetPos().x, star.hub->GetPos().y, star.mids.size(),
+                int(followed));
+    return followed ? 0 : 3;
 }
 
 } // namespace
