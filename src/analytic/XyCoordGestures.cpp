@@ -2,6 +2,7 @@
 // arrow keys and Delete, picking curves, and its attribute sheet.
 #include "analytic/XyCoordSystem.h"
 
+#include "analytic/XyAttrPages.h"
 #include "analytic/XyCurvePages.h"
 #include "core/DocServices.h"
 #include "core/UndoJournal.h"
@@ -168,11 +169,16 @@ int CXyCoordSystem::EditProperties(int, int x, int y)
     if (!GetBoundRect().Contains(x, y))
         return 0;
     CDocServices* doc = GetActiveServices();
-    // Curve editors come with the curve sheets; the system's own attributes here.
-    for (CSlateBase* c : m_selectedCurves)
-        if (c->HitTest(x, y) == HIT_PART)
-            return 0;
     const bool record = doc && doc->Journal().IsEnabled();
+    bool curveHit = false;
+    for (CSlateBase* c : m_selectedCurves)
+        curveHit = curveHit || c->HitTest(x, y) == HIT_PART;
+    // One selected curve under the pointer: its own editing sheet, which comes with
+    // the curve pages.
+    if (curveHit && m_selectedCurves.size() == 1)
+        return 0;
+    if (curveHit)
+        return EditSelectedCurves();
     if (record) {
         doc->Journal().BeginUndoRecord(JournalOp::Properties);
         doc->RecordSelectionUndo(JournalOp::Selection, 1);
@@ -180,19 +186,55 @@ int CXyCoordSystem::EditProperties(int, int x, int y)
         WriteUndo(ToCode(JournalOp::Properties));
     }
     CXyCoordPage coord(*this);
-    CLineAttrPage xAxis(&m_xAxisAttr, IDS_X_AXIS, false, nullptr);
-    CLineAttrPage yAxis(&m_yAxisAttr, IDS_Y_AXIS, false, nullptr);
-    CLineAttrPage scale(&m_scaleAttr, IDS_SCALE, false, nullptr);
-    CSheetData sheet{LoadString(IDS_COORD_ATTRIBUTE), {&coord, &xAxis, &yAxis, &scale}, 0};
+    // The axis and arrow pages write into the system as they go and put it back on
+    // Cancel.
+    CLineAttrDlg xAxis(&m_xAxisAttr, IDS_X_AXIS, false, nullptr);
+    CLineAttrDlg yAxis(&m_yAxisAttr, IDS_Y_AXIS, false, nullptr);
+    CLineAttrDlg scale(&m_scaleAttr, IDS_SCALE, false, nullptr);
+    CXyArrowAttrDlg arrow(&m_crArrowColor, &m_nArrowAngle, &m_nArrowLength);
+    CSheetData sheet{LoadString(IDS_COORD_ATTRIBUTE), {&coord, &xAxis, &yAxis, &scale, &arrow}, 0};
     if (GetDialogHost().RunSheet(sheet) != IDOK)
         return 0; // the open step is dropped by the caller
     Invalidate();
     coord.Apply(*this);
-    xAxis.Apply();
-    yAxis.Apply();
-    scale.Apply();
     ComputeMetrics();
     RecalcCurves();
+    Invalidate();
+    if (record)
+        doc->Journal().EndUndoRecord();
+    return 1;
+}
+
+int CXyCoordSystem::EditSelectedCurves()
+{
+    // The page starts from the first selected curve; only what the user changed
+    // goes to every selected curve.
+    CXyAttrDlg page;
+    page.StartFrom(*static_cast<CXyCurve*>(m_selectedCurves.front()));
+    CSheetData sheet{LoadString(IDS_SET_ATTRIBUTE), {&page}, 0};
+    sheet.bApplyButton = true;
+    if (GetDialogHost().RunSheet(sheet) != IDOK)
+        return 0;
+    CDocServices* doc = GetActiveServices();
+    const bool record = doc && doc->Journal().IsEnabled();
+    if (record) {
+        doc->Journal().BeginUndoRecord(JournalOp::Properties);
+        doc->RecordSelectionUndo(JournalOp::Selection, 1);
+        doc->Journal().WriteUndoInt(std::int32_t(m_selectedCurves.size()));
+        for (CSlateBase* c : m_selectedCurves) {
+            doc->Journal().WriteUndoInt(c->GetId());
+            c->WriteUndo(ToCode(JournalOp::Properties));
+        }
+    }
+    Invalidate();
+    for (CSlateBase* s : m_selectedCurves) {
+        auto* c = static_cast<CXyCurve*>(s);
+        const auto pick = [](int now, int chosen, int given) { return chosen != given ? chosen : now; };
+        c->SetAttributes(COLORREF(pick(int(c->GetColor()), page.m_crColor, page.m_nSavedColor)),
+                         pick(c->GetPenWidth(), page.Width(), page.m_nSavedWidth),
+                         pick(c->GetRotation(), page.Rotation(), page.m_nSavedRotation));
+        c->Recalc();
+    }
     Invalidate();
     if (record)
         doc->Journal().EndUndoRecord();

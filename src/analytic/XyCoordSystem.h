@@ -133,6 +133,8 @@ public:
     void ComputeMetrics();
 
 private:
+    // The "Set Attribute" sheet of several selected curves.
+    int EditSelectedCurves();
     void WriteAttributeBlock(CArchive& ar) const;
     void ReadAttributeBlock(CArchive& ar);
     void WriteCurvePart(CArchive& ar) const;

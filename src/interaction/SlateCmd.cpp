@@ -508,7 +508,7 @@ void CSlateCmd::PolygonSheet(int id)
     if (!TakeTool(id))
         return; // it was armed: now it is not
     CPgSidesDlg sides(6, POLYGON_SHEET_MIN_SIDES, POLYGON_SHEET_MAX_SIDES);
-    CRotatePage rotate(0);
+    CPgRotateDlg rotate(0);
     CSheetData sheet{PolygonSheetTitle(), {&sides, &rotate}, 0};
     if (GetDialogHost().RunSheet(sheet) != IDOK) {
         DisarmToIdle();
@@ -516,7 +516,7 @@ void CSlateCmd::PolygonSheet(int id)
     }
     m_pDoc->m_nState = InteractionState::DrawTool;
     m_pDoc->m_nPolygonSides = sides.GetSides();
-    m_pDoc->m_nPolygonAngle = NormalizeAngle(rotate.m_nAngle);
+    m_pDoc->m_nPolygonAngle = rotate.Angle();
 }
 
 void CSlateCmd::MarkCommand(int id)

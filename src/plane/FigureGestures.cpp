@@ -5,6 +5,7 @@
 #include "core/Geometry.h"
 #include "core/UndoJournal.h"
 #include "plane/FigureInternal.h"
+#include "plane/Points.h"
 #include "platform/DialogHost.h"
 #include "platform/Units.h"
 #include "resources/Strings.h"
@@ -216,31 +217,57 @@ int CPgFigure::EditProperties(int flags, int x, int y)
             doc->Journal().AbandonUndoRecord();
         return 0;
     }
+    // Several children: the page starts from the first one's values and only what
+    // the user changed is given to all of them.
     bool allPoints = true;
     for (CSlateBase* s : m_selected)
         allPoints = allPoints && s->GetBaseTypeCode() == TC_POINT;
     if (allPoints) {
-        CPointAttrPage page(0, 0, 0, 0);
+        auto* first = static_cast<CPgPoint*>(m_selected.front());
+        CPgPointAttrDlg page(first->GetDisplayRadius(), first->GetPrintRadius(), first->GetPointColor(), 0);
         CSheetData sheet{LoadString(IDS_SET_ATTRIBUTE), {&page}, 0};
+        sheet.bApplyButton = true;
         if (GetDialogHost().RunSheet(sheet) != IDOK)
             return 0;
         writeEntry();
-        for (CSlateBase* s : m_selected)
-            ApplyPointAttributes(static_cast<CPgObject*>(s), page.m_nDisplayRadius, page.m_nPrintRadius,
-                                 page.m_crColor);
+        for (CSlateBase* s : m_selected) {
+            auto* p = static_cast<CPgPoint*>(s);
+            const auto pick = [](int now, int chosen, int given) { return chosen != given ? chosen : now; };
+            ApplyPointAttributes(p, pick(p->GetDisplayRadius(), page.DisplayRadius(), page.m_nSavedDisplay),
+                                 pick(p->GetPrintRadius(), page.PrintRadius(), page.m_nSavedPrint),
+                                 pick(p->GetPointColor(), page.m_crColor, page.m_nSavedColor));
+        }
     } else {
-        CLineAttrPage page(IDS_SET_ATTRIBUTE_PAGE, true);
+        CPgObject* first = nullptr;
+        for (CSlateBase* s : m_selected)
+            if (!first && s->GetBaseTypeCode() != TC_POINT)
+                first = static_cast<CPgObject*>(s);
+        CLineAttrDlg page(IDS_SET_ATTRIBUTE_PAGE, true);
+        page.StartFrom(first->GetLineAttr(), first->GetFillColor());
         CSheetData sheet{LoadString(IDS_SET_ATTRIBUTE), {&page}, 0};
+        sheet.bApplyButton = true;
         if (GetDialogHost().RunSheet(sheet) != IDOK)
             return 0;
-        page.Apply();
         writeEntry();
+        const LineAttr& was = page.m_savedAttr;
+        const LineAttr& now = page.m_attr;
+        const bool fillChanged = page.FillResult() != page.m_nSavedFill;
         for (CSlateBase* s : m_selected) {
             if (s->GetBaseTypeCode() == TC_POINT)
                 continue;
             auto* obj = static_cast<CPgObject*>(s);
-            obj->SetLineAttr(page.m_attr);
-            obj->SetFillColor(page.FillResult());
+            LineAttr a = obj->GetLineAttr();
+            if (now.nStyle != was.nStyle)
+                a.nStyle = now.nStyle;
+            if (now.nWidth != was.nWidth)
+                a.nWidth = now.nWidth;
+            if (now.crColor != was.crColor)
+                a.crColor = now.crColor;
+            if (now.bRoundEnds != was.bRoundEnds)
+                a.bRoundEnds = now.bRoundEnds;
+            obj->SetLineAttr(a);
+            if (fillChanged)
+                obj->SetFillColor(page.FillResult());
             obj->SpreadAttributes(0);
         }
     }

@@ -224,25 +224,24 @@ int CPgObject::EditProperties(int, int, int)
 {
     const int base = GetBaseTypeCode();
     const bool hasFill = base != TC_LINE && base != TC_POINT;
-    CLineAttrPage linePage(&m_lineAttr, 0, hasFill, hasFill ? &m_nFillColor : nullptr);
+    // The line page writes into the object as it is left and on OK, and puts the
+    // attributes back on Cancel.
+    CLineAttrDlg linePage(&m_lineAttr, 0, hasFill, &m_nFillColor);
     CSheetData sheet{LoadString(IDS_SET_ATTRIBUTE), {&linePage}, 0};
     const int code = GetTypeCode();
     const bool rotation = IsRotatable() || code == TC_DIAMETER || code == TC_RADIUS;
-    CRotatePage rotatePage(NormalizeAngle(m_nAngle));
-    if (rotation) {
-        rotatePage.m_nAngle = InitialRotationAngle();
+    CPgRotateDlg rotatePage(InitialRotationAngle());
+    if (rotation)
         sheet.pages.push_back(&rotatePage);
-    }
     if (GetDialogHost().RunSheet(sheet) != IDOK)
-        return 0; // the caller's journal entry stays open and is reused
-    linePage.Apply();
+        return 0; // the caller's journal entry stays open and is dropped
     SpreadAttributes(0);
     CDocServices* doc = GetActiveServices();
     if (rotation) {
         if (CPgFigure* figure = GetFigure()) {
             figure->ClearDependents();
             figure->CollectDependents(this);
-            RotateTo(rotatePage.m_nAngle);
+            RotateTo(rotatePage.Angle());
             figure->RecomputeDependents(true);
             figure->ClearDependents();
         }

@@ -175,11 +175,12 @@ void CPgPoint::EndMove(int, int x, int y)
 
 int CPgPoint::EditProperties(int, int, int)
 {
-    CPointAttrPage page(m_nDisplayRadius, m_nPrintRadius, m_nFillColor, 0);
+    CPgPointAttrDlg page(m_nDisplayRadius, m_nPrintRadius, m_nFillColor, 0);
     CSheetData sheet{LoadString(IDS_POINT_SHEET), {&page}, 0};
+    sheet.bApplyButton = true;
     if (GetDialogHost().RunSheet(sheet) == IDOK) {
-        m_nDisplayRadius = page.m_nDisplayRadius;
-        m_nPrintRadius = page.m_nPrintRadius;
+        m_nDisplayRadius = page.DisplayRadius();
+        m_nPrintRadius = page.PrintRadius();
         m_nFillColor = page.m_crColor;
         CDocServices* doc = GetActiveServices();
         if (doc && doc->Journal().IsEnabled())

@@ -40,31 +40,83 @@ QString SheetRefusal(const CSheetData& sheet)
     return {};
 }
 
+CSheetSession::CSheetSession(CSheetData& sheet)
+    : m_sheet(sheet), m_shown(sheet.pages.size(), false), m_nActive(-1)
+{
+    if (sheet.nStartPage >= 0 && sheet.nStartPage < int(sheet.pages.size())) {
+        m_nActive = sheet.nStartPage;
+        m_shown[std::size_t(m_nActive)] = true;
+    }
+}
+
+CPageData* CSheetSession::Page(int index) const
+{
+    return index >= 0 && index < int(m_sheet.pages.size()) ? m_sheet.pages[std::size_t(index)] : nullptr;
+}
+
+bool CSheetSession::Show(int index)
+{
+    if (!Page(index))
+        return false;
+    if (index == m_nActive)
+        return true;
+    if (CPageData* left = Page(m_nActive))
+        left->OnKillActive();
+    m_nActive = index;
+    m_shown[std::size_t(index)] = true;
+    return true;
+}
+
+void CSheetSession::Confirm()
+{
+    if (CPageData* active = Page(m_nActive))
+        active->OnKillActive();
+    for (std::size_t i = 0; i < m_sheet.pages.size(); ++i)
+        if (m_shown[i] && m_sheet.pages[i])
+            m_sheet.pages[i]->OnOK();
+}
+
+void CSheetSession::Cancel()
+{
+    for (CPageData* page : m_sheet.pages)
+        if (page)
+            page->OnCancel();
+}
+
 int CScriptedDialogHost::RunSheet(CSheetData& sheet)
 {
     m_sheets.push_back(sheet.title);
+    CSheetSession session(sheet);
     for (;;) {
-        if (m_sheetAnswers.empty())
+        if (m_sheetAnswers.empty()) {
+            session.Cancel();
             return IDCANCEL;
+        }
         const CScriptedAnswer answer = m_sheetAnswers.front();
         m_sheetAnswers.pop_front();
-        if (answer.nResult != IDOK)
-            return answer.nResult;
         const auto set = [&](int page, int id, const QString& value) {
-            if (page < 0 || page >= int(sheet.pages.size()) || !sheet.pages[std::size_t(page)])
+            if (!session.Show(page))
                 m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));
             else if (!sheet.pages[std::size_t(page)]->SetControl(id, value))
                 m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
         };
         const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
-        sheet.nActivePage = page; // the page the answer was given on
+        session.Show(page);
         for (const auto& [id, value] : answer.controls)
             set(page, id, value);
         for (const auto& [other, id, value] : answer.more)
             set(other, id, value);
+        session.Show(page);
+        sheet.nActivePage = page; // the page the answer was given on
+        if (answer.nResult != IDOK) {
+            session.Cancel();
+            return answer.nResult;
+        }
         const QString refusal = SheetRefusal(sheet);
-        if (refusal.isEmpty())
+        if (refusal.isEmpty()) {
+            session.Confirm();
             return IDOK;
+        }
         MessageBox(refusal, MB_OK);
     }
 }

@@ -30,6 +30,13 @@ public:
     // What OK would say of the page's fields (a number out of its range); empty
     // when they are acceptable. A refused page keeps its sheet open.
     virtual QString Validate() const { return {}; }
+    // Whether the control can be used now (a window shows it greyed out otherwise).
+    virtual bool IsControlEnabled(int nControlId) const { (void)nControlId; return true; }
+    // The page is left for another page of its sheet, and just before OK.
+    virtual void OnKillActive() {}
+    // OK reaches every page that was shown; Cancel reaches every page.
+    virtual void OnOK() {}
+    virtual void OnCancel() {}
 };
 
 struct CSheetData {
@@ -44,17 +51,43 @@ struct CSheetData {
     // Only the page the sheet closes on is checked on OK (a sheet whose pages are
     // alternatives, one of which makes the result).
     bool bActivePageOnly = false;
+    // The sheet shows an Apply button (no page marks itself changed, so it stays
+    // disabled).
+    bool bApplyButton = false;
+};
+
+// What both hosts do while a sheet is open: the pages shown, leaving a page, OK
+// and Cancel, in the order the pages expect them.
+class CSheetSession {
+public:
+    // Opens on the sheet's start page.
+    explicit CSheetSession(CSheetData& sheet);
+    int Active() const { return m_nActive; }
+    CPageData* Page(int index) const;
+    // Leaves the active page for another one; false for a page the sheet lacks.
+    bool Show(int index);
+    // OK: the active page is left, then every page shown takes OK.
+    void Confirm();
+    // Cancel: every page takes it.
+    void Cancel();
+
+private:
+    CSheetData& m_sheet;
+    std::vector<bool> m_shown;
+    int m_nActive;
 };
 
 // The first page refusal of a sheet, or empty.
 QString SheetRefusal(const CSheetData& sheet);
 
-// One queued answer of the scripted host: controls to set, then OK or Cancel.
+// One queued answer of the scripted host: controls to set, then OK or Cancel (a
+// Cancel answer may set controls too: what was typed before Cancel was pressed).
 struct CScriptedAnswer {
     std::vector<std::pair<int, QString>> controls;
     int nResult = IDOK;
     int nPage = -1; // the page the controls belong to; -1 = the start page
-    // Controls of further pages of the same sheet: page, control, value.
+    // Controls of further pages of the same sheet: page, control, value. The sheet
+    // goes to each such page in turn and back to nPage before OK or Cancel.
     std::vector<std::tuple<int, int, QString>> more = {};
 };
 

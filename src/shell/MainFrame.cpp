@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "attributes/AttrPages.h"
 #include "core/TypeCodes.h"
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
@@ -306,6 +307,7 @@ bool CMainFrame::IsShellCommand(int id) const
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
     case ID_VIEW_STATUS_BAR: case ID_APP_ABOUT: case ID_EDIT_CLEAR: case ID_SERIAL_MODE: case ID_REFRESH:
     case ID_VIEW_HRULER: case ID_VIEW_VRULER: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
+    case ID_LINE_ATTRIBUTE:
         return true;
     default:
         return false;
@@ -462,6 +464,7 @@ void CMainFrame::RunShellCommand(int id)
         if (child)
             child->GetView()->Refresh();
         break;
+    case ID_LINE_ATTRIBUTE: EditDefaultLineAttr(); break; // for objects made from now on
     default:
         if (const auto it = m_toolbars.find(id); it != m_toolbars.end())
             it->second->setVisible(!it->second->isVisible());

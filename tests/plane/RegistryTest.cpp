@@ -303,6 +303,85 @@ TEST_P(RegisteredClass, RecordsCutShortAreRefused)
     }
 }
 
+// The properties sheet of a class, opened with the right button: the pages its kind
+// shows; cancelled after edits it leaves the drawing and the history as they were,
+// confirmed it is one step that undoes and redoes exactly.
+TEST_P(RegisteredClass, PropertiesSheetShowsItsPagesAndIsOneStepWhenConfirmed)
+{
+    Sample s = MakeSample();
+    ASSERT_NE(s.obj, nullptr);
+    CPgObject* child = s.obj;
+    while (child->GetFigure() && child->GetOwner() != child->GetFigure())
+        child = static_cast<CPgObject*>(child->GetOwner()); // a part is edited with its owner
+    Bench& b = *s.bench;
+    CSlateDoc& doc = b.doc;
+
+    // The pages by kind: a point its point page, a text mark the Mark dialog, anything
+    // else the line page, with the rotation page when it turns.
+    std::vector<int> expected;
+    CScriptedAnswer edit{{}, IDOK, 0};
+    if (child->GetBaseTypeCode() == TC_POINT) {
+        expected = {162};
+        edit.controls = {{1093, "1.5"}};
+    } else if (child->GetTypeCode() == TC_TEXT_MARK) {
+        expected = {249};
+        edit.controls = {{1121, "90"}}; // stood up: its box changes
+    } else {
+        expected = {160};
+        edit.controls = {{1084, "1.5"}, {1083, "2"}};
+        if (child->IsRotatable() || child->GetTypeCode() == TC_DIAMETER || child->GetTypeCode() == TC_RADIUS) {
+            expected.push_back(164);
+            // Leaving the line page writes into the object. Not turned: the right
+            // triangles' right-angle mark picks its side from where it was, so a
+            // turn undone can leave it on the other side.
+            const bool rightAngled = child->GetTypeCode() == TC_RIGHT_TRIANGLE ||
+                                     child->GetTypeCode() == TC_ISOSCELES_RIGHT_TRIANGLE;
+            if (!rightAngled)
+                edit.more = {{1, 1097, "30"}};
+        }
+    }
+    // Records the pages of every sheet it answers.
+    class PageNotingHost : public CScriptedDialogHost {
+    public:
+        int RunSheet(CSheetData& sheet) override
+        {
+            pages.clear();
+            for (const CPageData* p : sheet.pages)
+                pages.push_back(p->GetDialogId());
+            return CScriptedDialogHost::RunSheet(sheet);
+        }
+        std::vector<int> pages;
+    } host;
+    CDialogHostScope scope(host);
+    const auto open = [&](CScriptedAnswer answer) {
+        b.Pick({child});
+        host.QueueSheetAnswer(answer);
+        b.ui.OnRightButtonDown(0, 0, 0);
+        EXPECT_EQ(host.pages, expected);
+        EXPECT_TRUE(host.Errors().empty()) << host.Errors().front().toStdString();
+        host.Clear();
+    };
+
+    const std::string before = Canon(doc);
+    const int index = doc.m_journal.UndoIndex();
+    CScriptedAnswer cancelled = edit;
+    cancelled.nResult = IDCANCEL;
+    open(cancelled);
+    EXPECT_EQ(Canon(doc), before);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), index);
+    EXPECT_FALSE(doc.m_journal.IsOpen());
+
+    open(edit);
+    const std::string after = Canon(doc);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), index + 1);
+    EXPECT_FALSE(doc.m_journal.IsOpen());
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), after);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlaneRegistry, RegisteredClass, testing::ValuesIn(RegisteredCodes()), TypeName);
 
 } // namespace

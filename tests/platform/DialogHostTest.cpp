@@ -57,8 +57,10 @@ TEST(ScriptedDialogHost, SheetAnswersSetControlsOnOk)
     EXPECT_EQ(host.RunSheet(sheet), IDOK);
     EXPECT_EQ(second.GetControl(1001), "7");
     EXPECT_EQ(host.Errors().size(), 2u); // unknown control 1002, non-number "x"
+    // What was typed before Cancel reaches the page; a page-owned page's caller
+    // does not read a cancelled page.
     EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
-    EXPECT_EQ(first.GetControl(1000), "5");
+    EXPECT_EQ(first.GetControl(1000), "9");
     // With no answer left a sheet is cancelled.
     EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
     EXPECT_EQ(host.Sheets().size(), 4u);
@@ -112,4 +114,45 @@ TEST(ScriptedDialogHost, ARefusedPageKeepsTheSheetOpenAndFurtherPagesAreSet)
     host.QueueSheetAnswer(tooBig);
     EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
     EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST(ScriptedDialogHost, PagesAreLeftConfirmedAndCancelledInTheOrderOfTheWindow)
+{
+    // A page that notes every step it is given.
+    class NotingPage : public NumberPage {
+    public:
+        NotingPage(std::vector<QString>& log, QString name) : m_log(log), m_name(std::move(name)) {}
+        void OnKillActive() override { m_log.push_back(m_name + " left"); }
+        void OnOK() override { m_log.push_back(m_name + " ok"); }
+        void OnCancel() override { m_log.push_back(m_name + " cancel"); }
+
+    private:
+        std::vector<QString>& m_log;
+        QString m_name;
+    };
+    std::vector<QString> log;
+    NotingPage a(log, "a"), b(log, "b"), c(log, "c");
+    CSheetData sheet{QStringLiteral("Three"), {&a, &b, &c}, 0};
+    CScriptedDialogHost host;
+
+    // Answered on page 0 with a control of page 1: the sheet goes to page 1 and
+    // back, then OK leaves page 0 and confirms the two pages shown, not page 2.
+    CScriptedAnswer answer{{{1000, "1"}}, IDOK, 0};
+    answer.more = {{1, 1001, "2"}};
+    host.QueueSheetAnswer(answer);
+    EXPECT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_EQ(log, (std::vector<QString>{"a left", "b left", "a left", "a ok", "b ok"}));
+    EXPECT_EQ(sheet.nActivePage, 0);
+
+    // Cancel reaches every page, after what was typed on page 2.
+    log.clear();
+    host.QueueSheetAnswer({{{1000, "3"}}, IDCANCEL, 2});
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_EQ(c.GetControl(1000), "3");
+    EXPECT_EQ(log, (std::vector<QString>{"a left", "a cancel", "b cancel", "c cancel"}));
+
+    // No answer at all is a Cancel too.
+    log.clear();
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_EQ(log, (std::vector<QString>{"a cancel", "b cancel", "c cancel"}));
 }

@@ -69,7 +69,7 @@ TEST(QtSheet, ThePolygonSheetShowsBothPagesAndRefusesAnOutOfRangeCount)
 {
     CQtDialogHost host;
     CPgSidesDlg sides(6, 4, 256);
-    CRotatePage rotate(0);
+    CPgRotateDlg rotate(0);
     CSheetData sheet{QStringLiteral("Sheet"), {&sides, &rotate}, 0};
     QString title, shown, refusal;
     int tabs = 0;
@@ -104,14 +104,14 @@ TEST(QtSheet, ThePolygonSheetShowsBothPagesAndRefusesAnOutOfRangeCount)
     EXPECT_EQ(shown, QStringLiteral("6"));
     EXPECT_EQ(refusal, QStringLiteral("Please enter an integer between 4 and 256."));
     EXPECT_EQ(sides.GetSides(), 12);
-    EXPECT_EQ(rotate.m_nAngle, 3000);
+    EXPECT_EQ(rotate.Angle(), 3000);
 }
 
 TEST(QtSheet, CancelLeavesThePagesAsTheyWere)
 {
     CQtDialogHost host;
     CPgSidesDlg sides(6, 4, 256);
-    CRotatePage rotate(0);
+    CPgRotateDlg rotate(0);
     CSheetData sheet{QStringLiteral("Sheet"), {&sides, &rotate}, 0};
     Driver driver({[](QWidget* w) {
         w->findChild<QLineEdit*>(QStringLiteral("control1000"))->setText(QStringLiteral("9"));
