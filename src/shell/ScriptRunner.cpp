@@ -354,13 +354,11 @@ private:
 
     int Dialog(const QStringList& args)
     {
-        if (args.size() == 1 && args[0] == QLatin1String("cancel")) {
-            m_host.QueueSheetAnswer(CScriptedAnswer{{}, IDCANCEL, -1});
-            return ScriptStatus::Ok;
-        }
-        if (args.isEmpty() || args[0] != QLatin1String("ok"))
+        // "dialog cancel" may set controls too: what was typed before Cancel.
+        if (args.isEmpty() || (args[0] != QLatin1String("ok") && args[0] != QLatin1String("cancel")))
             return Malformed();
         CScriptedAnswer answer;
+        answer.nResult = args[0] == QLatin1String("ok") ? IDOK : IDCANCEL;
         // "page=N" first names the page of the controls after it; a later one
         // starts the controls of another page of the same sheet.
         int other = -1;
