@@ -237,3 +237,100 @@ TEST_F(XySystemTest, TurnedAxesEndOnTheFrameEvenThroughACorner)
         }
     }
 }
+
+namespace {
+
+// Notes the pages of every sheet it answers.
+class PageNotingHost : public CScriptedDialogHost {
+public:
+    int RunSheet(CSheetData& sheet) override
+    {
+        ids.clear();
+        titles.clear();
+        for (const CPageData* p : sheet.pages) {
+            ids.push_back(p->GetDialogId());
+            titles.push_back(p->GetTitle());
+        }
+        first = sheet.pages.front();
+        width = first->GetControl(1076);
+        return CScriptedDialogHost::RunSheet(sheet);
+    }
+    std::vector<int> ids;
+    std::vector<QString> titles;
+    const CPageData* first = nullptr;
+    QString width;
+};
+
+} // namespace
+
+TEST_F(XySystemTest, TheCoordinateSheetHasItsAxisAndArrowPagesAndCancelPutsThemBack)
+{
+    PageNotingHost host;
+    CDialogHostScope scope(host);
+    CScriptedAnswer answer{{{1089, "-30"}, {1088, "2"}}, IDCANCEL, 4};
+    answer.more = {{1, 1084, "0.5"}, {3, 1083, "3"}};
+    host.QueueSheetAnswer(answer);
+    sys->EditProperties(0, 300, 200);
+    EXPECT_EQ(host.ids, (std::vector<int>{136, 160, 160, 160, 161}));
+    EXPECT_EQ(host.titles, (std::vector<QString>{"Coordinate", "x Axis", "y Axis", "Scale", "Arrow Attribute"}));
+    EXPECT_TRUE(host.Errors().empty());
+    EXPECT_EQ(sys->m_nArrowAngle, 1500);
+    EXPECT_EQ(sys->m_nArrowLength, 300);
+    EXPECT_EQ(sys->m_xAxisAttr, STARTUP_LINE_ATTR);
+    EXPECT_EQ(sys->m_scaleAttr, STARTUP_LINE_ATTR);
+
+    answer.nResult = IDOK;
+    host.QueueSheetAnswer(answer);
+    EXPECT_EQ(sys->EditProperties(0, 300, 200), 1);
+    EXPECT_EQ(sys->m_nArrowAngle, 3000);
+    EXPECT_EQ(sys->m_nArrowLength, 200);
+    EXPECT_EQ(sys->m_xAxisAttr.nWidth, 50);
+    EXPECT_EQ(sys->m_yAxisAttr, STARTUP_LINE_ATTR);
+    EXPECT_EQ(sys->m_scaleAttr.nStyle, LS_DOT);
+}
+
+TEST_F(XySystemTest, SeveralSelectedCurvesShareOnePageThatStartsFromTheFirst)
+{
+    PageNotingHost host;
+    CDialogHostScope scope(host);
+    // y = x and y = -x cross at the origin, where both are hit.
+    auto* rising = static_cast<CXyLine*>(sys->CreateCurve(TC_XY_LINE));
+    auto* falling = static_cast<CXyLine*>(sys->CreateCurve(TC_XY_LINE));
+    falling->m_dP1 = -1;
+    rising->SetId(doc.m_nNextId++);
+    falling->SetId(doc.m_nNextId++);
+    rising->SetAttributes(0x0000FF, 40, 0);
+    falling->SetAttributes(0x00FF00, 20, 9000);
+    sys->RecalcCurves();
+    doc.AddToSelection(sys);
+    sys->SelectCurve(rising);
+    sys->SelectCurve(falling);
+    const CPoint o = sys->GetOrigin();
+    ASSERT_EQ(rising->HitTest(o.x, o.y), HIT_PART);
+
+    // Untouched, OK changes nothing; a new width goes to both and nothing else.
+    host.QueueSheetAnswer({{}, IDOK, 0});
+    EXPECT_EQ(sys->EditProperties(0, o.x, o.y), 1);
+    EXPECT_EQ(host.titles, std::vector<QString>{"Attribute"});
+    EXPECT_EQ(host.width, QStringLiteral("0.40mm"));
+    EXPECT_EQ(falling->GetColor(), 0x00FF00u);
+    EXPECT_EQ(falling->GetPenWidth(), 20);
+    const int steps = doc.m_journal.UndoIndex();
+    host.QueueSheetAnswer({{{1076, "0.6"}}, IDOK, 0});
+    sys->EditProperties(0, o.x, o.y);
+    EXPECT_EQ(rising->GetPenWidth(), 60);
+    EXPECT_EQ(falling->GetPenWidth(), 60);
+    EXPECT_EQ(falling->GetColor(), 0x00FF00u);
+    EXPECT_EQ(falling->GetRotation(), 9000);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), steps + 1);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(rising->GetPenWidth(), 40);
+    EXPECT_EQ(falling->GetPenWidth(), 20);
+
+    // Cancelled: no step, and the step undone can still be redone.
+    host.QueueSheetAnswer({{{1076, "3"}}, IDCANCEL, 0});
+    sys->EditProperties(0, o.x, o.y);
+    EXPECT_EQ(rising->GetPenWidth(), 40);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), steps);
+    EXPECT_TRUE(doc.m_journal.CanRedo());
+}

@@ -1,10 +1,13 @@
 #include "document/SlateDoc.h"
+#include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
 #include "platform/DialogHost.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -98,4 +101,110 @@ TEST_F(PgObjectTest, ArrowKeysMoveSelectedFreeChildrenAndDeleteTakesDependents)
     EXPECT_FALSE(f->OnArrowKey('A', 0, 10));
     EXPECT_TRUE(f->OnArrowKey(VK_DELETE, 0, 0));
     EXPECT_EQ(f->GetChildCount(), 1); // p2, the segment and the midpoint went
+}
+
+namespace {
+
+// Notes what the first page of every sheet showed as it opened.
+class OpeningHost : public CScriptedDialogHost {
+public:
+    int RunSheet(CSheetData& sheet) override
+    {
+        shown.clear();
+        for (int id : {1083, 1084, 1085, 1089, 1092, 1093, 1094})
+            shown[id] = sheet.pages.front()->GetControl(id);
+        apply = sheet.bApplyButton;
+        return CScriptedDialogHost::RunSheet(sheet);
+    }
+    std::map<int, QString> shown;
+    bool apply = false;
+};
+
+} // namespace
+
+TEST_F(PgObjectTest, SeveralChildrenStartFromTheFirstOnesValuesAndTakeOnlyWhatChanged)
+{
+    OpeningHost opening;
+    CDialogHostScope openingScope(opening);
+    CPgFigure* f = new CPgFigure(true);
+    doc.AddObject(f);
+    auto* p1 = new CPgFreePoint(true, 0, 0);
+    auto* p2 = new CPgFreePoint(true, 100, 0);
+    f->AddChild(p1);
+    f->AddChild(p2);
+    auto* s = new CPgSegment(true, p1, p2);
+    f->AddChild(s);
+    auto* c = new CPgFreeCircle(true, 200, 200);
+    c->CreateButtonDown(0, 200, 200);
+    c->CreateButtonUp(0, 300, 300);
+    f->AddChild(c);
+    s->SetLineAttr({LS_DASH, 50, 0x0000FF, 1});
+    c->SetLineAttr({LS_DOT, 20, 0x00FF00, 0});
+    c->SetFillColor(0xFF0000);
+    const auto pick = [&](std::initializer_list<CPgObject*> children) {
+        doc.DeselectAll();
+        doc.AddToSelection(f);
+        f->DeselectAllChildren();
+        for (CPgObject* o : children)
+            f->SelectChild(o);
+    };
+
+    // The segment first: the page shows its values, with "No Fill"; OK untouched
+    // leaves both as they were (a point among them keeps its own attributes).
+    pick({s, p1, c});
+    opening.QueueSheetAnswer({{}, IDOK, 0});
+    f->EditProperties(0, 0, 0);
+    EXPECT_EQ(opening.shown[1083], QStringLiteral("2"));
+    EXPECT_EQ(opening.shown[1084], QStringLiteral("0.50mm"));
+    EXPECT_EQ(opening.shown[1085], QString::number(0x0000FF));
+    EXPECT_EQ(opening.shown[1092], QStringLiteral("1"));
+    EXPECT_TRUE(opening.apply);
+    EXPECT_EQ(s->GetLineAttr(), (LineAttr{LS_DASH, 50, 0x0000FF, 1}));
+    EXPECT_EQ(c->GetLineAttr(), (LineAttr{LS_DOT, 20, 0x00FF00, 0}));
+    EXPECT_EQ(c->GetFillColor(), 0xFF0000);
+    EXPECT_EQ(p1->GetLineAttr(), STARTUP_LINE_ATTR);
+
+    // Only the width changed: both take it and keep the rest.
+    const int steps = doc.m_journal.UndoIndex();
+    opening.QueueSheetAnswer({{{1084, "1"}}, IDOK, 0});
+    f->EditProperties(0, 0, 0);
+    EXPECT_EQ(s->GetLineAttr(), (LineAttr{LS_DASH, 100, 0x0000FF, 1}));
+    EXPECT_EQ(c->GetLineAttr(), (LineAttr{LS_DOT, 100, 0x00FF00, 0}));
+    EXPECT_EQ(c->GetFillColor(), 0xFF0000);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), steps + 1);
+
+    // The circle first: its fill shows; "No Fill" checked takes the fill from both.
+    pick({c, s});
+    opening.QueueSheetAnswer({{{1092, "1"}}, IDOK, 0});
+    f->EditProperties(0, 0, 0);
+    EXPECT_EQ(opening.shown[1089], QString::number(0xFF0000));
+    EXPECT_EQ(opening.shown[1092], QStringLiteral("0"));
+    EXPECT_EQ(c->GetFillColor(), NO_FILL);
+    EXPECT_EQ(c->GetLineAttr(), (LineAttr{LS_DOT, 100, 0x00FF00, 0}));
+
+    // Cancelled: nothing, and no step.
+    const int before = doc.m_journal.UndoIndex();
+    opening.QueueSheetAnswer({{{1084, "3"}}, IDCANCEL, 0});
+    f->EditProperties(0, 0, 0);
+    EXPECT_EQ(s->GetLineAttr().nWidth, 100);
+    EXPECT_EQ(doc.m_journal.UndoIndex(), before);
+
+    // Points only: the point page from the first point; the colour alone changed.
+    p1->SetRadii(40, 50);
+    p2->SetRadii(60, 70);
+    p2->SetPointColor(0x00FF00);
+    pick({p1, p2});
+    opening.QueueSheetAnswer({{}, IDOK, 0});
+    f->EditProperties(0, 0, 0);
+    EXPECT_EQ(opening.shown[1093], QStringLiteral("0.40mm"));
+    EXPECT_EQ(opening.shown[1094], QStringLiteral("0.50mm"));
+    EXPECT_EQ(p2->GetDisplayRadius(), 60);
+    EXPECT_EQ(p2->GetPointColor(), 0x00FF00);
+    opening.QueueSheetAnswer({{{1085, "255"}}, IDOK, 0});
+    f->EditProperties(0, 0, 0);
+    EXPECT_EQ(p1->GetPointColor(), 255);
+    EXPECT_EQ(p2->GetPointColor(), 255);
+    EXPECT_EQ(p1->GetDisplayRadius(), 40);
+    EXPECT_EQ(p2->GetPrintRadius(), 70);
+    EXPECT_TRUE(opening.Errors().empty());
 }
