@@ -190,6 +190,14 @@ bool CPgFigure::OnArrowKey(int vk, int, int step)
     return true;
 }
 
+void CPgFigure::FollowAttributes(CPgObject* obj)
+{
+    ClearDependents();
+    CollectDependents(obj);
+    RecomputeDependents(true);
+    ClearDependents();
+}
+
 int CPgFigure::EditProperties(int flags, int x, int y)
 {
     if (m_selected.empty())
@@ -209,7 +217,12 @@ int CPgFigure::EditProperties(int flags, int x, int y)
     };
     if (m_selected.size() == 1) {
         writeEntry();
-        m_selected.front()->EditProperties(flags, x, y);
+        auto* child = static_cast<CPgObject*>(m_selected.front());
+        child->EditProperties(flags, x, y);
+        // Confirmed (the child closed the step): what is built on it follows its new
+        // box, as undo and redo do.
+        if (!record || !doc->Journal().IsOpen())
+            FollowAttributes(child);
         RecomputeBounds();
         AddInvalidToDocument();
         // The child closes the step on OK; one still open was cancelled.
@@ -236,6 +249,7 @@ int CPgFigure::EditProperties(int flags, int x, int y)
             ApplyPointAttributes(p, pick(p->GetDisplayRadius(), page.DisplayRadius(), page.m_nSavedDisplay),
                                  pick(p->GetPrintRadius(), page.PrintRadius(), page.m_nSavedPrint),
                                  pick(p->GetPointColor(), page.m_crColor, page.m_nSavedColor));
+            FollowAttributes(p);
         }
     } else {
         CPgObject* first = nullptr;
@@ -269,6 +283,7 @@ int CPgFigure::EditProperties(int flags, int x, int y)
             if (fillChanged)
                 obj->SetFillColor(page.FillResult());
             obj->SpreadAttributes(0);
+            FollowAttributes(obj);
         }
     }
     RecomputeBounds();

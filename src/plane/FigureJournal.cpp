@@ -211,7 +211,12 @@ void CPgFigure::ReadUndo(int op)
             WriteWord(true, id);
             if (CPgObject* obj = FindChildOrPart(id)) {
                 obj->WriteRedo(ToCode(JournalOp::Properties));
+                // What is built on it follows it back, as it followed the sheet.
+                ClearDependents();
+                CollectDependents(obj);
                 obj->ReadUndo(ToCode(JournalOp::Properties));
+                RecomputeDependents(true);
+                ClearDependents();
             } else if (doc) {
                 doc->NoteReplayMiss();
             }
@@ -340,11 +345,17 @@ void CPgFigure::ReadRedo(int op)
     }
     case JournalOp::Properties: {
         const int n = ReadWord(true);
-        for (int i = 0; i < n && i < kMaxRecordCount; ++i)
-            if (CPgObject* obj = FindChildOrPart(ReadWord(true)))
+        for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
+            if (CPgObject* obj = FindChildOrPart(ReadWord(true))) {
+                ClearDependents();
+                CollectDependents(obj);
                 obj->ReadRedo(ToCode(JournalOp::Properties));
-            else if (CDocServices* d = Doc())
+                RecomputeDependents(true);
+                ClearDependents();
+            } else if (CDocServices* d = Doc()) {
                 d->NoteReplayMiss();
+            }
+        }
         RecomputeBounds();
         break;
     }

@@ -125,6 +125,9 @@ public:
     // Whether the last paste (LoadFrom) met damaged data; the block is then refused.
     bool LoadFailed() const { return m_bLoadFailed; }
     // Point attributes from the page shared by several selected points.
+    // What is built on an object whose attributes changed (a point's radius, a turn
+    // on the rotation page) is recomputed; the sheets and their undo and redo do it.
+    void FollowAttributes(CPgObject* obj);
     static void ApplyPointAttributes(CPgObject* point, int displayRadius, int printRadius, int color);
 
     // Appends a child restored by the journal: in the list while it reads (its

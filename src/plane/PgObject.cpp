@@ -228,8 +228,7 @@ int CPgObject::EditProperties(int, int, int)
     // attributes back on Cancel.
     CLineAttrDlg linePage(&m_lineAttr, 0, hasFill, &m_nFillColor);
     CSheetData sheet{LoadString(IDS_SET_ATTRIBUTE), {&linePage}, 0};
-    const int code = GetTypeCode();
-    const bool rotation = IsRotatable() || code == TC_DIAMETER || code == TC_RADIUS;
+    const bool rotation = HasRotationPage();
     CPgRotateDlg rotatePage(InitialRotationAngle());
     if (rotation)
         sheet.pages.push_back(&rotatePage);
@@ -249,6 +248,11 @@ int CPgObject::EditProperties(int, int, int)
     if (doc && doc->Journal().IsEnabled())
         doc->Journal().EndUndoRecord();
     return 0;
+}
+
+bool CPgObject::HasRotationPage() const
+{
+    return IsRotatable() || GetTypeCode() == TC_DIAMETER || GetTypeCode() == TC_RADIUS;
 }
 
 int CPgObject::InitialRotationAngle() const { return NormalizeAngle(m_nAngle); }

@@ -78,6 +78,8 @@ public:
     // The angle the rotation page starts from (diameters and radii use their
     // direction instead of the stored angle).
     virtual int InitialRotationAngle() const;
+    // Its properties sheet has the rotation page (and so moves what is built on it).
+    bool HasRotationPage() const;
 
     // The plane figure this object lives in (owner chain), or null.
     CPgFigure* GetFigure() const;

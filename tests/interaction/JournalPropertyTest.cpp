@@ -2,6 +2,7 @@
 // everything and redo of everything. Set FIGURA_JOURNAL_SEED (any number, or
 // "random") and FIGURA_JOURNAL_STEPS to run other or longer sessions.
 #include "analytic/XyCoordSystem.h"
+#include "attributes/AttrPages.h"
 #include "document/SlateDoc.h"
 #include "core/Geometry.h"
 #include "interaction/Interaction.h"
@@ -32,6 +33,7 @@ namespace {
 class Session {
 public:
     explicit Session(unsigned seed) : rng(seed) {}
+    ~Session() { g_defaultLineAttr = STARTUP_LINE_ATTR; }
 
     CSlateDoc doc;
     CActiveDocScope active{&doc};
@@ -478,6 +480,86 @@ public:
         }
     }
 
+    // Attributes edited on a properties sheet, opened with the right button or
+    // Escape: one child (its line, point or Mark page, and the rotation page), several
+    // children of one figure, or a coordinate system's axis and arrow pages. Now and
+    // then typed into and cancelled; now and then "Line Attribute..." changes what
+    // objects made later start with.
+    QString Mm() { return QString::number(Rand(0, 150) / 100.0); }
+    QString Color() { return QString::number(Rand(0, 0xFFFFFF)); }
+    void PropertiesEdited()
+    {
+        CScriptedAnswer answer{{}, Rand(0, 3) ? IDOK : IDCANCEL, 0};
+        switch (Rand(0, 5)) {
+        case 0: { // "Line Attribute...": not a step, only later objects change
+            answer.controls = {{1083, QString::number(Rand(0, 11))}, {1084, Mm()}, {1085, Color()},
+                               {1086, QString::number(Rand(0, 1))}};
+            host.QueueSheetAnswer(answer);
+            EditDefaultLineAttr();
+            host.Clear();
+            return;
+        }
+        case 1: { // several children of one figure
+            CPgObject* a = Pick(0);
+            CPgObject* b = Pick(0);
+            if (!a || !b || a == b || a->GetFigure() != b->GetFigure() || a->GetOwner() != a->GetFigure() ||
+                b->GetOwner() != b->GetFigure())
+                return;
+            Select({a, b});
+            if (a->GetBaseTypeCode() == TC_POINT && b->GetBaseTypeCode() == TC_POINT)
+                answer.controls = {{1093, Mm()}, {1085, Color()}};
+            else
+                answer.controls = {{1084, Mm()}, {1083, QString::number(Rand(1, 11))}};
+            break;
+        }
+        case 2: { // a coordinate system's axis, scale and arrow pages
+            CXyCoordSystem* sys = PickSystem();
+            if (!sys)
+                return;
+            answer.nPage = Rand(1, 4);
+            if (answer.nPage == 4)
+                answer.controls = {{1089, QString::number(Rand(-45, 45))}, {1088, Mm()}};
+            else
+                answer.controls = {{1084, Mm()}, {1083, QString::number(Rand(0, 11))}};
+            answer.more = {{Rand(1, 3), 1085, Color()}};
+            host.QueueSheetAnswer(answer);
+            const CRect r = sys->GetBoundRect();
+            ui.OnRightButtonDown(0, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            host.Clear();
+            return;
+        }
+        default: { // one child
+            CPgObject* o = Pick(0);
+            if (!o || o->GetOwner() != o->GetFigure())
+                return;
+            Select({o});
+            const int base = o->GetBaseTypeCode(), code = o->GetTypeCode();
+            if (base == TC_POINT) {
+                answer.controls = {{1093, Mm()}, {1094, Mm()}, {1085, Color()}};
+            } else if (code == TC_TEXT_MARK) {
+                answer.controls = {{1121, QString::number(Rand(0, 3) * 30)}};
+            } else {
+                answer.controls = {{1083, QString::number(Rand(0, 11))}, {1084, Mm()}, {1085, Color()},
+                                   {1086, QString::number(Rand(0, 1))}};
+                if (base != TC_LINE && Rand(0, 1))
+                    answer.controls.insert(answer.controls.end(), {{1092, "0"}, {1089, Color()}});
+                // Turned on the rotation page, but not the right triangles: their
+                // right-angle mark picks its side from where it was.
+                const bool turns = o->IsRotatable() || code == TC_DIAMETER || code == TC_RADIUS;
+                if (turns && code != TC_RIGHT_TRIANGLE && code != TC_ISOSCELES_RIGHT_TRIANGLE)
+                    answer.more = {{1, 1097, QString::number(Rand(-360, 360))}};
+            }
+            break;
+        }
+        }
+        host.QueueSheetAnswer(answer);
+        if (Rand(0, 1))
+            ui.OnKeyDown(VK_ESCAPE, 1, 0);
+        else
+            ui.OnRightButtonDown(0, 0, 0);
+        host.Clear();
+    }
+
     int lastKind = -1;
     void Step()
     {
@@ -489,7 +571,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 20)) {
+        switch (lastKind = Rand(0, 21)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -627,6 +709,9 @@ public:
             break;
         case 20: // a mark: a text mark on a point or a line, or an angle mark on three points
             Marked();
+            break;
+        case 21: // attributes edited on a properties sheet
+            PropertiesEdited();
             break;
         default: // a point on a line, placed by a click
             if (CPgObject* line = Pick(TC_LINE); line) {

@@ -1,5 +1,6 @@
 // The window host's property sheet, driven the way a user would: fields typed, OK
 // pressed, a refusal answered.
+#include "analytic/XyAttrPages.h"
 #include "analytic/XyCurvePages.h"
 #include "attributes/AttrPages.h"
 #include "attributes/SidesPage.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -194,4 +197,109 @@ TEST(QtSheet, AnExpressionPageRefusesWhatDoesNotPassItsTestAndLeavesTheOtherPage
     EXPECT_EQ(sheet.nActivePage, 0);
     EXPECT_EQ(pages[0]->m_texts[0].value, "x^2 / 4");
     EXPECT_EQ(pages[1]->m_texts[0].value, "");
+}
+
+TEST(QtSheet, TheLinePageShowsItsStylesFillGroupAndWritesLiveUntilCancel)
+{
+    CQtDialogHost host;
+    LineAttr attr{LS_DASH, 20, 0, 1};
+    int fill = NO_FILL;
+    CLineAttrDlg line(&attr, 0, true, &fill);
+    CPgRotateDlg rotate(0);
+    CSheetData sheet{QStringLiteral("Set Attribute"), {&line, &rotate}, 0};
+    int items = 0;
+    QString last, shownWidth, chosenStyle;
+    bool fillButtonAtFirst = true, fillButtonAfter = false;
+    LineAttr whileOpen;
+    Driver driver({[&](QWidget* w) {
+        auto* style = w->findChild<QComboBox*>(QStringLiteral("control1083"));
+        ASSERT_NE(style, nullptr);
+        items = style->count();
+        last = style->itemText(items - 1);
+        chosenStyle = style->currentText();
+        auto* fillButton = w->findChild<QPushButton*>(QStringLiteral("control1089"));
+        ASSERT_NE(fillButton, nullptr);
+        fillButtonAtFirst = fillButton->isEnabled();
+        w->findChild<QCheckBox*>(QStringLiteral("control1092"))->setChecked(false);
+        fillButtonAfter = fillButton->isEnabled();
+        style->setCurrentIndex(2); // "Dot"
+        auto* width = w->findChild<QLineEdit*>(QStringLiteral("control1084"));
+        width->setText(QStringLiteral("0.2"));
+        emit width->editingFinished(); // the field is left
+        shownWidth = width->text();
+        w->findChild<QTabWidget*>()->setCurrentIndex(1); // the line page writes as it is left
+        whileOpen = attr;
+        static_cast<QDialog*>(w)->reject();
+    }});
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(items, 12);
+    EXPECT_EQ(last, QStringLiteral("Null"));
+    EXPECT_EQ(chosenStyle, QStringLiteral("Dash"));
+    EXPECT_FALSE(fillButtonAtFirst);
+    EXPECT_TRUE(fillButtonAfter);
+    EXPECT_EQ(shownWidth, QStringLiteral("0.20mm"));
+    EXPECT_EQ(whileOpen, (LineAttr{LS_DOT, 20, 0, 1}));
+    EXPECT_EQ(attr, (LineAttr{LS_DASH, 20, 0, 1})); // put back by Cancel
+
+    // A style the list lacks: no selection; a colour from the colour dialog; Enter is OK.
+    LineAttr odd{12, 20, 0, 1};
+    CLineAttrDlg oddPage(&odd, 0, false, nullptr);
+    CSheetData oddSheet{QStringLiteral("Line"), {&oddPage}, 0};
+    int index = 0;
+    QWidget* sheetWindow = nullptr;
+    Driver second({
+        [&](QWidget* w) {
+            sheetWindow = w;
+            index = w->findChild<QComboBox*>(QStringLiteral("control1083"))->currentIndex();
+            w->findChild<QComboBox*>(QStringLiteral("control1083"))->setCurrentIndex(0);
+            w->findChild<QPushButton*>(QStringLiteral("control1085"))->click();
+        },
+        [&](QWidget* w) {
+            auto* colors = qobject_cast<QColorDialog*>(w);
+            ASSERT_NE(colors, nullptr);
+            colors->setCurrentColor(QColor(255, 0, 0));
+            colors->accept();
+            QTimer::singleShot(20, [&] {
+                QTest::keyClick(sheetWindow->findChild<QLineEdit*>(QStringLiteral("control1084")), Qt::Key_Return);
+            });
+        },
+    });
+    EXPECT_EQ(host.RunSheet(oddSheet), IDOK);
+    EXPECT_TRUE(second.Done());
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(odd, (LineAttr{LS_SOLID, 20, 0x0000FF, 1}));
+}
+
+TEST(QtSheet, EscapeCancelsAndAValueThatDoesNotFitKeepsThePageOpen)
+{
+    CQtDialogHost host;
+    int color = 0, angle = 1500, length = 300;
+    CXyArrowAttrDlg arrow(&color, &angle, &length);
+    CSheetData sheet{QStringLiteral("Coordinate Attribute"), {&arrow}, 0};
+    QString refusal;
+    int angleWhileOpen = 0;
+    QWidget* sheetWindow = nullptr;
+    Driver driver({
+        [&](QWidget* w) {
+            sheetWindow = w;
+            w->findChild<QLineEdit*>(QStringLiteral("control1089"))->setText(QStringLiteral("-30"));
+            angleWhileOpen = angle;
+            w->findChild<QLineEdit*>(QStringLiteral("control1088"))->setText(QStringLiteral("1e9"));
+            PressOk(w);
+        },
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            refusal = box->text();
+            box->accept();
+            QTimer::singleShot(20, [&] { QTest::keyClick(sheetWindow, Qt::Key_Escape); });
+        },
+    });
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(angleWhileOpen, 3000);
+    EXPECT_EQ(refusal, QStringLiteral("Please enter a number between 0.00 and 21474836.47."));
+    EXPECT_EQ(angle, 1500);
+    EXPECT_EQ(length, 300);
 }
