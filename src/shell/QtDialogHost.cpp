@@ -143,7 +143,7 @@ public:
     explicit CLineStyleCombo(QWidget* parent) : QComboBox(parent)
     {
         setItemDelegate(new CLineStyleDelegate(this));
-        setMinimumWidth(220);
+        setMinimumWidth(340); // the sample on the left half, the longest name on the right
         setMinimumHeight(kStyleItemHeight + 4);
     }
 
@@ -324,6 +324,7 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
     dlg.setWindowTitle(sheet.title);
     auto* layout = new QVBoxLayout(&dlg);
     auto* tabs = new QTabWidget(&dlg);
+    tabs->setUsesScrollButtons(false); // every page's name shows
     layout->addWidget(tabs);
     struct Field {
         CPageData* page;

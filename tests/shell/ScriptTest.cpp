@@ -337,3 +337,24 @@ messages
     EXPECT_EQ(Child(d, 1)["pos"].toArray(), (QJsonArray{250, 150}));
     EXPECT_EQ(d["nextId"].toInt(), 2);
 }
+
+TEST_F(ScriptTest, LineAttributeChangesOnlyTheLinesDrawnAfterIt)
+{
+    const ProgramRun r = Run(R"(command 32775
+drag 100 100 300 100
+dialog cancel 1083=4 1084=3
+command 32872
+dialog ok 1083=2 1084=0.29 1086=1 1085=255
+command 32872
+command 32775
+drag 100 300 300 300
+dump
+)");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject d = Json(r.out.mid(r.out.indexOf('{')));
+    const QJsonArray objects = d["objects"].toArray();
+    ASSERT_EQ(objects.size(), 2);
+    const auto attr = [&](int i) { return objects[i].toObject()["children"].toArray()[0].toObject()["lineAttr"].toArray(); };
+    EXPECT_EQ(attr(0), (QJsonArray{1, 20, 0, 1}));
+    EXPECT_EQ(attr(1), (QJsonArray{2, 29, 255, 0}));
+}
