@@ -89,6 +89,7 @@ int CScriptedDialogHost::RunSheet(CSheetData& sheet)
     CSheetSession session(sheet);
     for (;;) {
         if (m_sheetAnswers.empty()) {
+            sheet.nActivePage = session.Active();
             session.Cancel();
             return IDCANCEL;
         }

@@ -151,8 +151,10 @@ TEST(ScriptedDialogHost, PagesAreLeftConfirmedAndCancelledInTheOrderOfTheWindow)
     EXPECT_EQ(c.GetControl(1000), "3");
     EXPECT_EQ(log, (std::vector<QString>{"a left", "a cancel", "b cancel", "c cancel"}));
 
-    // No answer at all is a Cancel too.
+    // No answer at all is a Cancel too, on the start page.
     log.clear();
+    sheet.nStartPage = 1;
     EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_EQ(sheet.nActivePage, 1);
     EXPECT_EQ(log, (std::vector<QString>{"a cancel", "b cancel", "c cancel"}));
 }
