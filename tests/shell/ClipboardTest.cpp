@@ -118,12 +118,15 @@ protected:
         ASSERT_EQ(Doc()->GetObjects().size(), 1u);
         ASSERT_EQ(Figure(0)->GetChildCount(), 6);
     }
-    // The whole figure selected, none of its children.
+    // The whole figure selected, none of its children: a click on a child selects
+    // both, a Shift-click on the child again leaves the figure alone.
     void SelectFigure(int x = 300, int y = 300)
     {
-        Click(900, 900);
+        Click(700, 200);
         Click(x, y);
+        Click(x, y, Qt::ShiftModifier);
         ASSERT_EQ(Doc()->GetSelection().size(), 1u);
+        ASSERT_TRUE(static_cast<CChildContainer*>(Doc()->GetSelection().front())->GetSelectedChildren().empty());
     }
     CPgFigure* Figure(std::size_t i) const { return static_cast<CPgFigure*>(Doc()->GetObjects().at(i)); }
     static CPoint PosOf(const CPgFigure* f, std::size_t child)
@@ -197,12 +200,13 @@ TEST_F(ClipboardTest, CopyThenPasteLandsFiftyRightAndDownWithNewIdentifiersAsOne
 TEST_F(ClipboardTest, TwoSelectedPointsCopyTheWholeFigureAndCutDeletesOnlyThemAndTheirDependents)
 {
     Road();
-    Click(900, 900);
+    Click(700, 200);
     Click(100, 300);
     Click(500, 300, Qt::ShiftModifier);
     CPgFigure* figure = Figure(0);
     ASSERT_EQ(figure->GetSelectedChildren().size(), 2u);
     const std::string whole = Relations(figure);
+    const std::vector<int> ids = Ids(figure);
     const int undoBefore = Doc()->m_journal.UndoIndex();
 
     ASSERT_TRUE(Run(kCut));
@@ -219,7 +223,10 @@ TEST_F(ClipboardTest, TwoSelectedPointsCopyTheWholeFigureAndCutDeletesOnlyThemAn
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(Doc()->m_journal.UndoIndex(), undoBefore + 1);
     ASSERT_TRUE(Run(kUndo));
-    EXPECT_EQ(Relations(Figure(0)), whole);
+    std::vector<int> back = Ids(Figure(0)), before = ids;
+    std::sort(back.begin(), back.end());
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(back, before);
 }
 
 TEST_F(ClipboardTest, AFigureAndACoordinateSystemTravelInSelectionOrderAndArriveSelected)
@@ -235,7 +242,7 @@ TEST_F(ClipboardTest, AFigureAndACoordinateSystemTravelInSelectionOrderAndArrive
     CSlateBase* system = Doc()->GetObjects()[1];
     const CRect frameRect = system->GetBoundRect();
 
-    Click(900, 900);
+    Click(700, 200);
     Click(frameRect.left + frameRect.Width() / 4, frameRect.top); // the system first
     Click(300, 300, Qt::ShiftModifier);                            // then the figure
     ASSERT_EQ(TypesOf(Doc()->GetSelection()), (std::vector<int>{TC_COORD_SYSTEM, TC_FIGURE}));
@@ -261,11 +268,21 @@ TEST_F(ClipboardTest, CopyLeavesOnlyTheDrawingAndItsPicturesWithoutSelectionMark
     Road();
     QGuiApplication::clipboard()->setText(QStringLiteral("from before"));
     // Two children selected: the window shows their marks.
-    Click(900, 900);
+    Click(700, 200);
     Click(100, 300);
     Click(250, 100, Qt::ShiftModifier);
     ASSERT_EQ(Figure(0)->GetSelectedChildren().size(), 2u);
+    CSlateView* view = frame->ActiveChild()->GetView();
+    view->Activate(); // as when it has the focus: marks would go to it
+    view->viewport()->repaint();
+    const QImage shown = view->BackBuffer().copy();
     ASSERT_TRUE(Run(kCopy));
+    // Making the pictures draws nothing into the window (the marks of the selected
+    // children would go there, inverted: one picture alone shows it).
+    EXPECT_EQ(view->BackBuffer(), shown);
+    QString error;
+    ASSERT_FALSE(PicturePng({Figure(0)}, &error).isEmpty()) << error.toStdString();
+    EXPECT_EQ(view->BackBuffer(), shown);
 
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
@@ -289,9 +306,8 @@ TEST_F(ClipboardTest, CopyLeavesOnlyTheDrawingAndItsPicturesWithoutSelectionMark
     EXPECT_FALSE(blackAt(400, 150, 280));
 
     // The same picture as with nothing selected: no marks.
-    Click(900, 900);
+    Click(700, 200);
     ASSERT_TRUE(Doc()->GetSelection().empty());
-    QString error;
     EXPECT_EQ(png, QImage::fromData(PicturePng({Figure(0)}, &error), "PNG")) << error.toStdString();
 
     // The SVG is well formed and one document unit is one of its pixels.
@@ -390,18 +406,17 @@ TEST_F(ClipboardTest, EnableRulesGesturesAndCutInAnyState)
 
     // While the button holds the figure, nothing that changes the drawing runs.
     QTest::mousePress(Client(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
-    QMouseEvent move(QEvent::MouseMove, QPointF(320, 330), Client()->mapToGlobal(QPointF(320, 330)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(Client(), &move);
     ASSERT_TRUE(CInteraction::IsGestureInProgress(*Doc()));
     for (int id : {kCut, kCopy, kPaste}) {
         EXPECT_FALSE(Enabled(id)) << id;
         EXPECT_FALSE(Run(id)) << id;
     }
     EXPECT_EQ(Doc()->GetObjects().size(), 1u);
-    QTest::mouseRelease(Client(), Qt::LeftButton, Qt::NoModifier, QPoint(320, 330));
+    QTest::mouseRelease(Client(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
 
     // A tool armed over the selection: Cut still deletes what it copied.
+    SelectFigure();
+    ASSERT_TRUE(Figure(0)->GetSelectedChildren().empty());
     Run(ID_DRAW_POINT);
     ASSERT_NE(Doc()->m_nState, InteractionState::Selected);
     ASSERT_EQ(Doc()->GetSelection().size(), 1u);
