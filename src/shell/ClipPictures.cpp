@@ -72,6 +72,7 @@ QByteArray PictureSvg(const std::vector<CSlateBase*>& objects)
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setResolution(144);
+    svg.setTitle(QStringLiteral("Figura drawing"));
     {
         QPainter p(&svg);
         DrawObjects(objects, &p, 144, area);

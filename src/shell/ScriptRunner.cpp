@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -495,33 +496,35 @@ private:
                 Print("clipboard " + Quoted(format));
             return ScriptStatus::Ok;
         }
-        if (args.size() != 2)
-            return Malformed();
-        const QString path = Path(args[1]);
-        if (what == QLatin1String("save")) {
-            if (!ClipboardHasDrawing())
-                return Fail(ScriptStatus::BadLine, LineError(QStringLiteral("the clipboard holds no drawing")));
-            const QByteArray block = ClipboardDrawing();
+        if (what == QLatin1String("save") && (args.size() == 2 || args.size() == 3)) {
+            // The private block, or what the clipboard holds in another format.
+            const QString format = args.size() == 3 ? args[2] : SlateObjectFormat();
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            if (!data || !data->hasFormat(format))
+                return Fail(ScriptStatus::BadLine, LineError(QStringLiteral("the clipboard holds no %1").arg(format)));
+            const QString path = Path(args[1]);
+            const QByteArray block = data->data(format);
             QSaveFile file(path);
             if (!file.open(QIODevice::WriteOnly) || file.write(block) != block.size() || !file.commit())
                 return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, file.errorString()));
             return ScriptStatus::Ok;
         }
-        auto* data = new QMimeData;
+        if (args.size() != 2)
+            return Malformed();
+        auto data = std::make_unique<QMimeData>();
         if (what == QLatin1String("offer")) {
+            // Bytes under the private format alone, as another program may offer them.
+            const QString path = Path(args[1]);
             QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                delete data;
+            if (!file.open(QIODevice::ReadOnly))
                 return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, file.errorString()));
-            }
             data->setData(SlateObjectFormat(), file.readAll());
         } else if (what == QLatin1String("text")) {
             data->setText(args[1]);
         } else {
-            delete data;
             return Malformed();
         }
-        QGuiApplication::clipboard()->setMimeData(data);
+        QGuiApplication::clipboard()->setMimeData(data.release());
         return ScriptStatus::Ok;
     }
 
