@@ -56,10 +56,9 @@ bool CMainFrame::ClipboardEnabled(CSlateDoc* doc, int id) const
 {
     if (!doc)
         return false;
-    const CSlateCmd cmd(doc);
     if (id == ID_EDIT_PASTE)
         return !CInteraction::IsGestureInProgress(*doc) && ClipboardHasDrawing();
-    return cmd.CanCopy();
+    return CSlateCmd(doc).CanCopy();
 }
 
 void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
