@@ -262,6 +262,7 @@ void CMainFrame::BuildMenus()
     // Menu texts carry their accelerator after a tab: show it through the shortcut.
     for (auto& [id, action] : m_actions)
         action->setText(action->text().section('\t', 0, 0));
+    AddClipboardShortcuts();
     UpdateRecentMenu();
 }
 
@@ -308,7 +309,7 @@ bool CMainFrame::IsShellCommand(int id) const
     case ID_VIEW_HRULER: case ID_VIEW_VRULER: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
         return true;
     default:
-        return false;
+        return IsClipboardCommand(id);
     }
 }
 
@@ -324,6 +325,8 @@ bool CMainFrame::ShellEnabled(int id) const
     case ID_EDIT_CLEAR:
         return doc && !doc->GetSelection().empty() && !CInteraction::IsGestureInProgress(*doc);
     default:
+        if (IsClipboardCommand(id))
+            return ClipboardEnabled(doc, id);
         return doc != nullptr;
     }
 }
@@ -463,6 +466,10 @@ void CMainFrame::RunShellCommand(int id)
             child->GetView()->Refresh();
         break;
     default:
+        if (IsClipboardCommand(id)) {
+            RunClipboardCommand(child, id);
+            break;
+        }
         if (const auto it = m_toolbars.find(id); it != m_toolbars.end())
             it->second->setVisible(!it->second->isVisible());
         break;

@@ -113,6 +113,11 @@ private:
     bool ShellEnabled(int id) const;
     bool ShellChecked(int id) const;
     void RunShellCommand(int id);
+    // Cut, Copy and Paste (FrameClipboard.cpp).
+    static bool IsClipboardCommand(int id);
+    bool ClipboardEnabled(CSlateDoc* doc, int id) const;
+    void RunClipboardCommand(CChildFrame* child, int id);
+    void AddClipboardShortcuts();
     bool SaveDocument(CSlateDoc* doc, bool bAskName);
     // Asks to save a modified drawing when its last window closes; false cancels.
     bool ConfirmClose(CChildFrame* frame);

@@ -489,7 +489,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 20)) {
+        switch (lastKind = Rand(0, 21)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -628,6 +628,25 @@ public:
         case 20: // a mark: a text mark on a point or a line, or an angle mark on three points
             Marked();
             break;
+        case 21: { // a figure or a coordinate system copied and pasted (once or twice), or cut
+            CSlateBase* picked = nullptr;
+            if (Rand(0, 2) == 0) {
+                picked = PickSystem();
+            } else if (CPgObject* o = Pick(0); o) {
+                Click(Spot(o));
+                picked = o->GetFigure();
+            }
+            if (!picked || !cmd.CanCopy())
+                break;
+            const QByteArray block = doc.CopyData();
+            if (Rand(0, 3) == 0) {
+                cmd.DeleteSelection();
+            } else {
+                for (int n = Rand(1, 2); n > 0; --n)
+                    EXPECT_TRUE(cmd.Paste(block));
+            }
+            break;
+        }
         default: // a point on a line, placed by a click
             if (CPgObject* line = Pick(TC_LINE); line) {
                 Select({line});
