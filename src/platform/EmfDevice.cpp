@@ -695,13 +695,15 @@ bool CEmfPaintEngine::end()
     eof.U32(0).U32(16).U32(20); // no palette; the record's own size last
     Emit(eof);
 
-    // Bounds: inclusive device pixels drawn; an empty picture has right < left.
-    const QRect bounds = m_bounds.isNull() ? QRect(QPoint(0, 0), QPoint(-1, -1)) : m_bounds;
-    // Frame: hundredths of a millimetre, inclusive.
+    // The picture: the whole page, or what was drawn (inclusive device pixels; an
+    // empty drawing has right < left). Bounds and frame describe the same area, so
+    // readers that place by either put the drawing where it was on the page.
+    QRect bounds(QPoint(0, 0), dev.m_size);
+    if (dev.m_bFrameToDrawing)
+        bounds = m_bounds.isNull() ? QRect(QPoint(0, 0), QPoint(-1, -1)) : m_bounds;
+    // The frame in hundredths of a millimetre, inclusive.
     const auto hmm = [res](int px) { return ToLong(double(px) * 2540.0 / res); };
-    QRect frame(QPoint(0, 0), QPoint(hmm(dev.m_size.width()) - 1, hmm(dev.m_size.height()) - 1));
-    if (dev.m_bFrameToDrawing && !m_bounds.isNull())
-        frame = QRect(QPoint(hmm(bounds.left()), hmm(bounds.top())),
+    const QRect frame(QPoint(hmm(bounds.left()), hmm(bounds.top())),
                       QPoint(hmm(bounds.right() + 1) - 1, hmm(bounds.bottom() + 1) - 1));
     // The reference device: whole blocks of five inches (127 mm), so its pixels per
     // millimetre are exactly the resolution's and readers scale without rounding.

@@ -24,8 +24,8 @@ public:
 
     // The description the header carries (program and picture name).
     void SetDescription(const QString& program, const QString& title);
-    // The picture's frame: the whole size (the default, a page) or only what was
-    // drawn (a picture of some objects, for pasting).
+    // The picture: the whole size (the default, a page) or only what was drawn (a
+    // picture of some objects, for pasting); the header's bounds and frame say which.
     void SetFrameToDrawing(bool on);
 
     // The finished metafile once the painter has ended; empty before that.
