@@ -48,6 +48,7 @@ void CMainFrame::PreviewDocument(CSlateDoc* doc)
     GetDialogHost().RunDialog(QStringLiteral("Print Preview"), [&] {
         QPrintPreviewDialog dlg(&printer, this);
         dlg.setWindowTitle(QStringLiteral("Print Preview - %1").arg(TitleFor(doc)));
+        dlg.resize(size() * 0.9);
         // The preview's pages and a print started from it come from here; a
         // failure is told after the painting, not from inside it.
         connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [doc, this](QPrinter* target) {
