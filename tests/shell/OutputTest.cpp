@@ -1,6 +1,7 @@
 // What leaves the window: enhanced metafiles read back record by record, Save as
 // EMF with its Effect choice, the printed page on Qt's PDF printer, and the print
 // preview, which must leave the window's drawing as it was.
+#include "EmfReader.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 
@@ -39,72 +40,10 @@ namespace {
 
 using namespace emf;
 
-struct EmfRecord {
-    quint32 type = 0;
-    QByteArray bytes; // the whole record
-    qint32 Int(int at) const { return qFromLittleEndian<qint32>(bytes.constData() + at); }
-    QRect Rect(int at) const { return QRect(QPoint(Int(at), Int(at + 4)), QPoint(Int(at + 8), Int(at + 12))); }
-};
-
-// The records of a metafile; a record that does not fit or a size that is no
-// multiple of four fails the test.
-std::vector<EmfRecord> ReadEmf(const QByteArray& bytes)
-{
-    std::vector<EmfRecord> out;
-    qsizetype at = 0;
-    while (at < bytes.size()) {
-        EXPECT_LE(at + 8, bytes.size()) << "record head cut at " << at;
-        if (at + 8 > bytes.size())
-            break;
-        const quint32 type = qFromLittleEndian<quint32>(bytes.constData() + at);
-        const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
-        EXPECT_GE(size, 8u) << "at " << at;
-        EXPECT_EQ(size % 4, 0u) << "at " << at;
-        EXPECT_LE(at + qsizetype(size), bytes.size()) << "at " << at;
-        if (size < 8 || at + qsizetype(size) > bytes.size())
-            break;
-        out.push_back({type, bytes.mid(at, size)});
-        at += size;
-    }
-    return out;
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The points of every line and area record, as the metafile has them.
-std::vector<std::vector<QPoint>> Outlines(const std::vector<EmfRecord>& records)
-{
-    std::vector<std::vector<QPoint>> out;
-    for (const EmfRecord& r : records) {
-        if (r.type == EMR_POLYLINE || r.type == EMR_POLYGON) {
-            std::vector<QPoint> pts;
-            for (int i = 0; i < r.Int(24); ++i)
-                pts.emplace_back(r.Int(28 + 8 * i), r.Int(32 + 8 * i));
-            out.push_back(pts);
-        } else if (r.type == EMR_POLYPOLYLINE || r.type == EMR_POLYPOLYGON) {
-            const int polys = r.Int(24);
-            int at = 32 + 4 * polys;
-            for (int k = 0; k < polys; ++k) {
-                std::vector<QPoint> pts;
-                for (int i = 0; i < r.Int(32 + 4 * k); ++i, at += 8)
-                    pts.emplace_back(r.Int(at), r.Int(at + 4));
-                out.push_back(pts);
-            }
-        }
-    }
-    return out;
-}
-
-bool HasOutline(const std::vector<EmfRecord>& records, const std::vector<QPoint>& wanted)
-{
-    for (const auto& pts : Outlines(records))
-        if (pts == wanted)
-            return true;
-    return false;
 }
 
 // The header's promises checked against the records and the page: the size and
@@ -256,8 +195,9 @@ TEST(Metafile, ExportedPageKeepsTheScreensGeometryCoarseAndThePrintersFine)
         EXPECT_EQ(records[1].Int(8), 1);
         // Every drawing record lies on the page.
         for (const EmfRecord& r : records)
-            if (r.type == EMR_POLYLINE || r.type == EMR_POLYPOLYLINE || r.type == EMR_POLYGON || r.type == EMR_POLYPOLYGON)
+            if (r.type == EMR_POLYLINE || r.type == EMR_POLYPOLYLINE || r.type == EMR_POLYGON || r.type == EMR_POLYPOLYGON) {
                 EXPECT_TRUE(page.contains(r.Rect(8))) << r.type;
+            }
     }
 }
 
@@ -292,8 +232,9 @@ TEST(Metafile, PictureOfSelectedObjectsIsFramedByThemAndCarriesNoMarks)
     EXPECT_LT(bounds.width(), 900);
     EXPECT_LT(bounds.height(), 100);
     for (const EmfRecord& r : records)
-        if (r.type == EMR_CREATEBRUSHINDIRECT)
+        if (r.type == EMR_CREATEBRUSHINDIRECT) {
             EXPECT_NE(r.Int(12), 2) << "a hatched brush: a selection mark";
+        }
 
     // Nothing selected, nothing drawn: an empty picture still reads back whole.
     const QByteArray empty = MetafileBytes({}, 600, false, QString());
