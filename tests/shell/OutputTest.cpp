@@ -504,3 +504,26 @@ TEST_F(PrintTest, APreviewLeavesTheWindowsDrawingAndHitTestsAsTheyWere)
     // The marks are still the window's own.
     EXPECT_EQ(doc->GetSelection().size(), 1u);
 }
+
+TEST_F(PrintTest, APrintThatCannotBeWrittenIsReportedInTheWindow)
+{
+    CSlateDoc* doc = OpenSelected();
+    ASSERT_NE(doc, nullptr);
+    WriteBytes(dir.filePath("plain"), "not a folder");
+    QPrinter& printer = frame.Printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("plain/printed.pdf"));
+    host.during = [](QWidget* w) { static_cast<QDialog*>(w)->accept(); };
+    ASSERT_TRUE(frame.RunCommand(ID_FILE_PRINT));
+    ASSERT_EQ(host.Messages().size(), 1u);
+    EXPECT_TRUE(host.Messages().front().startsWith("Cannot print segment")) << host.Messages().front().toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("plain/printed.pdf")));
+
+    // Cancelled, nothing is printed and nothing said.
+    host.Clear();
+    printer.setOutputFileName(dir.filePath("cancelled.pdf"));
+    host.during = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+    ASSERT_TRUE(frame.RunCommand(ID_FILE_PRINT));
+    EXPECT_TRUE(host.Messages().empty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("cancelled.pdf")));
+}
