@@ -275,9 +275,13 @@ void CEmfPaintEngine::SetFillMode(Qt::FillRule rule)
 
 QRect CEmfPaintEngine::Touch(const QRectF& box, bool bStroke)
 {
-    const int reach = bStroke ? PenReach() : 0;
-    const QRect rc(QPoint(ToLong(std::floor(box.left())) - reach, ToLong(std::floor(box.top())) - reach),
-                   QPoint(ToLong(std::ceil(box.right())) + reach, ToLong(std::ceil(box.bottom())) + reach));
+    // Far beyond any page, a bound only needs to stay far: kept within 2^30 so the
+    // pen's reach and the rectangle's own arithmetic cannot overflow.
+    const double reach = bStroke ? PenReach() : 0;
+    constexpr double far = 1 << 30;
+    const auto edge = [&](double v, double out) { return ToLong(std::clamp(v + out, -far, far)); };
+    const QRect rc(QPoint(edge(std::floor(box.left()), -reach), edge(std::floor(box.top()), -reach)),
+                   QPoint(edge(std::ceil(box.right()), reach), edge(std::ceil(box.bottom()), reach)));
     QRect seen = rc.intersected(QRect(QPoint(0, 0), m_pDev->m_size));
     if (m_bClipOn)
         seen = seen.intersected(m_clip.boundingRect());

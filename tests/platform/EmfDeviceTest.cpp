@@ -3,6 +3,7 @@
 
 #include "platform/DC.h"
 #include "platform/EmfDevice.h"
+#include "platform/Units.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -152,4 +153,27 @@ TEST(EmfDevice, ClippingAndPathsWithHolesKeepTheirShape)
     // The line counts only where the clip let it be seen.
     EXPECT_EQ(records.front().Rect(8), QRect(QPoint(10, 29), QPoint(260, 160)));
     EXPECT_EQ(records.front().Int(48), bytes.size());
+}
+
+TEST(EmfDevice, DrawingFarOffThePageStaysReadable)
+{
+    QByteArray bytes;
+    const auto records = Draw(
+        [](CDC& dc) {
+            dc.SelectPen(CPen{PS_SOLID, 40, RGB(0, 0, 0)});
+            // The context's coordinates stay within the drawing range.
+            dc.MoveTo(-UNIT_LIMIT, 50);
+            dc.LineTo(UNIT_LIMIT, 50);
+            dc.Ellipse(-UNIT_LIMIT / 2, -UNIT_LIMIT / 2, UNIT_LIMIT / 2, UNIT_LIMIT / 2);
+            dc.SelectFont(CFontSpec{});
+            dc.TextOut(UNIT_LIMIT, UNIT_LIMIT, QStringLiteral("far"));
+        },
+        &bytes);
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(records.back().type, EMR_EOF);
+    EXPECT_EQ(records.front().Int(48), bytes.size());
+    // What was seen of it lies on the picture.
+    const QRect bounds = records.front().Rect(8);
+    EXPECT_TRUE(QRect(0, 0, 400, 300).contains(bounds)) << bounds.left() << " " << bounds.right();
+    EXPECT_TRUE(HasOutline(records, {{-UNIT_LIMIT, 50}, {UNIT_LIMIT, 50}}));
 }
