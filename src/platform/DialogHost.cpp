@@ -1,5 +1,9 @@
 #include "platform/DialogHost.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 CDialogHost* g_pHost = nullptr;
 
@@ -77,6 +81,58 @@ int CScriptedDialogHost::RunDialog(const QString& title, const std::function<int
     const int result = m_sheetAnswers.front().nResult;
     m_sheetAnswers.pop_front();
     return result;
+}
+
+int CDialogHost::RunSaveDialog(CSaveDialogData& dlg)
+{
+    QStringList filters;
+    for (const auto& t : dlg.types)
+        filters << QStringLiteral("%1 (%2)").arg(t.text, t.pattern);
+    const QString name = GetFileName(false, filters.join(QStringLiteral(";;")), dlg.initial);
+    if (name.isEmpty())
+        return IDCANCEL;
+    dlg.path = WithTypeSuffix(dlg, name);
+    return IDOK;
+}
+
+QString WithTypeSuffix(const CSaveDialogData& dlg, const QString& name, int nType)
+{
+    if (dlg.types.empty())
+        return name;
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > slash + 1) {
+        const QString suffix = name.mid(dot + 1);
+        for (const auto& t : dlg.types)
+            if (suffix.compare(t.suffix, Qt::CaseInsensitive) == 0)
+                return name;
+    }
+    const auto& type = dlg.types[std::size_t(std::clamp(nType, 0, int(dlg.types.size()) - 1))];
+    return name + u'.' + type.suffix;
+}
+
+int CScriptedDialogHost::RunSaveDialog(CSaveDialogData& dlg)
+{
+    m_sheets.push_back(dlg.title);
+    QString name;
+    if (!m_sheetAnswers.empty()) {
+        const CScriptedAnswer answer = m_sheetAnswers.front();
+        m_sheetAnswers.pop_front();
+        if (answer.nResult != IDOK)
+            return answer.nResult;
+        for (const auto& [id, value] : answer.controls)
+            if (!dlg.extra || !dlg.extra->SetControl(id, value))
+                m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
+        name = answer.fileName;
+    }
+    if (name.isEmpty() && !m_fileNames.empty()) {
+        name = m_fileNames.front();
+        m_fileNames.pop_front();
+    }
+    if (name.isEmpty())
+        return IDCANCEL;
+    dlg.path = WithTypeSuffix(dlg, name);
+    return IDOK;
 }
 
 QString CScriptedDialogHost::GetFileName(bool, const QString&, const QString&)

@@ -56,6 +56,24 @@ struct CScriptedAnswer {
     int nPage = -1; // the page the controls belong to; -1 = the start page
     // Controls of further pages of the same sheet: page, control, value.
     std::vector<std::tuple<int, int, QString>> more = {};
+    // The name a save dialog is answered with.
+    QString fileName = {};
+};
+
+// A save dialog with a choice of file types and controls of its own beside the
+// file list (a page whose controls act as they are clicked).
+struct CSaveDialogData {
+    struct FileType {
+        QString text;    // as the list shows it
+        QString pattern; // "*.EMF"
+        QString suffix;  // added to a name typed without one
+    };
+    QString title;
+    std::vector<FileType> types;
+    QString initial;           // the name proposed
+    CPageData* extra = nullptr; // not owned; may be null
+    // On OK: the chosen name, with the suffix of its type when typed without one.
+    QString path;
 };
 
 class CDialogHost {
@@ -72,7 +90,12 @@ public:
     // A modal dialog without fields the model reads (About): `show` runs the real
     // one and returns its result.
     virtual int RunDialog(const QString& title, const std::function<int()>& show) { (void)title; return show(); }
+    // A save dialog (overwrite prompt on); IDOK with `dlg.path` set, or IDCANCEL.
+    virtual int RunSaveDialog(CSaveDialogData& dlg);
 };
+
+// A name whose suffix is none of the file types' gets the suffix of type nType.
+QString WithTypeSuffix(const CSaveDialogData& dlg, const QString& name, int nType = 0);
 
 CDialogHost& GetDialogHost();
 // Installs a host (not owned); null restores the process default, a scripted host.
@@ -86,6 +109,10 @@ public:
     QString GetFileName(bool bOpen, const QString& filter, const QString& initial) override;
     // Takes the next queued sheet answer (its controls are ignored); none cancels.
     int RunDialog(const QString& title, const std::function<int()>& show) override;
+    // Takes the next queued sheet answer: its controls go to the dialog's own page,
+    // its file name (or, without one, the next queued file name) is the answer.
+    // With no sheet answer queued the next file name answers; with neither it cancels.
+    int RunSaveDialog(CSaveDialogData& dlg) override;
 
     // Answers are taken in order; with none left a message box gets its first
     // button (OK or Yes), a sheet is cancelled and a file name is empty. An OK that

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -307,6 +308,7 @@ bool CMainFrame::IsShellCommand(int id) const
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
     case ID_VIEW_STATUS_BAR: case ID_APP_ABOUT: case ID_EDIT_CLEAR: case ID_SERIAL_MODE: case ID_REFRESH:
     case ID_VIEW_HRULER: case ID_VIEW_VRULER: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
+    case ID_FILE_PRINT: case ID_FILE_PRINT_PREVIEW: case ID_FILE_PRINT_SETUP: case ID_SAVE_EMF:
         return true;
     default:
         return IsClipboardCommand(id);
@@ -320,7 +322,7 @@ bool CMainFrame::ShellEnabled(int id) const
     switch (id) {
     case ID_FILE_NEW: case ID_FILE_OPEN: case ID_APP_EXIT: case ID_APP_ABOUT:
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
-    case ID_VIEW_STATUS_BAR: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
+    case ID_VIEW_STATUS_BAR: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP: case ID_FILE_PRINT_SETUP:
         return true;
     case ID_EDIT_CLEAR:
         return doc && !doc->GetSelection().empty() && !CInteraction::IsGestureInProgress(*doc);
@@ -446,6 +448,10 @@ void CMainFrame::RunShellCommand(int id)
     case ID_VIEW_FULL_SCREEN: SetFullScreen(!m_bFullScreen); break;
     case ID_HELP_INDEX:
     case ID_HELP: ShowHelp(); break;
+    case ID_FILE_PRINT: if (doc) PrintDocument(doc); break;
+    case ID_FILE_PRINT_PREVIEW: if (doc) PreviewDocument(doc); break;
+    case ID_FILE_PRINT_SETUP: PrintSetup(); break;
+    case ID_SAVE_EMF: if (doc) SaveAsMetafile(doc); break;
     case ID_APP_ABOUT: {
         GetDialogHost().RunDialog(QStringLiteral("About Figura"), [this] {
             CAboutDialog about(this);

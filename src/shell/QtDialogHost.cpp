@@ -11,7 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -22,8 +25,8 @@
 namespace {
 
 // How a control is shown: an edit, a list to choose from, a list that also takes
-// typed text, or a check box ("1" or "0").
-enum class FieldKind { Edit, List, EditableList, Check };
+// typed text, a check box ("1" or "0") or a radio button ("1" when it is the one).
+enum class FieldKind { Edit, List, EditableList, Check, Radio };
 
 struct PageField {
     int control;
@@ -58,6 +61,8 @@ std::vector<PageField> PageFields(int dialogId)
     case 158:
         return {{1066, QStringLiteral("x(t):")}, {1067, QStringLiteral("y(t):")}, {1069, QStringLiteral("t from:")},
                 {1071, QStringLiteral("t to:")}};
+    // The export dialog's own controls, beside its file list.
+    case 5000: return {{5002, QStringLiteral("Coarse"), FieldKind::Radio}, {5003, QStringLiteral("Fine"), FieldKind::Radio}};
     default: return {};
     }
 }
@@ -94,6 +99,12 @@ QWidget* MakeFieldWidget(const PageField& f, const CPageData& page, QWidget* par
         auto* box = new QCheckBox(f.label, parent);
         box->setChecked(value == QLatin1String("1"));
         w = box;
+        break;
+    }
+    case FieldKind::Radio: {
+        auto* button = new QRadioButton(f.label, parent);
+        button->setChecked(value == QLatin1String("1"));
+        w = button;
         break;
     }
     }
@@ -210,4 +221,57 @@ QString CQtDialogHost::GetFileName(bool bOpen, const QString& filter, const QStr
 {
     return bOpen ? QFileDialog::getOpenFileName(m_pParent, QString(), initial, filter)
                  : QFileDialog::getSaveFileName(m_pParent, QString(), initial, filter);
+}
+
+int CQtDialogHost::RunSaveDialog(CSaveDialogData& data)
+{
+    // Qt's own file dialog, so the page's controls can sit in it.
+    QFileDialog dlg(m_pParent, data.title);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& t : data.types) {
+        QString patterns = t.pattern;
+        if (t.pattern.toLower() != t.pattern)
+            patterns += u' ' + t.pattern.toLower();
+        filters << QStringLiteral("%1 (%2)").arg(t.text, patterns);
+    }
+    dlg.setNameFilters(filters);
+    int type = 0;
+    if (!data.types.empty())
+        dlg.setDefaultSuffix(data.types.front().suffix);
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& filter) {
+        type = std::max(0, int(filters.indexOf(filter)));
+        if (type < int(data.types.size()))
+            dlg.setDefaultSuffix(data.types[std::size_t(type)].suffix);
+    });
+    dlg.selectFile(data.initial);
+    if (data.extra) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+            auto* group = new QGroupBox(data.extra->GetTitle(), &dlg);
+            group->setObjectName(QStringLiteral("page%1").arg(data.extra->GetDialogId()));
+            auto* row = new QHBoxLayout(group);
+            for (const PageField& f : PageFields(data.extra->GetDialogId())) {
+                QWidget* w = MakeFieldWidget(f, *data.extra, group);
+                row->addWidget(w);
+                // The page hears of a click at once, whatever the dialog's end.
+                if (auto* button = qobject_cast<QRadioButton*>(w)) {
+                    CPageData* page = data.extra;
+                    const int control = f.control;
+                    QObject::connect(button, &QRadioButton::toggled, button, [page, control](bool on) {
+                        if (on)
+                            page->SetControl(control, QStringLiteral("1"));
+                    });
+                }
+            }
+            row->addStretch();
+            grid->addWidget(group, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return IDCANCEL;
+    data.path = WithTypeSuffix(data, dlg.selectedFiles().constFirst(), type);
+    return IDOK;
 }

@@ -46,6 +46,12 @@ public:
             return Unanswered(title);
         return CScriptedDialogHost::RunDialog(title, show);
     }
+    int RunSaveDialog(CSaveDialogData& dlg) override
+    {
+        if (!HasSheetAnswer())
+            return Unanswered(dlg.title);
+        return CScriptedDialogHost::RunSaveDialog(dlg);
+    }
     std::optional<QString> TakeUnanswered() { return std::exchange(m_unanswered, std::nullopt); }
 
 private:
@@ -381,7 +387,9 @@ private:
             if (eq <= 0)
                 return Malformed();
             const QString name = args[i].left(eq), value = args[i].mid(eq + 1);
-            if (name == QLatin1String("page")) {
+            if (name == QLatin1String("file") && !value.isEmpty()) {
+                answer.fileName = Path(value);
+            } else if (name == QLatin1String("page")) {
                 const auto page = ToInt(value);
                 if (!page || *page < 0)
                     return Malformed();
