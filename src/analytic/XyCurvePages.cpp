@@ -105,6 +105,15 @@ QString CXyCoordPage::GetControl(int id) const
     }
 }
 
+bool CXyCoordPage::OnControlChanged(int id, const QString& text, bool bLeft)
+{
+    if (!SetControl(id, text))
+        return false;
+    if (bLeft)
+        return (id >= 1001 && id <= 1005) || id == 1012;
+    return id >= 1001 && id <= 1003 && ParseLeadingNumber(text) < 0;
+}
+
 void CXyCoordPage::Apply(CXyCoordSystem& s) const
 {
     s.m_nScaleX = Hundredths(m_fScaleX);
@@ -249,6 +258,24 @@ bool CXyCurvePage::PressButton(int id)
         m_bPreviewing = true;
     UpdatePreview();
     return true;
+}
+
+bool CXyCurvePage::OnControlChanged(int id, const QString& text, bool bLeft)
+{
+    if ((m_nPi >= 0 && id == 1021) || (m_nRadio >= 0 && (id == m_nRadioFirst || id == m_nRadioFirst + 1)))
+        return SetControl(id, text); // other fields converted, other ranges enabled
+    if (IsExpressionPage() || bLeft)
+        return false;
+    for (Field& f : m_fields)
+        if (f.control == id) {
+            // What is refused waits for OK; the curve shown follows what is typed.
+            const double v = ParseLeadingNumber(text);
+            if (std::isfinite(v)) {
+                f.value = v;
+                UpdatePreview();
+            }
+        }
+    return false;
 }
 
 void CXyCurvePage::OnActivate()

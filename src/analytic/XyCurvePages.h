@@ -22,6 +22,9 @@ public:
     QString GetTitle() const override { return QStringLiteral("Coordinate"); }
     bool SetControl(int id, const QString& value) override;
     QString GetControl(int id) const override;
+    // Lengths typed negative turn positive at once; lengths and the angle are shown
+    // with their unit when left.
+    bool OnControlChanged(int id, const QString& text, bool bLeft) override;
     // Stores the page's values in the system (value x 100, truncated).
     void Apply(CXyCoordSystem& system) const;
 
@@ -56,6 +59,10 @@ public:
     bool PressButton(int id) override;
     bool IsControlEnabled(int id) const override;
     void OnActivate() override;
+    // Numbers are taken as typed (the number the text starts with) and the curve
+    // shown follows; the PI box and the radios act at once. An expression page
+    // waits for its buttons.
+    bool OnControlChanged(int id, const QString& text, bool bLeft) override;
 
     double Get(int control) const;
     void Set(int control, double value);

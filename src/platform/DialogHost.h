@@ -37,6 +37,15 @@ public:
     virtual bool IsControlEnabled(int nControlId) const { (void)nControlId; return true; }
     // The page has come to the front of its sheet.
     virtual void OnActivate() {}
+    // The text of a control changed as the user typed or clicked (bLeft: the user has
+    // just left the control). A page that reacts at once (a preview, a box that
+    // converts other fields) does so here; one that waits for OK ignores it. True when
+    // the page changed what its controls should show.
+    virtual bool OnControlChanged(int nControlId, const QString& text, bool bLeft)
+    {
+        (void)nControlId, (void)text, (void)bLeft;
+        return false;
+    }
 };
 
 struct CSheetData {

@@ -267,36 +267,28 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
         }
         tabs->addTab(w, page->GetTitle());
     }
-    // The page hears of each change as it is made: it may show it at once.
     for (const Field& f : fields) {
         CPageData* page = f.page;
         QWidget* edit = f.edit;
         const int control = f.control;
+        // The page hears of each change as it is made; what it changed in return is
+        // shown at once, and which controls take input.
+        const auto changed = [=, &refresh](const QString& text, bool bLeft) {
+            refresh(page, page->OnControlChanged(control, text, bLeft));
+        };
         if (auto* line = qobject_cast<QLineEdit*>(edit)) {
-            QObject::connect(line, &QLineEdit::textEdited, &dlg, [=, &refresh](const QString& text) {
-                page->SetControl(control, text);
-                refresh(page, false);
-            });
-            // Leaving an accepted field shows it as the page keeps it.
-            QObject::connect(line, &QLineEdit::editingFinished, &dlg, [=] {
-                if (page->SetControl(control, line->text()))
-                    ShowValue(line, *page, control);
-            });
+            QObject::connect(line, &QLineEdit::textEdited, &dlg, [=](const QString& text) { changed(text, false); });
+            QObject::connect(line, &QLineEdit::editingFinished, &dlg, [=] { changed(line->text(), true); });
         } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
-            QObject::connect(combo, &QComboBox::currentTextChanged, &dlg,
-                             [=](const QString& text) { page->SetControl(control, text); });
+            QObject::connect(combo, &QComboBox::currentTextChanged, &dlg, [=](const QString& text) { changed(text, false); });
         } else if (auto* radio = qobject_cast<QRadioButton*>(edit)) {
-            QObject::connect(radio, &QRadioButton::toggled, &dlg, [=, &refresh](bool on) {
-                if (!on)
-                    return;
-                page->SetControl(control, QStringLiteral("1"));
-                refresh(page, true);
+            QObject::connect(radio, &QRadioButton::toggled, &dlg, [=](bool on) {
+                if (on)
+                    changed(QStringLiteral("1"), true);
             });
         } else if (auto* box = qobject_cast<QCheckBox*>(edit)) {
-            QObject::connect(box, &QCheckBox::toggled, &dlg, [=, &refresh](bool on) {
-                page->SetControl(control, on ? QStringLiteral("1") : QStringLiteral("0"));
-                refresh(page, true);
-            });
+            QObject::connect(box, &QCheckBox::toggled, &dlg,
+                             [=](bool on) { changed(on ? QStringLiteral("1") : QStringLiteral("0"), true); });
         } else if (auto* button = qobject_cast<QPushButton*>(edit)) {
             QObject::connect(button, &QPushButton::clicked, &dlg, [=, &refresh, &flush] {
                 flush(page, false);
