@@ -107,7 +107,7 @@ QWidget* MakeFieldWidget(const PageField& f, const CPageData& page, QWidget* par
             list->addItem(choice);
         list->setSelectionMode(QAbstractItemView::NoSelection);
         list->setFocusPolicy(Qt::NoFocus);
-        list->setFixedHeight(list->fontMetrics().lineSpacing() * 5 + 8);
+        list->setFixedHeight(list->sizeHintForRow(0) * 5 + 2 * list->frameWidth());
         w = list;
         break;
     }
@@ -201,6 +201,7 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
     dlg.setWindowTitle(sheet.title);
     auto* layout = new QVBoxLayout(&dlg);
     auto* tabs = new QTabWidget(&dlg);
+    tabs->setUsesScrollButtons(false); // the sheet widens until every tab shows whole
     layout->addWidget(tabs);
     struct Field {
         CPageData* page;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QListWidget>
@@ -24,9 +25,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -306,4 +309,70 @@ TEST(QtSheet, CurvePagesActAsTheyAreUsed)
     EXPECT_EQ(host.RunSheet(mixed), IDCANCEL);
     EXPECT_TRUE(xe.startsWith(QStringLiteral("6.283185")));
     EXPECT_EQ(scale, QStringLiteral("5.00mm"));
+}
+
+// Every curve sheet and the coordinate page as shown: each text fits its control and
+// Tab goes through the controls in the page's order. With FIGURA_SHEET_SHOTS naming a
+// folder, each page is saved there as a picture to look at.
+TEST(QtSheet, CurveSheetsFitTheirTextsAndTabThroughTheirControlsInOrder)
+{
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    auto* sys = new CXyCoordSystem(true);
+    sys->SetBoundRect(0, 0, 600, 400);
+    doc.AddObject(sys);
+    CQtDialogHost host;
+    const QString shots = qEnvironmentVariable("FIGURA_SHEET_SHOTS");
+    const int commands[] = {ID_CURVE_LINEAR, ID_CURVE_TRIGONOMETRIC, ID_CURVE_CONIC, ID_CURVE_EXP_LOG,
+                            ID_CURVE_FUNCTION,  ID_CURVE_POLAR,  ID_CURVE_PARAMETRIC, 0};
+    for (const int command : commands) {
+        SCOPED_TRACE(command);
+        auto pages = MakeCurvePages(command, sys);
+        CXyCoordPage coord(*sys);
+        CSheetData sheet{QStringLiteral("Sheet %1").arg(command), {}, 0};
+        for (auto& p : pages)
+            sheet.pages.push_back(p.get());
+        if (command == 0)
+            sheet.pages.push_back(&coord);
+        Driver driver({[&](QWidget* w) {
+            auto* tabs = w->findChild<QTabWidget*>();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                QWidget* page = tabs->widget(i);
+                SCOPED_TRACE(tabs->tabText(i).toStdString());
+                // Every tab shows whole, with no scrolling.
+                EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
+                EXPECT_GE(tabs->tabBar()->tabRect(i).width(), tabs->tabBar()->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+                for (QWidget* c : page->findChildren<QWidget*>()) {
+                    if (!c->isVisible() || (!qobject_cast<QLabel*>(c) && !qobject_cast<QAbstractButton*>(c)))
+                        continue;
+                    EXPECT_GE(c->width(), c->sizeHint().width()) << c->objectName().toStdString();
+                    EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
+                }
+                // The controls that take Tab, in the page's order, and the order Tab takes.
+                std::vector<QWidget*> order;
+                for (QWidget* c : page->findChildren<QWidget*>())
+                    if (c->objectName().startsWith(QStringLiteral("control")) && (c->focusPolicy() & Qt::TabFocus) &&
+                        c->isEnabled())
+                        order.push_back(c);
+                std::sort(order.begin(), order.end(), [&](QWidget* a, QWidget* b) {
+                    // Children are made in the page's order.
+                    const auto all = page->findChildren<QWidget*>();
+                    return all.indexOf(a) < all.indexOf(b);
+                });
+                for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+                    QWidget* next = order[k]->nextInFocusChain();
+                    while (next && std::find(order.begin(), order.end(), next) == order.end() && next != order[k])
+                        next = next->nextInFocusChain();
+                    EXPECT_EQ(next, order[k + 1]) << order[k]->objectName().toStdString();
+                }
+                if (!shots.isEmpty())
+                    w->grab().save(QStringLiteral("%1/sheet-%2-%3.png").arg(shots).arg(command).arg(i));
+            }
+            static_cast<QDialog*>(w)->reject();
+        }});
+        EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+        EXPECT_TRUE(driver.Done());
+    }
 }
