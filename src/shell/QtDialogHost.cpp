@@ -320,8 +320,16 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
         if (index >= 0 && index < int(sheet.pages.size()))
             sheet.pages[std::size_t(index)]->OnActivate();
     });
-    if (sheet.nStartPage >= 0 && sheet.nStartPage < int(sheet.pages.size()))
+    if (sheet.nStartPage >= 0 && sheet.nStartPage < int(sheet.pages.size())) {
         sheet.pages[std::size_t(sheet.nStartPage)]->OnActivate();
+        // Typing starts in the page's first control that takes it.
+        for (const Field& f : fields)
+            if (f.page == sheet.pages[std::size_t(sheet.nStartPage)] && (f.edit->focusPolicy() & Qt::TabFocus) &&
+                f.edit->isEnabled()) {
+                f.edit->setFocus();
+                break;
+            }
+    }
     const int result = dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     sheet.nActivePage = tabs->currentIndex();
     return result;
