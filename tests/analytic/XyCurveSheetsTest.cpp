@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <sstream>
 #include <string>
@@ -477,4 +478,34 @@ TEST(XyCurvePagesFields, ThePagesConvertTheirAnglesAndOfferTheirRanges)
     // Numbers are shown as short as they read back.
     ASSERT_TRUE(function[0]->SetControl(1069, QStringLiteral("0.1")));
     EXPECT_EQ(function[0]->GetControl(1069), QStringLiteral("0.1"));
+}
+
+// What a user passes through while typing (nothing yet, a lone minus, zero, huge
+// numbers) is drawn at once: no value of any field may break the curve shown.
+TEST_F(XyCurveSheetsTest, TheCurveShownFollowsAnyTextTyped)
+{
+    const char* texts[] = {"", "-", "0", "-0", "1e300", "-1e300", "1e-300", "abc"};
+    for (int command : {ID_CURVE_LINEAR, ID_CURVE_TRIGONOMETRIC, ID_CURVE_CONIC, ID_CURVE_EXP_LOG}) {
+        auto pages = MakeCurvePages(command, sys);
+        for (auto& page : pages) {
+            SCOPED_TRACE(page->GetDialogId());
+            page->OnActivate();
+            ASSERT_NE(sys->GetPreviewCurve(), nullptr);
+            for (const CXyCurvePage::Field f : page->m_fields)
+                for (const char* t : texts) {
+                    EXPECT_FALSE(page->OnControlChanged(f.control, QString::fromLatin1(t), false));
+                    const CXyCurve* shown = sys->GetPreviewCurve();
+                    ASSERT_NE(shown, nullptr);
+                    EXPECT_TRUE(std::isfinite(page->Get(f.control)));
+                    // Drawing it is bounded and safe too.
+                    QImage image(600, 400, QImage::Format_RGB32);
+                    QPainter painter(&image);
+                    CDC dc(&painter);
+                    sys->Draw(&dc);
+                    page->OnControlChanged(f.control, QString::number(f.value, 'g', 17), false);
+                }
+        }
+        pages.clear();
+        EXPECT_EQ(sys->GetPreviewCurve(), nullptr);
+    }
 }
