@@ -17,6 +17,20 @@ void CXyCoordSystem::Invalidate() const
         doc->AddDirtyRect(GetInvalidRect());
 }
 
+void CXyCoordSystem::SetPreviewCurve(CXyCurve* curve)
+{
+    if (curve == m_pPreview)
+        return;
+    CDocServices* doc = GetActiveServices();
+    if (doc && m_pPreview)
+        doc->AddDirtyRect(m_pPreview->GetInvalidRect());
+    m_pPreview = curve;
+    if (doc && m_pPreview)
+        doc->AddDirtyRect(m_pPreview->GetInvalidRect());
+    if (doc)
+        doc->UpdateViews();
+}
+
 void CXyCoordSystem::MoveBy(int dx, int dy)
 {
     SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
@@ -168,11 +182,26 @@ int CXyCoordSystem::EditProperties(int, int x, int y)
     if (!GetBoundRect().Contains(x, y))
         return 0;
     CDocServices* doc = GetActiveServices();
-    // Curve editors come with the curve sheets; the system's own attributes here.
+    const bool record = doc && doc->Journal().IsEnabled();
+    // The one selected curve under the point: its own editor, as one step.
+    if (m_selectedCurves.size() == 1 && m_selectedCurves.front()->HitTest(x, y) == HIT_PART) {
+        auto* curve = static_cast<CXyCurve*>(m_selectedCurves.front());
+        if (record) {
+            doc->Journal().BeginUndoRecord(JournalOp::Properties);
+            doc->RecordSelectionUndo(JournalOp::Selection, 1);
+            doc->Journal().WriteUndoInt(1);
+            doc->Journal().WriteUndoInt(curve->GetId());
+            curve->WriteUndo(ToCode(JournalOp::Properties));
+        }
+        Invalidate();
+        const int done = curve->EditProperties(0, x, y);
+        Invalidate();
+        return done;
+    }
+    // Several selected curves share the attribute page.
     for (CSlateBase* c : m_selectedCurves)
         if (c->HitTest(x, y) == HIT_PART)
             return 0;
-    const bool record = doc && doc->Journal().IsEnabled();
     if (record) {
         doc->Journal().BeginUndoRecord(JournalOp::Properties);
         doc->RecordSelectionUndo(JournalOp::Selection, 1);

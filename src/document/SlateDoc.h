@@ -89,6 +89,7 @@ public:
     // Repaint area.
     void ClearDirtyRect() { m_rcDirty = CRect(); }
     void AddDirtyRect(const CRect& rc) override;
+    void UpdateViews() override { UpdateAllViews(); }
     CRect GetDirtyRect() const { return m_rcDirty; }
 
     // Top-level objects. The document owns what it holds.

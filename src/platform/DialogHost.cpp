@@ -47,25 +47,36 @@ QString SheetRefusal(const CSheetData& sheet)
 int CScriptedDialogHost::RunSheet(CSheetData& sheet)
 {
     m_sheets.push_back(sheet.title);
+    int current = sheet.nStartPage; // a sheet left open stays on its page
     for (;;) {
         if (m_sheetAnswers.empty())
             return IDCANCEL;
         const CScriptedAnswer answer = m_sheetAnswers.front();
         m_sheetAnswers.pop_front();
-        if (answer.nResult != IDOK)
-            return answer.nResult;
-        const auto set = [&](int page, int id, const QString& value) {
-            if (page < 0 || page >= int(sheet.pages.size()) || !sheet.pages[std::size_t(page)])
+        const auto pageAt = [&](int page) -> CPageData* {
+            if (page < 0 || page >= int(sheet.pages.size()) || !sheet.pages[std::size_t(page)]) {
                 m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));
-            else if (!sheet.pages[std::size_t(page)]->SetControl(id, value))
+                return nullptr;
+            }
+            return sheet.pages[std::size_t(page)];
+        };
+        const auto set = [&](int page, int id, const QString& value) {
+            if (CPageData* p = pageAt(page); p && !p->SetControl(id, value))
                 m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
         };
-        const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
-        sheet.nActivePage = page; // the page the answer was given on
+        const int page = answer.nPage >= 0 ? answer.nPage : current;
+        sheet.nActivePage = current = page; // the page the answer was given on
+        if (page >= 0 && page < int(sheet.pages.size()) && sheet.pages[std::size_t(page)])
+            sheet.pages[std::size_t(page)]->OnActivate();
         for (const auto& [id, value] : answer.controls)
             set(page, id, value);
         for (const auto& [other, id, value] : answer.more)
             set(other, id, value);
+        for (const auto& [where, id] : answer.presses)
+            if (CPageData* p = pageAt(where >= 0 ? where : page); p && !p->PressButton(id))
+                m_errors.push_back(QStringLiteral("control %1 is no button").arg(id));
+        if (answer.nResult != IDOK)
+            return answer.nResult;
         const QString refusal = SheetRefusal(sheet);
         if (refusal.isEmpty())
             return IDOK;

@@ -30,6 +30,22 @@ public:
     // What OK would say of the page's fields (a number out of its range); empty
     // when they are acceptable. A refused page keeps its sheet open.
     virtual QString Validate() const { return {}; }
+    // A push button inside the page (a test, a preview): the page acts on its fields
+    // and the host shows the fields again. False for a control that is no button.
+    virtual bool PressButton(int nControlId) { (void)nControlId; return false; }
+    // Whether a control takes input now (a range the page's choice does not use).
+    virtual bool IsControlEnabled(int nControlId) const { (void)nControlId; return true; }
+    // The page has come to the front of its sheet.
+    virtual void OnActivate() {}
+    // The text of a control changed as the user typed or clicked (bLeft: the user has
+    // just left the control). A page that reacts at once (a preview, a box that
+    // converts other fields) does so here; one that waits for OK ignores it. True when
+    // the page changed what its controls should show.
+    virtual bool OnControlChanged(int nControlId, const QString& text, bool bLeft)
+    {
+        (void)nControlId, (void)text, (void)bLeft;
+        return false;
+    }
 };
 
 struct CSheetData {
@@ -38,9 +54,6 @@ struct CSheetData {
     int nStartPage = 0;
     // The page showing when the sheet closed with OK; -1 when the host did not say.
     int nActivePage = -1;
-    // A sheet whose pages have no window yet: a window host takes it as it opens
-    // (OK on the start page) instead of cancelling it.
-    bool bTakeAsOpened = false;
     // Only the page the sheet closes on is checked on OK (a sheet whose pages are
     // alternatives, one of which makes the result).
     bool bActivePageOnly = false;
@@ -49,13 +62,17 @@ struct CSheetData {
 // The first page refusal of a sheet, or empty.
 QString SheetRefusal(const CSheetData& sheet);
 
-// One queued answer of the scripted host: controls to set, then OK or Cancel.
+// One queued answer of the scripted host: controls to set, buttons to press, then OK
+// or Cancel.
 struct CScriptedAnswer {
     std::vector<std::pair<int, QString>> controls;
     int nResult = IDOK;
     int nPage = -1; // the page the controls belong to; -1 = the start page
     // Controls of further pages of the same sheet: page, control, value.
     std::vector<std::tuple<int, int, QString>> more = {};
+    // Buttons pressed after every control is set, in order: page (-1 = the answer's
+    // page) and control.
+    std::vector<std::pair<int, int>> presses = {};
     // The name a save dialog is answered with.
     QString fileName = {};
 };
@@ -115,7 +132,9 @@ public:
     int RunSaveDialog(CSaveDialogData& dlg) override;
 
     // Answers are taken in order; with none left a message box gets its first
-    // button (OK or Yes), a sheet is cancelled and a file name is empty. An OK that
+    // button (OK or Yes), a sheet is cancelled and a file name is empty. The page an
+    // answer names comes to the front, takes its controls and presses, then the
+    // answer's button closes the sheet (a Cancel too sets and presses first). An OK that
     // a page refuses shows the page's message and takes the next answer, as a
     // sheet left open would.
     void QueueMessageAnswer(int answer) { m_messageAnswers.push_back(answer); }

@@ -1,6 +1,7 @@
 #include "shell/QtDialogHost.h"
 
 #include "resources/Strings.h"
+#include "shell/PageFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,9 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -23,17 +29,6 @@
 #include <vector>
 
 namespace {
-
-// How a control is shown: an edit, a list to choose from, a list that also takes
-// typed text, a check box ("1" or "0") or a radio button ("1" when it is the one).
-enum class FieldKind { Edit, List, EditableList, Check, Radio };
-
-struct PageField {
-    int control;
-    QString label;
-    FieldKind kind = FieldKind::Edit;
-    int maxLength = 0; // characters an edit takes; 0: no limit
-};
 
 // The fields of the pages this window can show, by dialog identifier.
 std::vector<PageField> PageFields(int dialogId)
@@ -50,20 +45,9 @@ std::vector<PageField> PageFields(int dialogId)
                 {1121, QStringLiteral("Angle:"), FieldKind::Edit},
                 {1158, QStringLiteral("Italic"), FieldKind::Check},
                 {1159, QStringLiteral("Bold"), FieldKind::Check}};
-    // The expression pages until their own windows come: the expression and the
-    // range (the PI box before the range, so the range stays as typed).
-    case 152: return {{1066, QStringLiteral("y = f(x):")}, {1069, QStringLiteral("x from:")}, {1071, QStringLiteral("x to:")}};
-    case 153: return {{1066, QStringLiteral("x = f(y):")}, {1069, QStringLiteral("y from:")}, {1071, QStringLiteral("y to:")}};
-    case 156:
-        return {{1066, QStringLiteral("r = f(t):")}, {1021, QStringLiteral("PI as angle unit (1 or 0):")},
-                {1069, QStringLiteral("t from:")}, {1071, QStringLiteral("t to:")}};
-    case 157: return {{1066, QStringLiteral("t = f(r):")}, {1069, QStringLiteral("r from:")}, {1071, QStringLiteral("r to:")}};
-    case 158:
-        return {{1066, QStringLiteral("x(t):")}, {1067, QStringLiteral("y(t):")}, {1069, QStringLiteral("t from:")},
-                {1071, QStringLiteral("t to:")}};
     // The export dialog's own controls, beside its file list.
     case 5000: return {{5002, QStringLiteral("Coarse"), FieldKind::Radio}, {5003, QStringLiteral("Fine"), FieldKind::Radio}};
-    default: return {};
+    default: return CurvePageFields(dialogId);
     }
 }
 
@@ -102,9 +86,33 @@ QWidget* MakeFieldWidget(const PageField& f, const CPageData& page, QWidget* par
         break;
     }
     case FieldKind::Radio: {
-        auto* button = new QRadioButton(f.label, parent);
-        button->setChecked(value == QLatin1String("1"));
+        auto* radio = new QRadioButton(f.label, parent);
+        radio->setChecked(value == QLatin1String("1"));
+        w = radio;
+        break;
+    }
+    case FieldKind::Button: {
+        auto* button = new QPushButton(f.label, parent);
+        button->setAutoDefault(false); // Enter stays OK
         w = button;
+        break;
+    }
+    case FieldKind::Results: {
+        auto* text = new QPlainTextEdit(value, parent);
+        text->setReadOnly(true);
+        text->setTabChangesFocus(true);
+        text->setFixedHeight(text->fontMetrics().lineSpacing() * 4 + 12);
+        w = text;
+        break;
+    }
+    case FieldKind::Reference: {
+        auto* list = new QListWidget(parent);
+        for (const QString& choice : page.GetChoices(f.control))
+            list->addItem(choice);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setFocusPolicy(Qt::NoFocus);
+        list->setFixedHeight(list->sizeHintForRow(0) * 5 + 2 * list->frameWidth());
+        w = list;
         break;
     }
     }
@@ -112,8 +120,38 @@ QWidget* MakeFieldWidget(const PageField& f, const CPageData& page, QWidget* par
     return w;
 }
 
+// Whether the page takes the control's value (buttons, results and lists shown for
+// reference give none).
+bool TakesValue(FieldKind kind)
+{
+    return kind != FieldKind::Button && kind != FieldKind::Results && kind != FieldKind::Reference;
+}
+
+// Shows the page's value of the control again.
+void ShowValue(QWidget* w, const CPageData& page, int control)
+{
+    const QString value = page.GetControl(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->text() != value)
+            edit->setText(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable())
+            combo->setEditText(value);
+        else if (const int at = combo->findText(value); at >= 0)
+            combo->setCurrentIndex(at);
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        box->setChecked(value == QLatin1String("1"));
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        radio->setChecked(value == QLatin1String("1"));
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        text->setPlainText(value);
+    }
+}
+
 QString FieldValue(const QWidget* w)
 {
+    if (auto* radio = qobject_cast<const QRadioButton*>(w))
+        return radio->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (auto* edit = qobject_cast<const QLineEdit*>(w))
         return edit->text();
     if (auto* combo = qobject_cast<const QComboBox*>(w))
@@ -158,52 +196,122 @@ void CQtDialogHost::Notify(const QString& text)
 
 int CQtDialogHost::RunSheet(CSheetData& sheet)
 {
-    // A sheet with a page this window cannot show yet is cancelled, or taken as it
-    // opens when it asks for that.
+    // A sheet with a page this window cannot show yet is cancelled.
     for (const CPageData* page : sheet.pages)
-        if (!page || PageFields(page->GetDialogId()).empty()) {
-            if (!sheet.bTakeAsOpened)
-                return IDCANCEL;
-            sheet.nActivePage = sheet.nStartPage;
-            return IDOK;
-        }
+        if (!page || PageFields(page->GetDialogId()).empty())
+            return IDCANCEL;
 
     QDialog dlg(m_pParent);
     dlg.setWindowTitle(sheet.title);
     auto* layout = new QVBoxLayout(&dlg);
     auto* tabs = new QTabWidget(&dlg);
+    tabs->setUsesScrollButtons(false); // the sheet widens until every tab shows whole
     layout->addWidget(tabs);
     struct Field {
         CPageData* page;
         int control;
+        FieldKind kind;
         QWidget* edit;
     };
     std::vector<Field> fields;
+    // The page's values and which controls take input, shown again after the page
+    // changed them itself (a button, a box that converts other fields).
+    const auto refresh = [&](const CPageData* page, bool bValues) {
+        for (const Field& f : fields)
+            if (f.page == page) {
+                if (bValues)
+                    ShowValue(f.edit, *page, f.control);
+                f.edit->setEnabled(page->IsControlEnabled(f.control));
+            }
+    };
+    // Every field of the page as shown, to the page; false at the first it refuses.
+    const auto flush = [&](const CPageData* page, bool bStopAtRefusal) {
+        for (const Field& f : fields) {
+            if ((page && f.page != page) || !TakesValue(f.kind) || !f.edit->isEnabled())
+                continue;
+            if (f.kind == FieldKind::Radio && FieldValue(f.edit) != QLatin1String("1"))
+                continue; // the chosen radio of a group says it all
+            if (!f.page->SetControl(f.control, FieldValue(f.edit)) && bStopAtRefusal) {
+                MessageBox(QStringLiteral("The value of this field cannot be used."), MB_OK);
+                f.edit->setFocus();
+                return false;
+            }
+        }
+        return true;
+    };
     for (CPageData* page : sheet.pages) {
         auto* w = new QWidget(tabs);
         auto* form = new QFormLayout(w);
+        QButtonGroup* group = nullptr;
+        QHBoxLayout* buttonRow = nullptr;
         for (const PageField& f : PageFields(page->GetDialogId())) {
             QWidget* edit = MakeFieldWidget(f, *page, w);
-            if (f.kind == FieldKind::Check)
+            if (f.kind != FieldKind::Radio)
+                group = nullptr;
+            if (f.kind != FieldKind::Button)
+                buttonRow = nullptr;
+            switch (f.kind) {
+            case FieldKind::Check: form->addRow(edit); break;
+            case FieldKind::Radio:
+                if (!group)
+                    group = new QButtonGroup(w);
+                group->addButton(static_cast<QRadioButton*>(edit));
                 form->addRow(edit);
-            else
-                form->addRow(new QLabel(f.label, w), edit);
-            fields.push_back({page, f.control, edit});
+                break;
+            case FieldKind::Button:
+                if (!buttonRow) {
+                    buttonRow = new QHBoxLayout;
+                    buttonRow->addStretch();
+                    form->addRow(buttonRow);
+                }
+                buttonRow->insertWidget(buttonRow->count() - 1, edit);
+                break;
+            default: form->addRow(new QLabel(f.label, w), edit); break;
+            }
+            fields.push_back({page, f.control, f.kind, edit});
         }
         tabs->addTab(w, page->GetTitle());
     }
+    for (const Field& f : fields) {
+        CPageData* page = f.page;
+        QWidget* edit = f.edit;
+        const int control = f.control;
+        // The page hears of each change as it is made; what it changed in return is
+        // shown at once, and which controls take input.
+        const auto changed = [=, &refresh](const QString& text, bool bLeft) {
+            refresh(page, page->OnControlChanged(control, text, bLeft));
+        };
+        if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+            QObject::connect(line, &QLineEdit::textEdited, &dlg, [=](const QString& text) { changed(text, false); });
+            QObject::connect(line, &QLineEdit::editingFinished, &dlg, [=] { changed(line->text(), true); });
+        } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
+            QObject::connect(combo, &QComboBox::currentTextChanged, &dlg, [=](const QString& text) { changed(text, false); });
+        } else if (auto* radio = qobject_cast<QRadioButton*>(edit)) {
+            QObject::connect(radio, &QRadioButton::toggled, &dlg, [=](bool on) {
+                if (on)
+                    changed(QStringLiteral("1"), true);
+            });
+        } else if (auto* box = qobject_cast<QCheckBox*>(edit)) {
+            QObject::connect(box, &QCheckBox::toggled, &dlg,
+                             [=](bool on) { changed(on ? QStringLiteral("1") : QStringLiteral("0"), true); });
+        } else if (auto* button = qobject_cast<QPushButton*>(edit)) {
+            QObject::connect(button, &QPushButton::clicked, &dlg, [=, &refresh, &flush] {
+                flush(page, false);
+                page->PressButton(control);
+                refresh(page, true);
+            });
+        }
+    }
+    for (const CPageData* page : sheet.pages)
+        refresh(page, true);
     tabs->setCurrentIndex(sheet.nStartPage);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-        for (const Field& f : fields) {
-            if (!f.page->SetControl(f.control, FieldValue(f.edit))) {
-                MessageBox(QStringLiteral("The value of this field cannot be used."), MB_OK);
-                f.edit->setFocus();
-                return;
-            }
-        }
+        if (!flush(nullptr, true))
+            return;
         // A refused value keeps the sheet open, as every confirmed field must fit.
         sheet.nActivePage = tabs->currentIndex();
         if (const QString refusal = SheetRefusal(sheet); !refusal.isEmpty()) {
@@ -212,6 +320,20 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
         }
         dlg.accept();
     });
+    QObject::connect(tabs, &QTabWidget::currentChanged, &dlg, [&](int index) {
+        if (index >= 0 && index < int(sheet.pages.size()))
+            sheet.pages[std::size_t(index)]->OnActivate();
+    });
+    if (sheet.nStartPage >= 0 && sheet.nStartPage < int(sheet.pages.size())) {
+        sheet.pages[std::size_t(sheet.nStartPage)]->OnActivate();
+        // Typing starts in the page's first control that takes it.
+        for (const Field& f : fields)
+            if (f.page == sheet.pages[std::size_t(sheet.nStartPage)] && (f.edit->focusPolicy() & Qt::TabFocus) &&
+                f.edit->isEnabled()) {
+                f.edit->setFocus();
+                break;
+            }
+    }
     const int result = dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     sheet.nActivePage = tabs->currentIndex();
     return result;

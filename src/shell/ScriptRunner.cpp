@@ -372,15 +372,13 @@ private:
 
     int Dialog(const QStringList& args)
     {
-        if (args.size() == 1 && args[0] == QLatin1String("cancel")) {
-            m_host.QueueSheetAnswer(CScriptedAnswer{{}, IDCANCEL, -1});
-            return ScriptStatus::Ok;
-        }
-        if (args.isEmpty() || args[0] != QLatin1String("ok"))
+        if (args.isEmpty() || (args[0] != QLatin1String("ok") && args[0] != QLatin1String("cancel")))
             return Malformed();
         CScriptedAnswer answer;
+        answer.nResult = args[0] == QLatin1String("ok") ? IDOK : IDCANCEL;
         // "page=N" first names the page of the controls after it; a later one
-        // starts the controls of another page of the same sheet.
+        // starts the controls of another page of the same sheet. "press=CONTROL"
+        // presses a button of the page named last, after every control is set.
         int other = -1;
         for (qsizetype i = 1; i < args.size(); ++i) {
             const qsizetype eq = args[i].indexOf(u'=');
@@ -397,6 +395,11 @@ private:
                     answer.nPage = *page;
                 else
                     other = *page;
+            } else if (name == QLatin1String("press")) {
+                const auto control = ToInt(value);
+                if (!control)
+                    return Malformed();
+                answer.presses.emplace_back(other, *control);
             } else if (const auto control = ToInt(name)) {
                 if (other >= 0)
                     answer.more.emplace_back(other, *control, value);
