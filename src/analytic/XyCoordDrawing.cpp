@@ -239,6 +239,8 @@ void CXyCoordSystem::Draw(CDC* pDC)
     clipTo(m.plot);
     for (CXyCurve* c : m_curves)
         c->Draw(pDC);
+    if (m_pPreview)
+        m_pPreview->Draw(pDC);
     if (painter)
         painter->restore();
     for (CSlateBase* c : m_selectedCurves)

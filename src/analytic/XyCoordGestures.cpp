@@ -18,6 +18,20 @@ void CXyCoordSystem::Invalidate() const
         doc->AddDirtyRect(GetInvalidRect());
 }
 
+void CXyCoordSystem::SetPreviewCurve(CXyCurve* curve)
+{
+    if (curve == m_pPreview)
+        return;
+    CDocServices* doc = GetActiveServices();
+    if (doc && m_pPreview)
+        doc->AddDirtyRect(m_pPreview->GetInvalidRect());
+    m_pPreview = curve;
+    if (doc && m_pPreview)
+        doc->AddDirtyRect(m_pPreview->GetInvalidRect());
+    if (doc)
+        doc->UpdateViews();
+}
+
 void CXyCoordSystem::MoveBy(int dx, int dy)
 {
     SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
@@ -170,15 +184,25 @@ int CXyCoordSystem::EditProperties(int, int x, int y)
         return 0;
     CDocServices* doc = GetActiveServices();
     const bool record = doc && doc->Journal().IsEnabled();
-    bool curveHit = false;
+    // The one selected curve under the point: its own editor, as one step.
+    if (m_selectedCurves.size() == 1 && m_selectedCurves.front()->HitTest(x, y) == HIT_PART) {
+        auto* curve = static_cast<CXyCurve*>(m_selectedCurves.front());
+        if (record) {
+            doc->Journal().BeginUndoRecord(JournalOp::Properties);
+            doc->RecordSelectionUndo(JournalOp::Selection, 1);
+            doc->Journal().WriteUndoInt(1);
+            doc->Journal().WriteUndoInt(curve->GetId());
+            curve->WriteUndo(ToCode(JournalOp::Properties));
+        }
+        Invalidate();
+        const int done = curve->EditProperties(0, x, y);
+        Invalidate();
+        return done;
+    }
+    // Several selected curves under the point share the attribute page.
     for (CSlateBase* c : m_selectedCurves)
-        curveHit = curveHit || c->HitTest(x, y) == HIT_PART;
-    // One selected curve under the pointer: its own editing sheet, which comes with
-    // the curve pages.
-    if (curveHit && m_selectedCurves.size() == 1)
-        return 0;
-    if (curveHit)
-        return EditSelectedCurves();
+        if (c->HitTest(x, y) == HIT_PART)
+            return EditSelectedCurves();
     if (record) {
         doc->Journal().BeginUndoRecord(JournalOp::Properties);
         doc->RecordSelectionUndo(JournalOp::Selection, 1);

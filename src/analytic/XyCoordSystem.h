@@ -105,6 +105,10 @@ public:
     // Every curve recomputes its bounds (after the system moved or changed).
     void RecalcCurves();
     const std::vector<CXyCurve*>& GetCurves() const { return m_curves; }
+    // A curve shown over the system's own while a curve sheet is open (not owned,
+    // never stored, never hit): null takes it away. The windows repaint at once.
+    void SetPreviewCurve(CXyCurve* curve);
+    CXyCurve* GetPreviewCurve() const { return m_pPreview; }
 
     // Fields, as the record keeps them.
     LineAttr m_xAxisAttr;
@@ -153,6 +157,7 @@ private:
     std::vector<CXyCurve*> m_curves;
     std::vector<CSlateBase*> m_selectedCurves;
     CXyCurve* m_pHitCurve = nullptr;
+    CXyCurve* m_pPreview = nullptr;
     // Gestures.
     CPoint m_ptAnchor;
     CPoint m_ptLast;

@@ -94,6 +94,9 @@ public:
     CRect GetBoundRect() const override { return CRect(m_nX, m_nY, m_nX + m_nWidth, m_nY + m_nHeight); }
     CRect GetInvalidRect() const override;
     int HitTest(int x, int y) override;
+    // The curve's editing sheet: its page filled from the curve; on OK the curve takes
+    // the page's values and the step its system opened is closed.
+    int EditProperties(int flags, int x, int y) override;
     void SaveTo(CMemFile& file) override;
     void LoadFrom(CMemFile& file) override;
     void WriteUndo(int op) override;

@@ -40,6 +40,8 @@ public:
     // The selected children a construction works on.
     virtual const std::vector<CSlateBase*>& GetToolInputs() const = 0;
     virtual void AddDirtyRect(const CRect& rc) = 0;
+    // Repaints what is dirty in every window now (a preview while a sheet is open).
+    virtual void UpdateViews() {}
     virtual void SetModifiedFlag(bool bModified = true) = 0;
 
     // The gesture under way, as the mouse machine keeps it.

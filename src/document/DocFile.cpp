@@ -24,7 +24,8 @@ namespace {
 constexpr std::size_t kMinTopLevelRecord = 4 + CSlateBase::BASE_RECORD_SIZE + 4;
 
 // Every object of a figure that holds an identifier: itself, its children, their parts.
-void ForEachIdHolder(const CSlateBase* obj, const std::function<void(const CSlateBase*)>& fn)
+template <class Fn>
+void ForEachIdHolder(const CSlateBase* obj, Fn&& fn)
 {
     fn(obj);
     if (obj->GetTypeCode() == TC_COORD_SYSTEM)
@@ -32,12 +33,12 @@ void ForEachIdHolder(const CSlateBase* obj, const std::function<void(const CSlat
             fn(curve);
     if (obj->GetTypeCode() != TC_FIGURE)
         return;
+    std::function<void(CPgObject*)> parts = [&](CPgObject* part) {
+        fn(part);
+        part->ForEachPart(parts);
+    };
     for (const CPgObject* child : static_cast<const CPgFigure*>(obj)->GetChildren()) {
         fn(child);
-        std::function<void(CPgObject*)> parts = [&](CPgObject* part) {
-            fn(part);
-            part->ForEachPart(parts);
-        };
         child->ForEachPart(parts);
     }
 }
@@ -116,7 +117,10 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     }
     // Identifiers are unique in the drawing, and the counter continues past them all.
     // Negative ones are refused: -1 marks "no object" in every record.
-    std::unordered_set<int> seen;
+    // Sorted, the identifiers show a repeat as two equal neighbours: far cheaper
+    // than a hash set for the hundred thousand objects of a large drawing.
+    std::vector<int> held;
+    held.reserve(std::size_t(count) + m_load->borrowers.size());
     int maxId = -1;
     bool bad = false;
     for (const CSlateBase* obj : m_objects) {
@@ -124,12 +128,19 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
             if (!m_load->borrowed.empty() && m_load->borrowed.count(holder))
                 return;
             const int id = holder->GetId();
-            bad = bad || id < 0 || !seen.insert(id).second;
+            bad = bad || id < 0;
+            held.push_back(id);
             maxId = std::max(maxId, id);
         });
     }
+    std::sort(held.begin(), held.end());
+    bad = bad || std::adjacent_find(held.begin(), held.end()) != held.end();
     if (bad || maxId >= MAX_ID || nextId > MAX_ID)
         return false;
+    std::unordered_set<int> claimed; // by the borrowers below
+    const auto take = [&](int id) {
+        return !std::binary_search(held.begin(), held.end(), id) && claimed.insert(id).second;
+    };
     m_nNextId = std::max(nextId, maxId + 1);
     // A borrowed identifier stays where no record of the file holds it; a
     // provisional one, or one another figure holds, is replaced by a fresh one.
@@ -137,13 +148,13 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     // a record whose own identifier lies above MAX_ID, refused above.
     for (CPgObject* obj : m_load->borrowers) {
         const int id = obj->GetId();
-        if (id < MAX_ID && seen.insert(id).second)
+        if (id < MAX_ID && take(id))
             continue;
         CPgFigure* figure = obj->GetFigure();
         if (!figure || (id < MAX_ID && figure->IsBuiltOn(obj)))
             return false;
         figure->ChangeId(obj, TakeNextId());
-        seen.insert(obj->GetId());
+        claimed.insert(obj->GetId());
     }
     if (m_nNextId > MAX_ID)
         return false;

@@ -1,3 +1,6 @@
+// Copy and paste. Copy writes the selected containers into one block: their count,
+// then each one's type code and clipboard record.
+//
 // Paste: the clipboard block becomes new containers of this drawing. The block may
 // come from another instance of the program or from anywhere else, so it is read
 // as strictly as a file, completely, into containers that belong to nobody; only a
@@ -44,6 +47,32 @@ bool ReadBlock(CMemFile& file, Detached& out)
 }
 
 } // namespace
+
+std::vector<CSlateBase*> CSlateDoc::SelectedContainers() const
+{
+    std::vector<CSlateBase*> containers;
+    for (CSlateBase* obj : m_selection)
+        if (obj->IsContainer())
+            containers.push_back(obj);
+    return containers;
+}
+
+QByteArray CSlateDoc::CopyData()
+{
+    const std::vector<CSlateBase*> containers = SelectedContainers();
+    if (containers.empty())
+        return {};
+    // Records name the objects' identifiers; nothing is created or recorded.
+    CActiveDocScope active(this);
+    CMemFile file;
+    CArchive(file, CArchive::store).WriteInt32(std::int32_t(containers.size()));
+    for (CSlateBase* obj : containers) {
+        CArchive(file, CArchive::store).WriteInt32(obj->GetTypeCode());
+        obj->SaveTo(file);
+    }
+    const std::vector<std::uint8_t>& bytes = file.Data();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
 
 bool CSlateDoc::PasteData(const QByteArray& block)
 {

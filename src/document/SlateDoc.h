@@ -71,6 +71,12 @@ public:
     // right and down, selected, as one undo step. A damaged or empty block changes
     // nothing and records nothing. Returns whether anything was pasted.
     bool PasteData(const QByteArray& block);
+    // What Copy takes: the selected containers, in selection order (every top-level
+    // object is one; a figure goes whole whatever children are selected in it).
+    std::vector<CSlateBase*> SelectedContainers() const;
+    // The clipboard block of those containers; the drawing is not changed. Empty
+    // when nothing is selected.
+    QByteArray CopyData();
 
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) override { m_bModified = bModified; }
@@ -83,6 +89,7 @@ public:
     // Repaint area.
     void ClearDirtyRect() { m_rcDirty = CRect(); }
     void AddDirtyRect(const CRect& rc) override;
+    void UpdateViews() override { UpdateAllViews(); }
     CRect GetDirtyRect() const { return m_rcDirty; }
 
     // Top-level objects. The document owns what it holds.

@@ -520,7 +520,7 @@ void CInteraction::OnKeyDown(int key, int repeat, int flags)
         return;
     m_doc.ClearDirtyRect();
     if (key == VK_DELETE)
-        OnDelete();
+        DeleteSelection(m_doc);
     else
         OnArrow(key, flags);
     m_doc.UpdateToolInputs();
@@ -528,17 +528,17 @@ void CInteraction::OnKeyDown(int key, int repeat, int flags)
     m_doc.ClearDirtyRect();
 }
 
-void CInteraction::OnDelete()
+bool CInteraction::DeleteSelection(CSlateDoc& doc)
 {
-    CUndoJournal& j = m_doc.m_journal;
-    const std::vector<CSlateBase*> selection = m_doc.GetSelection();
+    CUndoJournal& j = doc.m_journal;
+    const std::vector<CSlateBase*> selection = doc.GetSelection();
     const bool record = j.IsEnabled();
     if (record) {
         j.BeginUndoRecord(JournalOp::Delete);
         j.WriteUndoInt(std::int32_t(selection.size()));
     }
     for (CSlateBase* o : selection) {
-        m_doc.AddDirtyRect(o->GetInvalidRect());
+        doc.AddDirtyRect(o->GetInvalidRect());
         if (record) {
             j.WriteUndoInt(o->GetId());
             j.WriteUndoInt(o->GetTypeCode());
@@ -551,17 +551,17 @@ void CInteraction::OnDelete()
         for (CSlateBase* o : selection) {
             CChildContainer* c = AsContainer(o);
             if (o->GetTypeCode() == TC_COORD_SYSTEM && c && c->GetSelectedChildren().empty()) {
-                deleted = m_doc.DeleteObject(o) || deleted;
+                deleted = doc.DeleteObject(o) || deleted;
                 continue;
             }
             deleted = o->OnArrowKey(VK_DELETE, 0, 0) || deleted;
             if (AsFigure(o) && c->GetChildCount() == 0)
-                m_doc.DeleteObject(o);
+                doc.DeleteObject(o);
             else
-                m_doc.AddDirtyRect(o->GetInvalidRect());
+                doc.AddDirtyRect(o->GetInvalidRect());
         }
     }
-    m_doc.UpdateToolInputs();
+    doc.UpdateToolInputs();
     if (record) {
         // Whatever was deleted is one step; nothing deleted leaves none.
         if (deleted)
@@ -570,7 +570,8 @@ void CInteraction::OnDelete()
             j.AbandonUndoRecord();
     }
     if (deleted)
-        m_doc.SetModifiedFlag();
+        doc.SetModifiedFlag();
+    return deleted;
 }
 
 void CInteraction::OnArrow(int key, int flags)

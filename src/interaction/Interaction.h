@@ -55,6 +55,12 @@ public:
     // A press-drag-release is in progress: moving, reshaping, dragging a child, or
     // drawing a new object. Commands that change the drawing stay disabled then.
     static bool IsGestureInProgress(const CSlateDoc& doc);
+    // What the Delete key deletes, as one step, whatever the state: in a figure with
+    // selected children those children and their dependents, in a figure without
+    // them the whole figure, in a coordinate system its selected curves or, without
+    // any, the whole system. Returns whether anything was deleted. The caller
+    // repaints.
+    static bool DeleteSelection(CSlateDoc& doc);
 
 private:
     void SetCapture(bool capture);
@@ -72,7 +78,6 @@ private:
     void OpenGestureRecord(JournalOp op);
     void WriteSelectedBounds();
     void CloseGestureRecord();
-    void OnDelete();
     void OnArrow(int key, int flags);
     void OpenProperties(int flags, int x, int y);
 

@@ -319,6 +319,42 @@ bool CSlateCmd::OnCommand(int id)
     return false;
 }
 
+bool CSlateCmd::CanCopy() const
+{
+    const auto& selection = m_pDoc->GetSelection();
+    return !GestureInProgress() && !selection.empty() &&
+           std::all_of(selection.begin(), selection.end(), [](const CSlateBase* o) { return o->IsContainer(); });
+}
+
+bool CSlateCmd::DeleteSelection()
+{
+    if (!CanCopy())
+        return false;
+    CActiveDocScope active(m_pDoc);
+    DropPendingRecord();
+    ForgetFinishedCreation();
+    m_pDoc->ClearDirtyRect();
+    const bool deleted = CInteraction::DeleteSelection(*m_pDoc);
+    m_pDoc->UpdateAllViews();
+    m_pDoc->ClearDirtyRect();
+    return deleted;
+}
+
+bool CSlateCmd::Paste(const QByteArray& block)
+{
+    if (GestureInProgress())
+        return false;
+    CActiveDocScope active(m_pDoc);
+    DropPendingRecord();
+    ForgetFinishedCreation();
+    if (!m_pDoc->PasteData(block))
+        return false;
+    // The pasted containers are the selection now: no tool stays armed over them.
+    m_pDoc->DisarmTool();
+    m_pDoc->ClearDirtyRect();
+    return true;
+}
+
 void CSlateCmd::DropPendingRecord()
 {
     // Commands are not run during gestures, so an open record here can only be the

@@ -5,6 +5,7 @@
 // window on a drawing sees the same one and a target can be made wherever a
 // command arrives.
 
+#include <QByteArray>
 #include <QString>
 
 class CSlateBase;
@@ -32,6 +33,19 @@ public:
     // Makes what the tool makes (a new container for drawing tools) and returns the
     // top-level object concerned, or null.
     CSlateBase* RunTool(int id, int x = 0, int y = 0);
+
+    // Edit commands on the clipboard (the window moves the bytes): Copy and Cut
+    // take the selected containers; they and Paste wait while a gesture holds the
+    // mouse.
+    bool CanCopy() const;
+    // Cut's second half, once the containers are on the clipboard: deletes what the
+    // Delete key deletes, as one step, whatever the state (a construction waiting
+    // for its click is given up first). False when nothing was deleted.
+    bool DeleteSelection();
+    // Pastes a clipboard block whole or not at all; a construction waiting for its
+    // click is given up and an armed tool disarmed, as the pasted containers are
+    // selected. False, and nothing changed, when the block does not read.
+    bool Paste(const QByteArray& block);
 
     // The title of the regular-polygon sheet.
     static QString PolygonSheetTitle();

@@ -3,6 +3,7 @@
 
 #include "core/UndoJournal.h"
 #include "plane/FigureInternal.h"
+#include "platform/ActiveView.h"
 
 using figure_detail::Doc;
 
@@ -76,6 +77,8 @@ int CPgFigure::EndPartDrag(int flags, int x, int y)
         default: break;
         }
     }
+    if (CActiveView* view = GetActiveView())
+        view->DropXorBackground();
     m_nMode = FM_SELECTED;
     return 0;
 }
@@ -90,10 +93,21 @@ void CPgFigure::BeginChildMove(int flags, int x, int y)
         if (child->GetLevel() != 0)
             continue;
         child->BeginMove(flags, x, y);
-        child->DrawOutline();
         CollectDependents(child);
     }
-    DrawDependentsAndTrackers(true);
+    // Marks are XOR, so their order does not matter: the trackers first, then the
+    // buffer is kept, so each step can put it back instead of erasing outline by
+    // outline.
+    for (CSlateBase* child : m_selected)
+        if (child->IsSelected())
+            child->DrawTracker();
+    if (CActiveView* view = GetActiveView())
+        view->SaveXorBackground();
+    for (CSlateBase* s : m_selected)
+        if (static_cast<CPgObject*>(s)->GetLevel() == 0)
+            static_cast<CPgObject*>(s)->DrawOutline();
+    DrawDependentsOutline(true);
+    AddInvalidToDocument();
     m_ptDragStart = m_ptDragLast = CPoint(x, y);
     m_bDragRecordOpen = false;
 }
@@ -106,12 +120,16 @@ void CPgFigure::ChildMove(int flags, int x, int y)
         doc->Journal().WriteUndoInt(m_ptDragStart.x);
         doc->Journal().WriteUndoInt(m_ptDragStart.y);
     }
-    DrawDependentsOutline(true);
+    CActiveView* view = GetActiveView();
+    const bool restored = view && view->RestoreXorBackground();
+    if (!restored)
+        DrawDependentsOutline(true);
     for (CSlateBase* s : m_selected) {
         auto* child = static_cast<CPgObject*>(s);
         if (child->GetLevel() != 0)
             continue;
-        child->DrawOutline();
+        if (!restored)
+            child->DrawOutline();
         child->MoveDrag(flags, x, y);
         child->DrawOutline();
     }

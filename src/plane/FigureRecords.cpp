@@ -54,7 +54,6 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
     }
     m_children.reserve(m_children.size() + std::size_t(count));
     m_index.reserve(m_index.size() + std::size_t(count));
-    m_indexed.reserve(m_indexed.size() + std::size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const int code = ar.ReadInt32();
         CPgObject* child = ar.Failed() ? nullptr : CreateChild(code);
@@ -138,26 +137,34 @@ CPgObject* CPgFigure::LookupPasted(int oldId) const
 void CPgFigure::IndexChild(CPgObject* child)
 {
     UnindexChild(child);
-    std::vector<int>& ids = m_indexed[child];
     m_index[child->GetId()] = child;
-    ids.push_back(child->GetId());
+    std::vector<int> parts;
     ForEachPartDeep(child, [&](CPgObject* part) {
         m_index.emplace(part->GetId(), child);
-        ids.push_back(part->GetId());
+        parts.push_back(part->GetId());
     });
+    if (!parts.empty())
+        m_partIds.emplace(child, std::move(parts));
 }
 
+// The child's own identifier must be the one it was entered under: ChangeId takes
+// the child out before it changes it.
 void CPgFigure::UnindexChild(CPgObject* child)
 {
-    const auto it = m_indexed.find(child);
-    if (it == m_indexed.end())
-        return;
-    for (int id : it->second) {
+    const auto eraseIfChild = [&](int id) {
         const auto e = m_index.find(id);
         if (e != m_index.end() && e->second == child)
             m_index.erase(e);
-    }
-    m_indexed.erase(it);
+    };
+    eraseIfChild(child->GetId());
+    if (m_partIds.empty())
+        return;
+    const auto it = m_partIds.find(child);
+    if (it == m_partIds.end())
+        return;
+    for (int id : it->second)
+        eraseIfChild(id);
+    m_partIds.erase(it);
 }
 
 void CPgFigure::ChangeId(CPgObject* obj, int id)
@@ -165,8 +172,11 @@ void CPgFigure::ChangeId(CPgObject* obj, int id)
     CPgObject* child = obj;
     for (int depth = 0; child && child->GetOwner() != this && depth < 16; ++depth)
         child = dynamic_cast<CPgObject*>(child->GetOwner());
+    const bool ours = child && child->GetOwner() == this;
+    if (ours)
+        UnindexChild(child);
     obj->SetId(id);
-    if (child && child->GetOwner() == this)
+    if (ours)
         IndexChild(child);
 }
 

@@ -134,7 +134,7 @@ void CPgFigure::MergeFigure(CPgFigure* other)
         doc->AddToSelection(this);
     other->m_children.clear();
     other->m_index.clear();
-    other->m_indexed.clear();
+    other->m_partIds.clear();
     other->m_dependents.clear();
     other->m_pHitChild = nullptr;
     if (doc)

@@ -187,9 +187,11 @@ private:
     CPoint m_ptDragStart;
     CPoint m_ptDragLast;
     std::unordered_map<int, CPgObject*> m_idMap;
-    // Identifier -> the child that is it or owns it, and what each child entered.
+    // Identifier -> the child that is it or owns it. A child is entered under its
+    // own identifier; the identifiers its parts entered are kept beside, only for
+    // the few children that have parts.
     std::unordered_map<int, CPgObject*> m_index;
-    std::unordered_map<const CPgObject*, std::vector<int>> m_indexed;
+    std::unordered_map<const CPgObject*, std::vector<int>> m_partIds;
     bool m_bDragRecordOpen = false;
     bool m_bPartDragMoved = false; // the part drag under way has moved at least once
     bool m_bLoadFailed = false;

@@ -2,7 +2,14 @@
 
 namespace {
 CActiveView* g_pActiveView = nullptr;
+
+// Draws nothing; shared, since every outline of a drag step opens a scope.
+CDC& NullDC()
+{
+    static CDC null;
+    return null;
 }
+} // namespace
 
 CActiveView* GetActiveView() { return g_pActiveView; }
 void SetActiveView(CActiveView* view) { g_pActiveView = view; }
@@ -13,7 +20,7 @@ CClientDC::CClientDC() : m_pView(g_pActiveView), m_pDC(nullptr)
         m_pDC = m_pView->BeginXorDC();
     if (!m_pDC) {
         m_pView = nullptr;
-        m_pDC = &m_null;
+        m_pDC = &NullDC();
     }
 }
 

@@ -14,6 +14,15 @@ public:
     // Ends the drawing started by BeginXorDC and shows what changed.
     virtual void EndXorDC(CDC* dc) = 0;
     virtual CPoint GetScrollPosition() const = 0;
+
+    // For a gesture that redraws many outlines at every step: SaveXorBackground keeps
+    // the buffer as it is now, and RestoreXorBackground puts back in one copy what
+    // every mark drawn since changed, in place of erasing each mark by XOR again.
+    // Restore answers false when the kept copy no longer matches the buffer
+    // (scrolled, resized, repainted): the caller then erases by XOR as before.
+    virtual bool SaveXorBackground() { return false; }
+    virtual bool RestoreXorBackground() { return false; }
+    virtual void DropXorBackground() {}
 };
 
 CActiveView* GetActiveView();
@@ -34,7 +43,6 @@ public:
 private:
     CActiveView* m_pView;
     CDC* m_pDC;
-    CDC m_null;
 };
 
 // Document point to client point of the active view (identity when none).

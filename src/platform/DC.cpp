@@ -12,6 +12,9 @@
 namespace {
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+// The same colour as a pixel value, without building a QColor: the direct pixel
+// paths take it for every outline.
+QRgb ToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 Qt::BrushStyle HatchToQt(int hatch)
 {
@@ -802,7 +805,7 @@ bool CDC::DirectPen(PixelWriter& out)
     const Direct& d = DirectTarget();
     if (!d.ok)
         return false;
-    out.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, ToQColor(m_pen.crColor).rgba());
+    out.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, ToRgb(m_pen.crColor));
     return true;
 }
 
@@ -956,7 +959,7 @@ bool CDC::DirectShape(bool bEllipse, const QRect& shape)
     if (!d.ok)
         return false;
     PixelWriter w;
-    w.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, ToQColor(m_pen.crColor).rgba());
+    w.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, ToRgb(m_pen.crColor));
     const ShapeMask& m = CachedShapeMask(bEllipse, sw, sh, pen, brush, xorMode);
     if (!m.ok)
         return false;
@@ -966,8 +969,8 @@ bool CDC::DirectShape(bool bEllipse, const QRect& shape)
         return true;
     if (!d.device.adjusted(8, 8, -8, -8).contains(rc) || !d.visible.contains(rc))
         return rc.intersects(d.visible) ? false : d.device.adjusted(8, 8, -8, -8).contains(rc);
-    const QRgb penRgb = ToQColor(m_pen.crColor).rgba();
-    const QRgb brushRgb = ToQColor(m_brush.crColor).rgba();
+    const QRgb penRgb = ToRgb(m_pen.crColor);
+    const QRgb brushRgb = ToRgb(m_brush.crColor);
     for (const ShapeMask::Run& run : m.runs)
         w.PutRun(rc.left() + run.x0, rc.left() + run.x1, rc.top() + run.y, run.label == kPenPixel ? penRgb : brushRgb);
     return true;

@@ -1,5 +1,9 @@
 #include "platform/DialogHost.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 CDialogHost* g_pHost = nullptr;
 
@@ -46,6 +50,8 @@ CSheetSession::CSheetSession(CSheetData& sheet)
     if (sheet.nStartPage >= 0 && sheet.nStartPage < int(sheet.pages.size())) {
         m_nActive = sheet.nStartPage;
         m_shown[std::size_t(m_nActive)] = true;
+        if (CPageData* start = Page(m_nActive))
+            start->OnActivate();
     }
 }
 
@@ -64,6 +70,7 @@ bool CSheetSession::Show(int index)
         left->OnKillActive();
     m_nActive = index;
     m_shown[std::size_t(index)] = true;
+    m_sheet.pages[std::size_t(index)]->OnActivate();
     return true;
 }
 
@@ -96,17 +103,28 @@ int CScriptedDialogHost::RunSheet(CSheetData& sheet)
         const CScriptedAnswer answer = m_sheetAnswers.front();
         m_sheetAnswers.pop_front();
         const auto set = [&](int page, int id, const QString& value) {
-            if (!session.Show(page))
+            if (!session.Show(page)) {
                 m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));
-            else if (!sheet.pages[std::size_t(page)]->SetControl(id, value))
+                return;
+            }
+            if (!session.Page(page)->SetControl(id, value))
                 m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
         };
-        const int page = answer.nPage >= 0 ? answer.nPage : sheet.nStartPage;
+        const auto press = [&](int page, int id) {
+            if (!session.Show(page))
+                m_errors.push_back(QStringLiteral("no page %1 in \"%2\"").arg(page).arg(sheet.title));
+            else if (!session.Page(page)->PressButton(id))
+                m_errors.push_back(QStringLiteral("control %1 is no button").arg(id));
+        };
+        // A sheet left open (an OK refused) stays on the page it showed.
+        const int page = answer.nPage >= 0 ? answer.nPage : session.Active();
         session.Show(page);
         for (const auto& [id, value] : answer.controls)
             set(page, id, value);
         for (const auto& [other, id, value] : answer.more)
             set(other, id, value);
+        for (const auto& [where, id] : answer.presses)
+            press(where >= 0 ? where : page, id);
         session.Show(page);
         sheet.nActivePage = page; // the page the answer was given on
         if (answer.nResult != IDOK) {
@@ -130,6 +148,58 @@ int CScriptedDialogHost::RunDialog(const QString& title, const std::function<int
     const int result = m_sheetAnswers.front().nResult;
     m_sheetAnswers.pop_front();
     return result;
+}
+
+int CDialogHost::RunSaveDialog(CSaveDialogData& dlg)
+{
+    QStringList filters;
+    for (const auto& t : dlg.types)
+        filters << QStringLiteral("%1 (%2)").arg(t.text, t.pattern);
+    const QString name = GetFileName(false, filters.join(QStringLiteral(";;")), dlg.initial);
+    if (name.isEmpty())
+        return IDCANCEL;
+    dlg.path = WithTypeSuffix(dlg, name);
+    return IDOK;
+}
+
+QString WithTypeSuffix(const CSaveDialogData& dlg, const QString& name, int nType)
+{
+    if (dlg.types.empty())
+        return name;
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > slash + 1) {
+        const QString suffix = name.mid(dot + 1);
+        for (const auto& t : dlg.types)
+            if (suffix.compare(t.suffix, Qt::CaseInsensitive) == 0)
+                return name;
+    }
+    const auto& type = dlg.types[std::size_t(std::clamp(nType, 0, int(dlg.types.size()) - 1))];
+    return name + u'.' + type.suffix;
+}
+
+int CScriptedDialogHost::RunSaveDialog(CSaveDialogData& dlg)
+{
+    m_sheets.push_back(dlg.title);
+    QString name;
+    if (!m_sheetAnswers.empty()) {
+        const CScriptedAnswer answer = m_sheetAnswers.front();
+        m_sheetAnswers.pop_front();
+        if (answer.nResult != IDOK)
+            return answer.nResult;
+        for (const auto& [id, value] : answer.controls)
+            if (!dlg.extra || !dlg.extra->SetControl(id, value))
+                m_errors.push_back(QStringLiteral("control %1 refused \"%2\"").arg(id).arg(value));
+        name = answer.fileName;
+    }
+    if (name.isEmpty() && !m_fileNames.empty()) {
+        name = m_fileNames.front();
+        m_fileNames.pop_front();
+    }
+    if (name.isEmpty())
+        return IDCANCEL;
+    dlg.path = WithTypeSuffix(dlg, name);
+    return IDOK;
 }
 
 QString CScriptedDialogHost::GetFileName(bool, const QString&, const QString&)

@@ -81,6 +81,7 @@ const std::unordered_map<int, const char*>& Table()
         {32892, "set default point attribute\n set default point attribute"},
         {57633, "clear all object\n clear all"},
         {IDS_APP_TITLE, "Figura"},
+        {IDS_SAVE_EMF_TITLE, "Save As Windows Enhanced Metafile"},
         {IDS_IDLE_MESSAGE, "ready"},
     };
     return table;

@@ -4,11 +4,12 @@
 #include "document/SlateDoc.h"
 #include "platform/ActiveView.h"
 #include "platform/DC.h"
+#include "platform/EmfDevice.h"
 #include "platform/Resolution.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
-#include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -17,30 +18,64 @@
 
 namespace {
 
+int g_nMetafileQuality = 0;
+
 QSize PageInDevicePixels(int resolution)
 {
     return QSize(MulDivRound(GetPageWidth(), resolution, 144), MulDivRound(GetPageHeight(), resolution, 144));
 }
 
+// Selection marks and handles are drawn on the active window's XOR layer; while an
+// output is drawn no window is active, so they reach no output (and the window's
+// own marks stay as they are).
+class CNoMarksScope {
+public:
+    CNoMarksScope() : m_pActive(GetActiveView()) { SetActiveView(nullptr); }
+    ~CNoMarksScope() { SetActiveView(m_pActive); }
+    CNoMarksScope(const CNoMarksScope&) = delete;
+    CNoMarksScope& operator=(const CNoMarksScope&) = delete;
+
+private:
+    CActiveView* m_pActive;
+};
+
 } // namespace
+
+// The drawing's name as its window shows it.
+static QString DrawingName(const CSlateDoc& doc)
+{
+    return doc.m_strPathName.isEmpty() ? doc.m_strTitle : QFileInfo(doc.m_strPathName).fileName();
+}
 
 int ExportResolution(bool bFine) { return bFine ? GetPrinterResolution() : 144; }
 
+int GetMetafileQuality() { return g_nMetafileQuality; }
+void SetMetafileQuality(int quality) { g_nMetafileQuality = quality == 1 ? 1 : 0; }
+
+void RenderObjects(const std::vector<CSlateBase*>& objects, QPainter* painter, int resolution)
+{
+    CNoMarksScope noMarks;
+    CDC dc(painter, resolution);
+    for (CSlateBase* obj : objects)
+        obj->Draw(&dc);
+}
+
 void RenderDrawing(const CSlateDoc& doc, QPainter* painter, int resolution)
 {
-    const int saved = GetDrawingResolution();
-    SetDrawingResolution(resolution);
-    // Selection marks and handles go to the active window's XOR layer; with none
-    // active they are not drawn, as on the printed page.
-    CActiveView* active = GetActiveView();
-    SetActiveView(nullptr);
+    RenderObjects(doc.GetObjects(), painter, resolution);
+}
+
+QByteArray MetafileBytes(const std::vector<CSlateBase*>& objects, int resolution, bool bWholePage,
+                         const QString& title)
+{
+    CEmfDevice emf(PageInDevicePixels(resolution), resolution);
+    emf.SetDescription(QStringLiteral("Figura"), title);
+    emf.SetFrameToDrawing(!bWholePage);
     {
-        CDC dc(painter, resolution);
-        for (CSlateBase* obj : doc.GetObjects())
-            obj->Draw(&dc);
+        QPainter p(&emf);
+        RenderObjects(objects, &p, resolution);
     }
-    SetActiveView(active);
-    SetDrawingResolution(saved);
+    return emf.Bytes();
 }
 
 bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QString* error)
@@ -51,7 +86,9 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
     // Everything is written to memory first and saved in one go, so a failure
     // never leaves half a picture behind.
     QByteArray bytes;
-    if (suffix == QLatin1String("png")) {
+    if (suffix == QLatin1String("emf")) {
+        bytes = MetafileBytes(doc.GetObjects(), resolution, true, DrawingName(doc));
+    } else if (suffix == QLatin1String("png")) {
         QImage image(page, QImage::Format_RGB32);
         if (image.isNull()) {
             *error = QStringLiteral("the page is too large to render");
@@ -76,7 +113,7 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
         svg.setSize(page);
         svg.setViewBox(QRect(QPoint(0, 0), page));
         svg.setResolution(resolution);
-        svg.setTitle(doc.m_strTitle);
+        svg.setTitle(DrawingName(doc));
         QPainter p(&svg);
         RenderDrawing(doc, &p, resolution);
     } else if (suffix == QLatin1String("pdf")) {
@@ -87,11 +124,11 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
         // One page, exactly the page extent (document units are 1/144 inch).
         pdf.setPageSize(QPageSize(QSizeF(GetPageWidth() / 144.0, GetPageHeight() / 144.0), QPageSize::Inch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setTitle(doc.m_strTitle);
+        pdf.setTitle(DrawingName(doc));
         QPainter p(&pdf);
         RenderDrawing(doc, &p, resolution);
     } else {
-        *error = QStringLiteral("unknown picture type \"%1\" (use .svg, .pdf or .png)").arg(suffix);
+        *error = QStringLiteral("unknown picture type \"%1\" (use .emf, .svg, .pdf or .png)").arg(suffix);
         return false;
     }
     QSaveFile file(path);
@@ -100,4 +137,30 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
         return false;
     }
     return true;
+}
+
+bool CExportEffectPage::SetControl(int nControlId, const QString& value)
+{
+    if ((nControlId != IDC_COARSE && nControlId != IDC_FINE) || value != QLatin1String("1"))
+        return false;
+    SetMetafileQuality(nControlId == IDC_FINE ? 1 : 0);
+    return true;
+}
+
+QString CExportEffectPage::GetControl(int nControlId) const
+{
+    if (nControlId != IDC_COARSE && nControlId != IDC_FINE)
+        return {};
+    const bool checked = (nControlId == IDC_FINE) == (GetMetafileQuality() == 1);
+    return checked ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+const std::vector<ExportFileType>& ExportFileTypes()
+{
+    static const std::vector<ExportFileType> types = {
+        {"Enhanced Metafile(*.EMF;)", "*.EMF", "EMF"},
+        {"Scalable Vector Graphics(*.svg)", "*.svg", "svg"},
+        {"Portable Document Format(*.pdf)", "*.pdf", "pdf"},
+    };
+    return types;
 }

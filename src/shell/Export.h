@@ -1,18 +1,56 @@
 #pragma once
 // A drawing rendered the way printing renders it, without selection marks: every
 // top-level object draws itself, in drawing order, at one drawing resolution.
-// `figura --export` and scripts write it as SVG, PDF or PNG.
+// `figura --export`, scripts and Save as EMF write it as EMF, SVG, PDF or PNG.
 
+#include "platform/DialogHost.h"
+
+#include <QByteArray>
 #include <QString>
 
+#include <vector>
+
+class CSlateBase;
 class CSlateDoc;
 class QPainter;
 
 // Coarse is the screen's 144 units per inch; fine the printer's resolution.
 int ExportResolution(bool bFine);
-// Draws every top-level object on the painter in device pixels at `resolution`.
-// The process-wide drawing resolution is switched for the duration and restored.
+// Draws the objects on the painter in device pixels at `resolution`, in the order
+// given. Only this drawing uses that resolution: the screen's stays as it is, and
+// no selection mark is drawn.
+void RenderObjects(const std::vector<CSlateBase*>& objects, QPainter* painter, int resolution);
 void RenderDrawing(const CSlateDoc& doc, QPainter* painter, int resolution);
-// Writes the whole page to `path`; the format follows the extension (.svg, .pdf,
-// .png). On failure nothing is left at `path` and `error` says why.
+// An enhanced metafile of the objects at `resolution`: framed by the whole page, or
+// by what the objects draw (a picture of a few objects, for other programs).
+QByteArray MetafileBytes(const std::vector<CSlateBase*>& objects, int resolution, bool bWholePage,
+                         const QString& title);
+// Writes the whole page to `path`; the format follows the extension (.emf, .svg,
+// .pdf, .png). On failure nothing is left at `path` and `error` says why.
 bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QString* error);
+
+// The metafile quality of Save as EMF: 0 coarse, 1 fine. It starts coarse and lasts
+// until the program ends; only the export dialog changes it.
+int GetMetafileQuality();
+void SetMetafileQuality(int quality);
+
+// The controls the export dialog adds to its file list (dialog 5000): the radio
+// buttons "Coarse" (5002) and "Fine" (5003) of the group "Effect". A click takes
+// effect at once, whatever the dialog's end.
+class CExportEffectPage : public CPageData {
+public:
+    enum { IDD = 5000, IDC_COARSE = 5002, IDC_FINE = 5003 };
+    int GetDialogId() const override { return IDD; }
+    QString GetTitle() const override { return QStringLiteral("Effect"); }
+    // "1" checks a button; a radio button is not unchecked on its own.
+    bool SetControl(int nControlId, const QString& value) override;
+    QString GetControl(int nControlId) const override;
+};
+
+// The export dialog's file types: the metafile first, then SVG and PDF.
+struct ExportFileType {
+    const char* text;    // as the list shows it
+    const char* pattern; // the names it lists
+    const char* suffix;  // added to a name typed without one
+};
+const std::vector<ExportFileType>& ExportFileTypes();

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -263,6 +264,7 @@ void CMainFrame::BuildMenus()
     // Menu texts carry their accelerator after a tab: show it through the shortcut.
     for (auto& [id, action] : m_actions)
         action->setText(action->text().section('\t', 0, 0));
+    AddClipboardShortcuts();
     UpdateRecentMenu();
 }
 
@@ -307,10 +309,11 @@ bool CMainFrame::IsShellCommand(int id) const
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
     case ID_VIEW_STATUS_BAR: case ID_APP_ABOUT: case ID_EDIT_CLEAR: case ID_SERIAL_MODE: case ID_REFRESH:
     case ID_VIEW_HRULER: case ID_VIEW_VRULER: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
+    case ID_FILE_PRINT: case ID_FILE_PRINT_PREVIEW: case ID_FILE_PRINT_SETUP: case ID_SAVE_EMF:
     case ID_LINE_ATTRIBUTE:
         return true;
     default:
-        return false;
+        return IsClipboardCommand(id);
     }
 }
 
@@ -321,11 +324,13 @@ bool CMainFrame::ShellEnabled(int id) const
     switch (id) {
     case ID_FILE_NEW: case ID_FILE_OPEN: case ID_APP_EXIT: case ID_APP_ABOUT:
     case ID_VIEW_COMMON_BAR: case ID_VIEW_GRAPHICS_BAR: case ID_VIEW_PLANE_BAR: case ID_VIEW_ANALYTIC_BAR:
-    case ID_VIEW_STATUS_BAR: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP:
+    case ID_VIEW_STATUS_BAR: case ID_VIEW_FULL_SCREEN: case ID_HELP_INDEX: case ID_HELP: case ID_FILE_PRINT_SETUP:
         return true;
     case ID_EDIT_CLEAR:
         return doc && !doc->GetSelection().empty() && !CInteraction::IsGestureInProgress(*doc);
     default:
+        if (IsClipboardCommand(id))
+            return ClipboardEnabled(doc, id);
         return doc != nullptr;
     }
 }
@@ -445,6 +450,10 @@ void CMainFrame::RunShellCommand(int id)
     case ID_VIEW_FULL_SCREEN: SetFullScreen(!m_bFullScreen); break;
     case ID_HELP_INDEX:
     case ID_HELP: ShowHelp(); break;
+    case ID_FILE_PRINT: if (doc) PrintDocument(doc); break;
+    case ID_FILE_PRINT_PREVIEW: if (doc) PreviewDocument(doc); break;
+    case ID_FILE_PRINT_SETUP: PrintSetup(); break;
+    case ID_SAVE_EMF: if (doc) SaveAsMetafile(doc); break;
     case ID_APP_ABOUT: {
         GetDialogHost().RunDialog(QStringLiteral("About Figura"), [this] {
             CAboutDialog about(this);
@@ -466,6 +475,10 @@ void CMainFrame::RunShellCommand(int id)
         break;
     case ID_LINE_ATTRIBUTE: EditDefaultLineAttr(); break; // for objects made from now on
     default:
+        if (IsClipboardCommand(id)) {
+            RunClipboardCommand(child, id);
+            break;
+        }
         if (const auto it = m_toolbars.find(id); it != m_toolbars.end())
             it->second->setVisible(!it->second->isVisible());
         break;

@@ -14,6 +14,7 @@ class QAction;
 class QKeySequence;
 class QMdiArea;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QToolBar;
 class CHelpWindow;
@@ -94,6 +95,10 @@ public:
     // The user manual in its own window; null until help was asked for.
     CHelpWindow* HelpWindow() const { return m_pHelp; }
 
+    // The printer that Print, Print Preview and Print Setup use; set up once and
+    // kept, so Print Setup's choices hold for later prints.
+    QPrinter& Printer();
+
 public slots:
     CChildFrame* OnFileNew();
 
@@ -104,6 +109,12 @@ protected:
 
 private:
     void ShowHelp();
+    // Print (with the print dialog), Print Preview, Print Setup, Save as EMF
+    // (FrameOutput.cpp); failures are reported in a message box.
+    void PrintDocument(CSlateDoc* doc);
+    void PreviewDocument(CSlateDoc* doc);
+    void PrintSetup();
+    void SaveAsMetafile(CSlateDoc* doc);
     QAction* MakeAction(int id, const QString& text, const QKeySequence& key = {});
     void BuildMenus();
     void BuildToolbars();
@@ -113,6 +124,11 @@ private:
     bool ShellEnabled(int id) const;
     bool ShellChecked(int id) const;
     void RunShellCommand(int id);
+    // Cut, Copy and Paste (FrameClipboard.cpp).
+    static bool IsClipboardCommand(int id);
+    bool ClipboardEnabled(CSlateDoc* doc, int id) const;
+    void RunClipboardCommand(CChildFrame* child, int id);
+    void AddClipboardShortcuts();
     bool SaveDocument(CSlateDoc* doc, bool bAskName);
     // Asks to save a modified drawing when its last window closes; false cancels.
     bool ConfirmClose(CChildFrame* frame);
@@ -133,6 +149,7 @@ private:
     int m_nUntitled = 0;
     bool m_bLayoutRestored = false;
     CHelpWindow* m_pHelp = nullptr;
+    std::unique_ptr<QPrinter> m_pPrinter;
 
     // What full screen took away, to give it back on leaving.
     bool m_bFullScreen = false;

@@ -4,7 +4,9 @@
 #include "attributes/StyledStroke.h"
 #include "platform/DC.h"
 #include "resources/Strings.h"
+#include "shell/PageFields.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -13,42 +15,30 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
 
 namespace {
-
-// How a control is shown: an edit, a list to choose from, a list that also takes
-// typed text, a check box ("1" or "0"), the owner-drawn list of dash styles (the
-// page's choices are style numbers), or a colour swatch with its "Reselect" button
-// (the value is the colour 0x00BBGGRR).
-enum class FieldKind { Edit, List, EditableList, Check, LineStyle, Color };
-
-struct PageField {
-    int control;
-    QString label;
-    FieldKind kind = FieldKind::Edit;
-    int maxLength = 0; // characters an edit takes; 0: no limit
-    // The page takes every change at once (it may write into what it edits), and an
-    // edit shows the page's own form of its value when it is left ("45.00Degree").
-    bool live = false;
-    QString group = {}; // fields of one group share a frame with this title
-};
 
 // The fields of the pages this window can show, by dialog identifier.
 std::vector<PageField> PageFields(int dialogId)
@@ -79,18 +69,9 @@ std::vector<PageField> PageFields(int dialogId)
                 {1121, QStringLiteral("Angle:"), FieldKind::Edit},
                 {1158, QStringLiteral("Italic"), FieldKind::Check},
                 {1159, QStringLiteral("Bold"), FieldKind::Check}};
-    // The expression pages until their own windows come: the expression and the
-    // range (the PI box before the range, so the range stays as typed).
-    case 152: return {{1066, QStringLiteral("y = f(x):")}, {1069, QStringLiteral("x from:")}, {1071, QStringLiteral("x to:")}};
-    case 153: return {{1066, QStringLiteral("x = f(y):")}, {1069, QStringLiteral("y from:")}, {1071, QStringLiteral("y to:")}};
-    case 156:
-        return {{1066, QStringLiteral("r = f(t):")}, {1021, QStringLiteral("PI as angle unit (1 or 0):")},
-                {1069, QStringLiteral("t from:")}, {1071, QStringLiteral("t to:")}};
-    case 157: return {{1066, QStringLiteral("t = f(r):")}, {1069, QStringLiteral("r from:")}, {1071, QStringLiteral("r to:")}};
-    case 158:
-        return {{1066, QStringLiteral("x(t):")}, {1067, QStringLiteral("y(t):")}, {1069, QStringLiteral("t from:")},
-                {1071, QStringLiteral("t to:")}};
-    default: return {};
+    // The export dialog's own controls, beside its file list.
+    case 5000: return {{5002, QStringLiteral("Coarse"), FieldKind::Radio}, {5003, QStringLiteral("Fine"), FieldKind::Radio}};
+    default: return CurvePageFields(dialogId);
     }
 }
 
@@ -253,6 +234,36 @@ FieldWidgets MakeFieldWidget(const PageField& f, const CPageData& page, QWidget*
         w = MakeColorField(f.control, ok ? color : -1, parent, focus);
         break;
     }
+    case FieldKind::Radio: {
+        auto* radio = new QRadioButton(f.label, parent);
+        radio->setChecked(value == QLatin1String("1"));
+        w = radio;
+        break;
+    }
+    case FieldKind::Button: {
+        auto* button = new QPushButton(f.label, parent);
+        button->setAutoDefault(false); // Enter stays OK
+        w = button;
+        break;
+    }
+    case FieldKind::Results: {
+        auto* text = new QPlainTextEdit(value, parent);
+        text->setReadOnly(true);
+        text->setTabChangesFocus(true);
+        text->setFixedHeight(text->fontMetrics().lineSpacing() * 4 + 12);
+        w = text;
+        break;
+    }
+    case FieldKind::Reference: {
+        auto* list = new QListWidget(parent);
+        for (const QString& choice : page.GetChoices(f.control))
+            list->addItem(choice);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setFocusPolicy(Qt::NoFocus);
+        list->setFixedHeight(list->sizeHintForRow(0) * 5 + 2 * list->frameWidth());
+        w = list;
+        break;
+    }
     }
     if (!focus)
         focus = w;
@@ -260,8 +271,46 @@ FieldWidgets MakeFieldWidget(const PageField& f, const CPageData& page, QWidget*
     return {w, focus};
 }
 
+// Whether the page takes the control's value (buttons, results and lists shown for
+// reference give none).
+bool TakesValue(FieldKind kind)
+{
+    return kind != FieldKind::Button && kind != FieldKind::Results && kind != FieldKind::Reference;
+}
+
+// Shows the page's value of the control again.
+void ShowValue(QWidget* w, const PageField& f, const CPageData& page)
+{
+    const QString value = page.GetControl(f.control);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        if (edit->text() != value)
+            edit->setText(value);
+    } else if (auto* styles = dynamic_cast<CLineStyleCombo*>(w)) {
+        bool known = false;
+        const int style = value.toInt(&known);
+        styles->setCurrentIndex(known ? styles->findData(style) : -1);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        if (combo->isEditable())
+            combo->setEditText(value);
+        else if (const int at = combo->findText(value); at >= 0)
+            combo->setCurrentIndex(at);
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        box->setChecked(value == QLatin1String("1"));
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+        radio->setChecked(value == QLatin1String("1"));
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        text->setPlainText(value);
+    } else if (f.kind == FieldKind::Color) {
+        bool ok = false;
+        const int color = value.toInt(&ok);
+        w->setProperty("color", ok ? color : -1);
+    }
+}
+
 QString FieldValue(const QWidget* w)
 {
+    if (auto* radio = qobject_cast<const QRadioButton*>(w))
+        return radio->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (auto* edit = qobject_cast<const QLineEdit*>(w))
         return edit->text();
     if (auto* combo = dynamic_cast<const CLineStyleCombo*>(w))
@@ -270,7 +319,7 @@ QString FieldValue(const QWidget* w)
         return combo->currentText();
     if (auto* box = qobject_cast<const QCheckBox*>(w))
         return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    if (auto* button = qobject_cast<const QPushButton*>(w))
+    if (auto* button = qobject_cast<const QPushButton*>(w); button && button->property("color").isValid())
         return QString::number(button->property("color").toInt());
     return {};
 }
@@ -310,21 +359,16 @@ void CQtDialogHost::Notify(const QString& text)
 
 int CQtDialogHost::RunSheet(CSheetData& sheet)
 {
-    // A sheet with a page this window cannot show yet is cancelled, or taken as it
-    // opens when it asks for that.
+    // A sheet with a page this window cannot show is cancelled.
     for (const CPageData* page : sheet.pages)
-        if (!page || PageFields(page->GetDialogId()).empty()) {
-            if (!sheet.bTakeAsOpened)
-                return IDCANCEL;
-            sheet.nActivePage = sheet.nStartPage;
-            return IDOK;
-        }
+        if (!page || PageFields(page->GetDialogId()).empty())
+            return IDCANCEL;
 
     QDialog dlg(m_pParent);
     dlg.setWindowTitle(sheet.title);
     auto* layout = new QVBoxLayout(&dlg);
     auto* tabs = new QTabWidget(&dlg);
-    tabs->setUsesScrollButtons(false); // every page's name shows
+    tabs->setUsesScrollButtons(false); // the sheet widens until every tab shows whole
     layout->addWidget(tabs);
     struct Field {
         CPageData* page;
@@ -339,6 +383,8 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
         auto* form = new QFormLayout;
         column->addLayout(form);
         std::map<QString, QFormLayout*> groups;
+        QButtonGroup* radios = nullptr;
+        QHBoxLayout* buttonRow = nullptr;
         for (const PageField& f : PageFields(page->GetDialogId())) {
             QFormLayout* into = form;
             if (!f.group.isEmpty()) {
@@ -351,26 +397,49 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
                 into = g;
             }
             const FieldWidgets made = MakeFieldWidget(f, *page, w);
+            if (f.kind != FieldKind::Radio)
+                radios = nullptr;
+            if (f.kind != FieldKind::Button)
+                buttonRow = nullptr;
             QLabel* label = nullptr;
-            if (f.kind == FieldKind::Check || f.label.isEmpty()) {
+            switch (f.kind) {
+            case FieldKind::Radio:
+                if (!radios)
+                    radios = new QButtonGroup(w);
+                radios->addButton(static_cast<QRadioButton*>(made.w));
                 into->addRow(made.w);
-            } else {
-                label = new QLabel(f.label, w);
-                into->addRow(label, made.w);
+                break;
+            case FieldKind::Button:
+                if (!buttonRow) {
+                    buttonRow = new QHBoxLayout;
+                    buttonRow->addStretch();
+                    into->addRow(buttonRow);
+                }
+                buttonRow->insertWidget(buttonRow->count() - 1, made.w);
+                break;
+            default:
+                if (f.kind == FieldKind::Check || f.label.isEmpty()) {
+                    into->addRow(made.w);
+                } else {
+                    label = new QLabel(f.label, w);
+                    into->addRow(label, made.w);
+                }
+                break;
             }
             fields.push_back({page, f, made.focus, label});
         }
         column->addStretch();
         tabs->addTab(w, page->GetTitle());
     }
-    CSheetSession session(sheet);
-    tabs->setCurrentIndex(sheet.nStartPage);
 
-    // Greyed-out controls follow the page after every change.
-    const auto refresh = [&fields](const CPageData* page) {
+    // The page's values (after the page changed them itself: a button, a box that
+    // converts other fields) and which controls take input, shown again.
+    const auto refresh = [&fields](const CPageData* page, bool bValues) {
         for (const Field& f : fields) {
             if (f.page != page)
                 continue;
+            if (bValues)
+                ShowValue(f.edit, f.def, *page);
             const bool enabled = page->IsControlEnabled(f.def.control);
             f.edit->setEnabled(enabled);
             if (f.label)
@@ -379,52 +448,104 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
                 PaintSwatch(f.edit);
         }
     };
-    for (CPageData* page : sheet.pages)
-        refresh(page);
+    // Every field of the page (null: of every page) that waits for OK, to the page;
+    // false at the first it refuses.
+    const auto flush = [&](const CPageData* page, bool bStopAtRefusal) {
+        for (const Field& f : fields) {
+            if ((page && f.page != page) || f.def.live || !TakesValue(f.def.kind) || !f.edit->isEnabled())
+                continue; // a live field's page has every change already
+            if (f.def.kind == FieldKind::Radio && FieldValue(f.edit) != QLatin1String("1"))
+                continue; // the chosen radio of a group says it all
+            if (!f.page->SetControl(f.def.control, FieldValue(f.edit)) && bStopAtRefusal) {
+                MessageBox(QStringLiteral("The value of this field cannot be used."), MB_OK);
+                f.edit->setFocus();
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const CPageData* page : sheet.pages)
+        refresh(page, true);
+
     for (const Field& f : fields) {
-        if (!f.def.live)
-            continue;
         CPageData* page = f.page;
         const int id = f.def.control;
         QWidget* edit = f.edit;
-        const auto take = [page, id, edit, refresh] {
-            page->SetControl(id, FieldValue(edit));
-            refresh(page);
+        if (f.def.kind == FieldKind::Button) {
+            QObject::connect(static_cast<QPushButton*>(edit), &QPushButton::clicked, &dlg, [=, &refresh, &flush] {
+                flush(page, false);
+                page->PressButton(id);
+                refresh(page, true);
+            });
+            continue;
+        }
+        if (f.def.live) {
+            // A live field goes to the page with every change.
+            const auto take = [page, id, edit, refresh] {
+                page->SetControl(id, FieldValue(edit));
+                refresh(page, false);
+            };
+            if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+                QObject::connect(line, &QLineEdit::textChanged, line, take);
+                QObject::connect(line, &QLineEdit::editingFinished, line, [page, id, line] {
+                    if (const QString shown = page->GetControl(id); shown != line->text())
+                        line->setText(shown);
+                });
+            } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
+                QObject::connect(combo, &QComboBox::currentIndexChanged, combo, take);
+            } else if (auto* box = qobject_cast<QCheckBox*>(edit)) {
+                QObject::connect(box, &QCheckBox::toggled, box, take);
+            } else if (auto* button = qobject_cast<QPushButton*>(edit)) {
+                QObject::connect(button, &QPushButton::clicked, button, [&dlg, button, take] {
+                    const int c = button->property("color").toInt();
+                    const QColor chosen = QColorDialog::getColor(
+                        QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), &dlg, QStringLiteral("Color"));
+                    if (!chosen.isValid())
+                        return; // cancelled: nothing changes
+                    button->setProperty("color", chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
+                    take();
+                });
+            }
+            continue;
+        }
+        // Any other field: the page hears of each change as it is made; what it
+        // changed in return is shown at once, and which controls take input.
+        const auto changed = [=, &refresh](const QString& text, bool bLeft) {
+            refresh(page, page->OnControlChanged(id, text, bLeft));
         };
         if (auto* line = qobject_cast<QLineEdit*>(edit)) {
-            QObject::connect(line, &QLineEdit::textChanged, line, take);
-            QObject::connect(line, &QLineEdit::editingFinished, line, [page, id, line] {
-                if (const QString shown = page->GetControl(id); shown != line->text())
-                    line->setText(shown);
-            });
+            QObject::connect(line, &QLineEdit::textEdited, &dlg, [=](const QString& text) { changed(text, false); });
+            QObject::connect(line, &QLineEdit::editingFinished, &dlg, [=] { changed(line->text(), true); });
         } else if (auto* combo = qobject_cast<QComboBox*>(edit)) {
-            QObject::connect(combo, &QComboBox::currentIndexChanged, combo, take);
-        } else if (auto* box = qobject_cast<QCheckBox*>(edit)) {
-            QObject::connect(box, &QCheckBox::toggled, box, take);
-        } else if (auto* button = qobject_cast<QPushButton*>(edit)) {
-            QObject::connect(button, &QPushButton::clicked, button, [&dlg, button, take] {
-                const int c = button->property("color").toInt();
-                const QColor chosen = QColorDialog::getColor(
-                    QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), &dlg, QStringLiteral("Color"));
-                if (!chosen.isValid())
-                    return; // cancelled: nothing changes
-                button->setProperty("color", chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
-                take();
+            QObject::connect(combo, &QComboBox::currentTextChanged, &dlg,
+                             [=](const QString& text) { changed(text, false); });
+        } else if (auto* radio = qobject_cast<QRadioButton*>(edit)) {
+            QObject::connect(radio, &QRadioButton::toggled, &dlg, [=](bool on) {
+                if (on)
+                    changed(QStringLiteral("1"), true);
             });
+        } else if (auto* box = qobject_cast<QCheckBox*>(edit)) {
+            QObject::connect(box, &QCheckBox::toggled, &dlg,
+                             [=](bool on) { changed(on ? QStringLiteral("1") : QStringLiteral("0"), true); });
         }
     }
 
-    // Leaving a page: a value it refuses keeps it showing.
+    CSheetSession session(sheet); // the start page hears OnActivate
+    tabs->setCurrentIndex(sheet.nStartPage);
+    // Leaving a page: a value it refuses keeps it showing, unless the pages are
+    // alternatives (only the one the sheet closes on counts).
     QObject::connect(tabs, &QTabWidget::currentChanged, &dlg, [&](int index) {
         const int active = session.Active();
         if (index == active || !session.Page(index))
             return;
-        if (CPageData* left = session.Page(active))
+        if (CPageData* left = session.Page(active); left && !sheet.bActivePageOnly) {
+            flush(left, false);
             if (const QString refusal = left->Validate(); !refusal.isEmpty()) {
                 MessageBox(refusal, MB_OK);
                 tabs->setCurrentIndex(active);
                 return;
             }
+        }
         session.Show(index);
     });
 
@@ -435,15 +556,8 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-        for (const Field& f : fields) {
-            if (f.def.live)
-                continue; // the page has every change already
-            if (!f.page->SetControl(f.def.control, FieldValue(f.edit))) {
-                MessageBox(QStringLiteral("The value of this field cannot be used."), MB_OK);
-                f.edit->setFocus();
-                return;
-            }
-        }
+        if (!flush(nullptr, true))
+            return;
         // A refused value keeps the sheet open, as every confirmed field must fit.
         sheet.nActivePage = tabs->currentIndex();
         if (const QString refusal = SheetRefusal(sheet); !refusal.isEmpty()) {
@@ -453,6 +567,12 @@ int CQtDialogHost::RunSheet(CSheetData& sheet)
         session.Confirm();
         dlg.accept();
     });
+    // Typing starts in the start page's first control that takes it.
+    for (const Field& f : fields)
+        if (f.page == session.Page(sheet.nStartPage) && (f.edit->focusPolicy() & Qt::TabFocus) && f.edit->isEnabled()) {
+            f.edit->setFocus();
+            break;
+        }
     const int result = dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     if (result != IDOK)
         session.Cancel();
@@ -464,4 +584,57 @@ QString CQtDialogHost::GetFileName(bool bOpen, const QString& filter, const QStr
 {
     return bOpen ? QFileDialog::getOpenFileName(m_pParent, QString(), initial, filter)
                  : QFileDialog::getSaveFileName(m_pParent, QString(), initial, filter);
+}
+
+int CQtDialogHost::RunSaveDialog(CSaveDialogData& data)
+{
+    // Qt's own file dialog, so the page's controls can sit in it.
+    QFileDialog dlg(m_pParent, data.title);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& t : data.types) {
+        QString patterns = t.pattern;
+        if (t.pattern.toLower() != t.pattern)
+            patterns += u' ' + t.pattern.toLower();
+        filters << QStringLiteral("%1 (%2)").arg(t.text, patterns);
+    }
+    dlg.setNameFilters(filters);
+    int type = 0;
+    if (!data.types.empty())
+        dlg.setDefaultSuffix(data.types.front().suffix);
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& filter) {
+        type = std::max(0, int(filters.indexOf(filter)));
+        if (type < int(data.types.size()))
+            dlg.setDefaultSuffix(data.types[std::size_t(type)].suffix);
+    });
+    dlg.selectFile(data.initial);
+    if (data.extra) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+            auto* group = new QGroupBox(data.extra->GetTitle(), &dlg);
+            group->setObjectName(QStringLiteral("page%1").arg(data.extra->GetDialogId()));
+            auto* row = new QHBoxLayout(group);
+            for (const PageField& f : PageFields(data.extra->GetDialogId())) {
+                QWidget* w = MakeFieldWidget(f, *data.extra, group).w;
+                row->addWidget(w);
+                // The page hears of a click at once, whatever the dialog's end.
+                if (auto* button = qobject_cast<QRadioButton*>(w)) {
+                    CPageData* page = data.extra;
+                    const int control = f.control;
+                    QObject::connect(button, &QRadioButton::toggled, button, [page, control](bool on) {
+                        if (on)
+                            page->SetControl(control, QStringLiteral("1"));
+                    });
+                }
+            }
+            row->addStretch();
+            grid->addWidget(group, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return IDCANCEL;
+    data.path = WithTypeSuffix(data, dlg.selectedFiles().constFirst(), type);
+    return IDOK;
 }

@@ -16,6 +16,8 @@ public:
     void Notify(const QString& text) override;
     int RunSheet(CSheetData& sheet) override;
     QString GetFileName(bool bOpen, const QString& filter, const QString& initial) override;
+    // The file dialog with the page's controls in a group below the file list.
+    int RunSaveDialog(CSaveDialogData& dlg) override;
 
 private:
     QWidget* m_pParent;

@@ -1,6 +1,7 @@
 #include "shell/ScriptRunner.h"
 
 #include "document/SlateDoc.h"
+#include "platform/Clipboard.h"
 #include "platform/DialogHost.h"
 #include "shell/Dump.h"
 #include "shell/Export.h"
@@ -9,15 +10,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QStatusBar>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -40,6 +45,12 @@ public:
         if (!HasSheetAnswer())
             return Unanswered(title);
         return CScriptedDialogHost::RunDialog(title, show);
+    }
+    int RunSaveDialog(CSaveDialogData& dlg) override
+    {
+        if (!HasSheetAnswer())
+            return Unanswered(dlg.title);
+        return CScriptedDialogHost::RunSaveDialog(dlg);
     }
     std::optional<QString> TakeUnanswered() { return std::exchange(m_unanswered, std::nullopt); }
 
@@ -101,6 +112,7 @@ std::optional<int> KeyCode(const QString& name)
     static const std::pair<const char*, int> kNamed[] = {
         {"Left", Qt::Key_Left},     {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down},
         {"Delete", Qt::Key_Delete}, {"Escape", Qt::Key_Escape}, {"F5", Qt::Key_F5}, {"F11", Qt::Key_F11},
+        {"Insert", Qt::Key_Insert},
     };
     for (const auto& [text, key] : kNamed)
         if (name == QLatin1String(text))
@@ -200,6 +212,12 @@ private:
             return Close();
         if (verb == QLatin1String("dump") && args.size() <= 1)
             return Dump(args.isEmpty() ? QString() : Path(args[0]));
+        if (verb == QLatin1String("clipboard") && !args.isEmpty())
+            return Clipboard(args);
+        if (verb == QLatin1String("status") && args.isEmpty()) {
+            Print("status " + Quoted(m_pFrame->statusBar()->currentMessage()));
+            return ScriptStatus::Ok;
+        }
         if (verb == QLatin1String("export") && (args.size() == 1 || (args.size() == 2 && args[1] == QLatin1String("fine"))))
             return Export(Path(args[0]), args.size() == 2);
         return Malformed();
@@ -354,20 +372,24 @@ private:
 
     int Dialog(const QStringList& args)
     {
-        // "dialog cancel" may set controls too: what was typed before Cancel.
+        // "dialog cancel" may set controls and press buttons too: what was done
+        // before Cancel.
         if (args.isEmpty() || (args[0] != QLatin1String("ok") && args[0] != QLatin1String("cancel")))
             return Malformed();
         CScriptedAnswer answer;
         answer.nResult = args[0] == QLatin1String("ok") ? IDOK : IDCANCEL;
         // "page=N" first names the page of the controls after it; a later one
-        // starts the controls of another page of the same sheet.
+        // starts the controls of another page of the same sheet. "press=CONTROL"
+        // presses a button of the page named last, after every control is set.
         int other = -1;
         for (qsizetype i = 1; i < args.size(); ++i) {
             const qsizetype eq = args[i].indexOf(u'=');
             if (eq <= 0)
                 return Malformed();
             const QString name = args[i].left(eq), value = args[i].mid(eq + 1);
-            if (name == QLatin1String("page")) {
+            if (name == QLatin1String("file") && !value.isEmpty()) {
+                answer.fileName = Path(value);
+            } else if (name == QLatin1String("page")) {
                 const auto page = ToInt(value);
                 if (!page || *page < 0)
                     return Malformed();
@@ -375,6 +397,11 @@ private:
                     answer.nPage = *page;
                 else
                     other = *page;
+            } else if (name == QLatin1String("press")) {
+                const auto control = ToInt(value);
+                if (!control)
+                    return Malformed();
+                answer.presses.emplace_back(other, *control);
             } else if (const auto control = ToInt(name)) {
                 if (other >= 0)
                     answer.more.emplace_back(other, *control, value);
@@ -469,6 +496,48 @@ private:
         QString error;
         if (!ExportDrawing(*doc, path, bFine, &error))
             return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, error));
+        return ScriptStatus::Ok;
+    }
+
+    // What the system clipboard holds, and putting there what another program would.
+    int Clipboard(const QStringList& args)
+    {
+        const QString& what = args[0];
+        if (what == QLatin1String("formats") && args.size() == 1) {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            for (const QString& format : data ? data->formats() : QStringList())
+                Print("clipboard " + Quoted(format));
+            return ScriptStatus::Ok;
+        }
+        if (what == QLatin1String("save") && (args.size() == 2 || args.size() == 3)) {
+            // The private block, or what the clipboard holds in another format.
+            const QString format = args.size() == 3 ? args[2] : SlateObjectFormat();
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            if (!data || !data->hasFormat(format))
+                return Fail(ScriptStatus::BadLine, LineError(QStringLiteral("the clipboard holds no %1").arg(format)));
+            const QString path = Path(args[1]);
+            const QByteArray block = data->data(format);
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(block) != block.size() || !file.commit())
+                return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, file.errorString()));
+            return ScriptStatus::Ok;
+        }
+        if (args.size() != 2)
+            return Malformed();
+        auto data = std::make_unique<QMimeData>();
+        if (what == QLatin1String("offer")) {
+            // Bytes under the private format alone, as another program may offer them.
+            const QString path = Path(args[1]);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, file.errorString()));
+            data->setData(SlateObjectFormat(), file.readAll());
+        } else if (what == QLatin1String("text")) {
+            data->setText(args[1]);
+        } else {
+            return Malformed();
+        }
+        QGuiApplication::clipboard()->setMimeData(data.release());
         return ScriptStatus::Ok;
     }
 

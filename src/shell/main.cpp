@@ -82,7 +82,7 @@ int RunExport(const QStringList& args)
 {
     const bool fine = args.size() == 5 && args.at(4) == QLatin1String("--fine");
     if (args.size() != 4 && !fine) {
-        std::fprintf(stderr, "usage: figura --export FILE.FIR OUT.svg|OUT.pdf|OUT.png [--fine]\n");
+        std::fprintf(stderr, "usage: figura --export FILE.FIR OUT.emf|OUT.svg|OUT.pdf|OUT.png [--fine]\n");
         return 2;
     }
     PrepareResolutions();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cstring>
 
 namespace {
 const QColor kOutsidePage(160, 160, 160);
@@ -133,6 +134,8 @@ void CSlateView::RenderRect(const QRect& client)
 {
     if (m_buffer.isNull() || client.isEmpty())
         return;
+    // Painted afresh, the buffer no longer matches a kept copy plus the marks since.
+    DropXorBackground();
     const CPoint scroll = GetScrollPosition();
     const CRect area(client.left() + scroll.x, client.top() + scroll.y, client.right() + 1 + scroll.x,
                      client.bottom() + 1 + scroll.y);
@@ -194,11 +197,44 @@ void CSlateView::EndXorDC(CDC*)
     if (--m_nXorDepth == 0) {
         const QRect touched = m_pXorDC->TakeBounds();
         m_pXorDC.reset();
+        if (!m_background.isNull())
+            m_rcSinceBackground |= touched;
         if (m_pPaintPainter)
             m_pPaintPainter->restore();
         else if (!touched.isEmpty())
             viewport()->update(touched & m_buffer.rect());
     }
+}
+
+bool CSlateView::SaveXorBackground()
+{
+    DropXorBackground();
+    if (m_nXorDepth > 0 || m_pPaintPainter || m_buffer.isNull() || !m_bBufferValid)
+        return false;
+    m_background = m_buffer.copy();
+    return true;
+}
+
+bool CSlateView::RestoreXorBackground()
+{
+    if (m_background.isNull() || m_nXorDepth > 0 || m_background.size() != m_buffer.size())
+        return false;
+    const QRect r = m_rcSinceBackground & m_buffer.rect();
+    m_rcSinceBackground = QRect();
+    if (r.isEmpty())
+        return true;
+    const qsizetype bytes = qsizetype(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(m_buffer.scanLine(y) + qsizetype(r.left()) * 4, m_background.constScanLine(y) + qsizetype(r.left()) * 4,
+                    std::size_t(bytes));
+    viewport()->update(r);
+    return true;
+}
+
+void CSlateView::DropXorBackground()
+{
+    m_background = QImage();
+    m_rcSinceBackground = QRect();
 }
 
 void CSlateView::paintEvent(QPaintEvent* event)
@@ -211,12 +247,14 @@ void CSlateView::paintEvent(QPaintEvent* event)
 void CSlateView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    DropXorBackground();
     UpdateScrollBars();
     m_bBufferValid = false;
 }
 
 void CSlateView::scrollContentsBy(int dx, int dy)
 {
+    DropXorBackground();
     const int w = m_buffer.width();
     const int h = m_buffer.height();
     // The part still on screen moves with the scroll; only the strips it uncovers

@@ -28,6 +28,9 @@ public:
     CPoint GetScrollPosition() const override;
     CDC* BeginXorDC() override;
     void EndXorDC(CDC* dc) override;
+    bool SaveXorBackground() override;
+    bool RestoreXorBackground() override;
+    void DropXorBackground() override;
 
     CPoint ClientToDoc(CPoint p) const;
     CPoint DocToClientPoint(CPoint p) const;
@@ -84,6 +87,9 @@ private:
     bool m_bBufferValid = false;
     std::unique_ptr<CDC> m_pXorDC;
     int m_nXorDepth = 0;
+    // The buffer kept by SaveXorBackground, and what marks changed since.
+    QImage m_background;
+    QRect m_rcSinceBackground;
     QPainter* m_pPaintPainter = nullptr; // set while the buffer is being repainted
     QRect m_rcPaintClip;
     struct SelectionSeen {

@@ -2,6 +2,8 @@
 // everything and redo of everything. Set FIGURA_JOURNAL_SEED (any number, or
 // "random") and FIGURA_JOURNAL_STEPS to run other or longer sessions.
 #include "analytic/XyCoordSystem.h"
+#include "analytic/XyCurve.h"
+#include "analytic/XyCurvePages.h"
 #include "attributes/AttrPages.h"
 #include "document/SlateDoc.h"
 #include "core/Geometry.h"
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 
 namespace {
@@ -438,6 +441,68 @@ public:
         }
     }
 
+    void CurveSheetStep()
+    {
+        CXyCoordSystem* s = PickSystem();
+        if (!s)
+            return;
+        if (s->GetCurves().empty() || Rand(0, 1) == 0) {
+            const auto num = [&](int lo, int hi) { return QString::number(Rand(lo, hi)); };
+            switch (Rand(0, 3)) {
+            case 0: // ax + by + c = 0 over a y range
+                host.QueueSheetAnswer({{{1014, num(1, 3)}, {1015, num(-3, -1)}, {1016, num(-2, 2)}, {1013, "1"},
+                                        {1019, num(-6, -1)}, {1020, num(1, 6)}},
+                                       IDOK, 2});
+                Command(ID_CURVE_LINEAR);
+                break;
+            case 1: // a parabola of the second form, its range typed backwards
+                host.QueueSheetAnswer({{{1049, "1"}, {1056, num(1, 4)}, {1052, num(1, 5)}, {1053, num(-5, -1)}}, IDOK, 0});
+                Command(ID_CURVE_CONIC);
+                break;
+            case 2: { // refused once, then tested, previewed and taken
+                host.QueueSheetAnswer({{{1066, "sqrt(x"}}, IDOK, Rand(0, 1)});
+                CScriptedAnswer good{{{1066, Rand(0, 1) ? "x/2+1" : "y*y/4"}, {1069, num(1, 5)}, {1071, num(-5, 0)}}};
+                good.presses = {{-1, 1068}, {-1, 1072}};
+                host.QueueSheetAnswer(good);
+                Command(ID_CURVE_FUNCTION);
+                break;
+            }
+            default: // a cosine in plain units
+                host.QueueSheetAnswer({{{1021, "0"}, {1022, num(1, 3)}, {1026, num(-7, -1)}, {1027, num(1, 7)}}, IDOK, 1});
+                Command(ID_CURVE_TRIGONOMETRIC);
+                break;
+            }
+            host.Clear();
+            return;
+        }
+        // A curve of the system picked by a click on it, then changed on its own sheet.
+        const auto& curves = s->GetCurves();
+        CXyCurve* c = curves[std::size_t(Rand(0, int(curves.size()) - 1))];
+        const CRect r = c->GetBoundRect();
+        std::optional<CPoint> on;
+        for (int y = r.top, tries = 0; y <= r.bottom && !on && tries < 3000; y += 3)
+            for (int x = r.left; x <= r.right && !on && tries < 3000; x += 3, ++tries)
+                if (c->HitTest(x, y) == HIT_PART && s->HitTest(x, y) == HIT_PART && s->GetHitCurve() == c)
+                    on = CPoint(x, y);
+        if (!on)
+            return;
+        Click(*on);
+        if (s->GetSelectedChildren() != std::vector<CSlateBase*>{c} || doc.GetSelection().size() != 1)
+            return;
+        const auto page = MakeEditPage(*c, nullptr);
+        if (!page || page->m_fields.empty())
+            return;
+        const auto& f = page->m_fields[std::size_t(Rand(0, int(page->m_fields.size()) - 1))];
+        const double v = page->m_dMax <= 1 ? f.value / 2 : f.value + Rand(1, 3);
+        CScriptedAnswer answer{{{f.control, QString::number(v)}}, Rand(0, 4) ? IDOK : IDCANCEL, 0};
+        // The attribute page behind the curve's form writes into the curve as it goes.
+        if (Rand(0, 1))
+            answer.more = {{1, 1078, Color()}, {1, 1076, Mm()}, {1, 1077, QString::number(Rand(-90, 90))}};
+        host.QueueSheetAnswer(answer);
+        ui.OnRightButtonDown(0, on->x, on->y);
+        host.Clear();
+    }
+
     std::vector<CPgObject*> OfType(int typeCode) const
     {
         std::vector<CPgObject*> out;
@@ -571,7 +636,7 @@ public:
             Click(CPoint(5000, 5000));
             return;
         }
-        switch (lastKind = Rand(0, 21)) {
+        switch (lastKind = Rand(0, 23)) {
         case 0: // a new point
             Command(ID_DRAW_POINT);
             Click(RandomPlace());
@@ -710,7 +775,29 @@ public:
         case 20: // a mark: a text mark on a point or a line, or an angle mark on three points
             Marked();
             break;
-        case 21: // attributes edited on a properties sheet
+        case 21: { // a figure or a coordinate system copied and pasted (once or twice), or cut
+            CSlateBase* picked = nullptr;
+            if (Rand(0, 2) == 0) {
+                picked = PickSystem();
+            } else if (CPgObject* o = Pick(0); o) {
+                Click(Spot(o));
+                picked = o->GetFigure();
+            }
+            if (!picked || !cmd.CanCopy())
+                break;
+            const QByteArray block = doc.CopyData();
+            if (Rand(0, 3) == 0) {
+                cmd.DeleteSelection();
+            } else {
+                for (int n = Rand(1, 2); n > 0; --n)
+                    EXPECT_TRUE(cmd.Paste(block));
+            }
+            break;
+        }
+        case 22: // a curve sheet with typed values and its buttons, or a curve edited on its sheet
+            CurveSheetStep();
+            break;
+        case 23: // attributes edited on a properties sheet
             PropertiesEdited();
             break;
         default: // a point on a line, placed by a click

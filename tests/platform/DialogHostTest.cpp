@@ -57,8 +57,8 @@ TEST(ScriptedDialogHost, SheetAnswersSetControlsOnOk)
     EXPECT_EQ(host.RunSheet(sheet), IDOK);
     EXPECT_EQ(second.GetControl(1001), "7");
     EXPECT_EQ(host.Errors().size(), 2u); // unknown control 1002, non-number "x"
-    // What was typed before Cancel reaches the page; a page-owned page's caller
-    // does not read a cancelled page.
+    // A Cancel answer types into the page first, as a user may before cancelling; the
+    // caller leaves a cancelled page alone.
     EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
     EXPECT_EQ(first.GetControl(1000), "9");
     // With no answer left a sheet is cancelled.
@@ -157,4 +157,49 @@ TEST(ScriptedDialogHost, PagesAreLeftConfirmedAndCancelledInTheOrderOfTheWindow)
     EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
     EXPECT_EQ(sheet.nActivePage, 1);
     EXPECT_EQ(log, (std::vector<QString>{"a cancel", "b cancel", "c cancel"}));
+}
+
+TEST(ScriptedDialogHost, ButtonsArePressedAfterTheControlsAndASheetLeftOpenKeepsItsPage)
+{
+    // A page whose button 1068 adds its two controls into the first.
+    class SumPage : public NumberPage {
+    public:
+        bool PressButton(int id) override
+        {
+            if (id != 1068)
+                return false;
+            values[1000] += values[1001];
+            return true;
+        }
+        QString Validate() const override
+        {
+            const auto it = values.find(1000);
+            return it != values.end() && it->second < 0 ? QStringLiteral("not below 0") : QString();
+        }
+        void OnActivate() override { ++activated; }
+        int activated = 0;
+    };
+    CScriptedDialogHost host;
+    SumPage first, second;
+    CSheetData sheet{QStringLiteral("Sum"), {&first, &second}, 0};
+    CScriptedAnswer answer{{{1001, "4"}, {1000, "3"}}, IDCANCEL, 1};
+    answer.presses = {{-1, 1068}, {-1, 1068}, {0, 1068}, {-1, 1001}};
+    host.QueueSheetAnswer(answer);
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_EQ(second.GetControl(1000), "11"); // 3, then + 4 twice
+    EXPECT_EQ(first.GetControl(1000), "0");
+    // A page hears OnActivate each time it comes to the front: page 0 as the sheet
+    // opens and for its button, page 1 for the answer and after page 0's button.
+    EXPECT_EQ(first.activated, 2);
+    EXPECT_EQ(second.activated, 2);
+    EXPECT_EQ(host.Errors(), std::vector<QString>{"control 1001 is no button"});
+
+    // Refused on page 1: the next answer, naming no page, is given on page 1 again.
+    host.Clear();
+    host.QueueSheetAnswer({{{1000, "-5"}}, IDOK, 1});
+    host.QueueSheetAnswer({{{1000, "2"}}, IDOK});
+    EXPECT_EQ(host.RunSheet(sheet), IDOK);
+    EXPECT_EQ(sheet.nActivePage, 1);
+    EXPECT_EQ(second.GetControl(1000), "2");
+    EXPECT_EQ(host.Messages(), std::vector<QString>{"not below 0"});
 }

@@ -1,7 +1,10 @@
 // The window host's property sheet, driven the way a user would: fields typed, OK
 // pressed, a refusal answered.
 #include "analytic/XyAttrPages.h"
+#include "analytic/XyCoordSystem.h"
 #include "analytic/XyCurvePages.h"
+#include "analytic/XyCurves.h"
+#include "document/SlateDoc.h"
 #include "attributes/AttrPages.h"
 #include "attributes/SidesPage.h"
 #include "plane/MarkDialog.h"
@@ -16,13 +19,19 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QRadioButton>
 #include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -302,4 +311,175 @@ TEST(QtSheet, EscapeCancelsAndAValueThatDoesNotFitKeepsThePageOpen)
     EXPECT_EQ(refusal, QStringLiteral("Please enter a number between 0.00 and 21474836.47."));
     EXPECT_EQ(angle, 1500);
     EXPECT_EQ(length, 300);
+}
+
+// The curve pages in the window: Test and Preview, the results box, the function list,
+// the PI box and the radios acting at once, Enter for OK and Escape for Cancel.
+TEST(QtSheet, CurvePagesActAsTheyAreUsed)
+{
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    auto* sys = new CXyCoordSystem(true);
+    sys->SetBoundRect(0, 0, 600, 400);
+    doc.AddObject(sys);
+    CQtDialogHost host;
+
+    auto function = MakeCurvePages(ID_CURVE_FUNCTION, sys);
+    CSheetData sheet{QStringLiteral("Common Function"), {function[0].get(), function[1].get()}, 0};
+    sheet.bActivePageOnly = true;
+    QString results, start, failed;
+    int listed = 0;
+    const CXyCurve* previewed = nullptr;
+    Driver driver({[&](QWidget* w) {
+        QWidget* page = w->findChild<QTabWidget*>()->widget(0);
+        auto* expr = page->findChild<QLineEdit*>(QStringLiteral("control1066"));
+        auto* box = page->findChild<QPlainTextEdit*>(QStringLiteral("control1070"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isReadOnly());
+        expr->setText(QStringLiteral("sqrt(x)"));
+        page->findChild<QPushButton*>(QStringLiteral("control1068"))->click();
+        failed = box->toPlainText();
+        expr->setText(QStringLiteral("x^2/4"));
+        page->findChild<QLineEdit*>(QStringLiteral("control1069"))->setText(QStringLiteral("5"));
+        page->findChild<QLineEdit*>(QStringLiteral("control1071"))->setText(QStringLiteral("-5"));
+        page->findChild<QPushButton*>(QStringLiteral("control1072"))->click();
+        results = box->toPlainText();
+        start = page->findChild<QLineEdit*>(QStringLiteral("control1069"))->text();
+        previewed = sys->GetPreviewCurve();
+        listed = page->findChild<QListWidget*>(QStringLiteral("control1074"))->count();
+        QTest::keyClick(expr, Qt::Key_Escape);
+    }});
+    EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(failed.endsWith(QStringLiteral("Wrong variable:  -6")));
+    EXPECT_EQ(results, QStringLiteral("Ok!  It is passed."));
+    EXPECT_EQ(start, QStringLiteral("-5")); // shown in order
+    EXPECT_EQ(listed, 20);
+    ASSERT_NE(previewed, nullptr);
+    EXPECT_EQ(previewed->GetTypeCode(), TC_FUNCTION_CURVE);
+    function.clear(); // the sheet's pages go with its command
+    EXPECT_EQ(sys->GetPreviewCurve(), nullptr);
+
+    // The general line: the y range only once "y range" is chosen; the curve shown
+    // follows what is typed; Enter in a field is OK.
+    auto linear = MakeCurvePages(ID_CURVE_LINEAR, sys);
+    CSheetData lines{QStringLiteral("Linear Function"), {linear[0].get(), linear[1].get(), linear[2].get()}, 2};
+    bool xBefore = false, yBefore = true, xAfter = true, yAfter = false;
+    QString shownA;
+    Driver lineDriver({[&](QWidget* w) {
+        QWidget* page = w->findChild<QTabWidget*>()->widget(2);
+        auto* xs = page->findChild<QLineEdit*>(QStringLiteral("control1017"));
+        auto* ys = page->findChild<QLineEdit*>(QStringLiteral("control1019"));
+        xBefore = xs->isEnabled();
+        yBefore = ys->isEnabled();
+        page->findChild<QRadioButton*>(QStringLiteral("control1013"))->click();
+        xAfter = xs->isEnabled();
+        yAfter = ys->isEnabled();
+        auto* a = page->findChild<QLineEdit*>(QStringLiteral("control1014"));
+        a->selectAll();
+        QTest::keyClicks(a, QStringLiteral("3"));
+        if (const CXyCurve* shown = sys->GetPreviewCurve())
+            shown->ForEachParam([&](const char* name, double v) {
+                if (std::string(name) == "p1")
+                    shownA = QString::number(v);
+            });
+        QTest::keyClick(a, Qt::Key_Return);
+    }});
+    EXPECT_EQ(host.RunSheet(lines), IDOK);
+    EXPECT_TRUE(lineDriver.Done());
+    EXPECT_TRUE(xBefore);
+    EXPECT_FALSE(yBefore);
+    EXPECT_FALSE(xAfter);
+    EXPECT_TRUE(yAfter);
+    EXPECT_EQ(shownA, QStringLiteral("3"));
+    EXPECT_EQ(lines.nActivePage, 2);
+    EXPECT_EQ(linear[2]->m_nRadio, 1);
+    EXPECT_EQ(linear[2]->Get(1014), 3);
+
+    // The PI box converts the sine page's range at once; a length typed negative on
+    // the coordinate page turns positive.
+    auto trig = MakeCurvePages(ID_CURVE_TRIGONOMETRIC);
+    CXyCoordPage coord(*sys);
+    CSheetData mixed{QStringLiteral("Mixed"), {trig[0].get(), &coord}, 0};
+    QString xe, scale;
+    Driver mixedDriver({[&](QWidget* w) {
+        auto* tabs = w->findChild<QTabWidget*>();
+        tabs->widget(0)->findChild<QCheckBox*>(QStringLiteral("control1021"))->click();
+        xe = tabs->widget(0)->findChild<QLineEdit*>(QStringLiteral("control1020"))->text();
+        tabs->setCurrentIndex(1);
+        auto* x = tabs->widget(1)->findChild<QLineEdit*>(QStringLiteral("control1001"));
+        x->clear();
+        QTest::keyClicks(x, QStringLiteral("-5"));
+        scale = x->text();
+        static_cast<QDialog*>(w)->reject();
+    }});
+    EXPECT_EQ(host.RunSheet(mixed), IDCANCEL);
+    EXPECT_TRUE(xe.startsWith(QStringLiteral("6.283185")));
+    EXPECT_EQ(scale, QStringLiteral("5.00mm"));
+}
+
+// Every curve sheet and the coordinate page as shown: each text fits its control and
+// Tab goes through the controls in the page's order. With FIGURA_SHEET_SHOTS naming a
+// folder, each page is saved there as a picture to look at.
+TEST(QtSheet, CurveSheetsFitTheirTextsAndTabThroughTheirControlsInOrder)
+{
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    auto* sys = new CXyCoordSystem(true);
+    sys->SetBoundRect(0, 0, 600, 400);
+    doc.AddObject(sys);
+    CQtDialogHost host;
+    const QString shots = qEnvironmentVariable("FIGURA_SHEET_SHOTS");
+    const int commands[] = {ID_CURVE_LINEAR, ID_CURVE_TRIGONOMETRIC, ID_CURVE_CONIC, ID_CURVE_EXP_LOG,
+                            ID_CURVE_FUNCTION,  ID_CURVE_POLAR,  ID_CURVE_PARAMETRIC, 0};
+    for (const int command : commands) {
+        SCOPED_TRACE(command);
+        auto pages = MakeCurvePages(command, sys);
+        CXyCoordPage coord(*sys);
+        CSheetData sheet{QStringLiteral("Sheet %1").arg(command), {}, 0};
+        for (auto& p : pages)
+            sheet.pages.push_back(p.get());
+        if (command == 0)
+            sheet.pages.push_back(&coord);
+        Driver driver({[&](QWidget* w) {
+            auto* tabs = w->findChild<QTabWidget*>();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                QWidget* page = tabs->widget(i);
+                SCOPED_TRACE(tabs->tabText(i).toStdString());
+                // Every tab shows whole, with no scrolling.
+                EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width());
+                EXPECT_GE(tabs->tabBar()->tabRect(i).width(), tabs->tabBar()->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+                for (QWidget* c : page->findChildren<QWidget*>()) {
+                    if (!c->isVisible() || (!qobject_cast<QLabel*>(c) && !qobject_cast<QAbstractButton*>(c)))
+                        continue;
+                    EXPECT_GE(c->width(), c->sizeHint().width()) << c->objectName().toStdString();
+                    EXPECT_GE(c->height(), c->minimumSizeHint().height()) << c->objectName().toStdString();
+                }
+                // The controls that take Tab, in the page's order, and the order Tab takes.
+                std::vector<QWidget*> order;
+                for (QWidget* c : page->findChildren<QWidget*>())
+                    if (c->objectName().startsWith(QStringLiteral("control")) && (c->focusPolicy() & Qt::TabFocus) &&
+                        c->isEnabled())
+                        order.push_back(c);
+                std::sort(order.begin(), order.end(), [&](QWidget* a, QWidget* b) {
+                    // Children are made in the page's order.
+                    const auto all = page->findChildren<QWidget*>();
+                    return all.indexOf(a) < all.indexOf(b);
+                });
+                for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+                    QWidget* next = order[k]->nextInFocusChain();
+                    while (next && std::find(order.begin(), order.end(), next) == order.end() && next != order[k])
+                        next = next->nextInFocusChain();
+                    EXPECT_EQ(next, order[k + 1]) << order[k]->objectName().toStdString();
+                }
+                if (!shots.isEmpty())
+                    w->grab().save(QStringLiteral("%1/sheet-%2-%3.png").arg(shots).arg(command).arg(i));
+            }
+            static_cast<QDialog*>(w)->reject();
+        }});
+        EXPECT_EQ(host.RunSheet(sheet), IDCANCEL);
+        EXPECT_TRUE(driver.Done());
+    }
 }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -439,4 +440,61 @@ TEST_F(ViewTest, MarksDrawnBeforeTheFirstPaintLeaveTheWindowPaintable)
     Flush(view);
     EXPECT_GT(Ink(view->BackBuffer(), QPoint(200, 150)), 0);
     EXPECT_EQ(view->BackBuffer(), FreshPainting(view));
+}
+
+// A drag step puts back the buffer kept at the press instead of erasing outline by
+// outline: the screen must be the same at every step as when each outline is
+// erased by XOR, overlapping outlines and a scroll in the middle included.
+TEST_F(ViewTest, DragStepsShowTheSameWithTheKeptBufferAsErasingByXor)
+{
+    CSlateView* view = AddView(QRect(0, 0, 500, 400));
+    Show();
+    auto* figure = new CPgFigure(true);
+    doc.AddObject(figure);
+    const CPoint hubAt(250, 200);
+    auto* hub = new CPgFreePoint(true, hubAt.x, hubAt.y);
+    figure->AddChild(hub);
+    for (int k = 0; k < 12; ++k) {
+        const double a = k * 0.52;
+        const int r = 30 + 11 * k;
+        auto* rim = new CPgFreePoint(true, hubAt.x + int(r * std::cos(a)), hubAt.y + int(r * std::sin(a)));
+        figure->AddChild(rim);
+        auto* spoke = new CPgSegment(true, hub, rim);
+        figure->AddChild(spoke);
+        figure->AddChild(new CPgMidpoint(true, spoke));
+    }
+    figure->RecomputeBounds();
+    QWidget* vp = view->viewport();
+    const std::vector<QPoint> path = {{251, 200}, {262, 207}, {240, 190}, {250, 201}, {300, 260}, {310, 255},
+                                      {309, 255}, {200, 150}, {520, 180}, {480, 170}, {470, 160}};
+    const auto pass = [&](bool keepBuffer) {
+        std::vector<QImage> frames;
+        Scroll(view, 0, 0);
+        view->Refresh();
+        Flush(view);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, Client(view, hubAt)); // selects the hub
+        QTest::mousePress(vp, Qt::LeftButton, {}, Client(view, hubAt));
+        if (!keepBuffer)
+            view->DropXorBackground();
+        frames.push_back(view->BackBuffer().copy());
+        for (QPoint p : path) {
+            QTest::mouseMove(vp, p);
+            frames.push_back(view->BackBuffer().copy());
+        }
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, path.back());
+        Flush(view);
+        frames.push_back(view->BackBuffer().copy());
+        EXPECT_EQ(frames.back(), FreshPainting(view));
+        return frames;
+    };
+    const std::vector<QImage> kept = pass(true);
+    const CPoint dropped = hub->GetPos();
+    EXPECT_NE(dropped, hubAt);
+    ASSERT_TRUE(cmd.OnCommand(ID_EDIT_UNDO));
+    ASSERT_EQ(hub->GetPos(), hubAt);
+    const std::vector<QImage> erased = pass(false);
+    EXPECT_EQ(hub->GetPos(), dropped);
+    ASSERT_EQ(kept.size(), erased.size());
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(kept[i], erased[i]) << "step " << i;
 }

@@ -1,0 +1,98 @@
+// Cut, Copy and Paste of the main window: the selected containers travel through the
+// system clipboard in the private format, with pictures of them for other programs.
+// What goes on the clipboard and what comes off it is the drawing's business
+// (CSlateDoc::CopyData, CSlateCmd::Paste); here the bytes are moved and failures told.
+#include "shell/MainFrame.h"
+
+#include "document/SlateDoc.h"
+#include "interaction/Interaction.h"
+#include "interaction/SlateCmd.h"
+#include "platform/Clipboard.h"
+#include "shell/ClipPictures.h"
+#include "shell/ShellIds.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace {
+
+// How long a failure stays in the status bar, milliseconds.
+constexpr int kNoticeTime = 10000;
+
+// The copied containers in drawing order, as they overlap in the window.
+std::vector<CSlateBase*> InDrawingOrder(const CSlateDoc& doc, const std::vector<CSlateBase*>& copied)
+{
+    std::vector<CSlateBase*> ordered;
+    for (CSlateBase* obj : doc.GetObjects())
+        if (std::find(copied.begin(), copied.end(), obj) != copied.end())
+            ordered.push_back(obj);
+    return ordered;
+}
+
+} // namespace
+
+bool CMainFrame::IsClipboardCommand(int id)
+{
+    return id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_PASTE;
+}
+
+void CMainFrame::AddClipboardShortcuts()
+{
+    // The older keys work beside the ones the menu shows.
+    const auto keys = [this](int id, QKeyCombination second) {
+        if (QAction* a = Action(id))
+            a->setShortcuts({a->shortcut(), QKeySequence(second)});
+    };
+    keys(ID_EDIT_COPY, QKeyCombination(Qt::CTRL, Qt::Key_Insert));
+    keys(ID_EDIT_CUT, QKeyCombination(Qt::SHIFT, Qt::Key_Delete));
+    keys(ID_EDIT_PASTE, QKeyCombination(Qt::SHIFT, Qt::Key_Insert));
+}
+
+bool CMainFrame::ClipboardEnabled(CSlateDoc* doc, int id) const
+{
+    if (!doc)
+        return false;
+    if (id == ID_EDIT_PASTE)
+        return !CInteraction::IsGestureInProgress(*doc) && ClipboardHasDrawing();
+    return CSlateCmd(doc).CanCopy();
+}
+
+void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
+{
+    if (!child)
+        return;
+    CSlateDoc* doc = child->GetDocument();
+    CActiveDocScope active(doc);
+    CSlateCmd cmd(doc);
+    if (id == ID_EDIT_PASTE) {
+        // Whatever offers the format, the block is read whole before anything is
+        // made of it; a block that does not read pastes nothing.
+        if (cmd.Paste(ClipboardDrawing()))
+            statusBar()->clearMessage(); // an earlier failure is over
+        else
+            statusBar()->showMessage(tr("The clipboard holds no drawing that can be pasted; nothing was pasted."),
+                                     kNoticeTime);
+        return;
+    }
+    if (!cmd.CanCopy())
+        return;
+    auto* data = new QMimeData;
+    data->setData(SlateObjectFormat(), doc->CopyData());
+    QString error;
+    const bool pictures = AddPictures(*data, InDrawingOrder(*doc, doc->SelectedContainers()), &error);
+    if (!OfferToClipboard(data)) {
+        // Cut deletes only what is safely on the clipboard.
+        statusBar()->showMessage(tr("The clipboard could not be written; nothing was copied."), kNoticeTime);
+        return;
+    }
+    if (pictures)
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(tr("Copied without a picture for other programs: %1.").arg(error), kNoticeTime);
+    if (id == ID_EDIT_CUT)
+        cmd.DeleteSelection();
+}
