@@ -10,13 +10,33 @@ namespace {
 
 QClipboard* SystemClipboard() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
 
+// Whether the clipboard offers a drawing, asked again only after it changed: the
+// menus ask at every idle update, and on a desktop each question is a round trip
+// to the program that owns the clipboard.
+struct DrawingOffered {
+    QClipboard* watched = nullptr;
+    bool known = false;
+    bool offered = false;
+};
+DrawingOffered g_offered;
+
 } // namespace
 
 bool ClipboardHasDrawing()
 {
-    const QClipboard* clipboard = SystemClipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && data->hasFormat(SlateObjectFormat());
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard)
+        return false;
+    if (g_offered.watched != clipboard) {
+        g_offered = DrawingOffered{clipboard};
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { g_offered.known = false; });
+    }
+    if (!g_offered.known) {
+        const QMimeData* data = clipboard->mimeData();
+        g_offered.offered = data && data->hasFormat(SlateObjectFormat());
+        g_offered.known = true;
+    }
+    return g_offered.offered;
 }
 
 QByteArray ClipboardDrawing()

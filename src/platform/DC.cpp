@@ -970,6 +970,19 @@ bool CDC::DirectShape(bool bEllipse, const QRect& shape)
     if (!d.device.adjusted(8, 8, -8, -8).contains(rc) || !d.visible.contains(rc))
         return rc.intersects(d.visible) ? false : d.device.adjusted(8, 8, -8, -8).contains(rc);
     const QRgb penRgb = ToRgb(m_pen.crColor);
+    if (xorMode) {
+        // Outlines of points while dragging: every pixel is the pen's, inverted, so the
+        // runs go straight to the rows without a choice per run.
+        const QRgb flip = m_nRop == R2_NOT ? 0x00FFFFFFu : penRgb & 0x00FFFFFFu;
+        uchar* const first = d.bits + qsizetype(rc.top() + d.dy) * d.stride;
+        const int left = rc.left() + d.dx;
+        for (const ShapeMask::Run& run : m.runs) {
+            QRgb* row = reinterpret_cast<QRgb*>(first + qsizetype(run.y) * d.stride) + left;
+            for (int x = run.x0; x < run.x1; ++x)
+                row[x] ^= flip;
+        }
+        return true;
+    }
     const QRgb brushRgb = ToRgb(m_brush.crColor);
     for (const ShapeMask::Run& run : m.runs)
         w.PutRun(rc.left() + run.x0, rc.left() + run.x1, rc.top() + run.y, run.label == kPenPixel ? penRgb : brushRgb);

@@ -7,8 +7,10 @@
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
+#include "platform/Resolution.h"
 #include "platform/Clipboard.h"
 #include "shell/ClipPictures.h"
+#include "shell/Export.h"
 #include "shell/ShellIds.h"
 
 #include <QAction>
@@ -37,7 +39,7 @@ std::vector<CSlateBase*> InDrawingOrder(const CSlateDoc& doc, const std::vector<
 
 bool CMainFrame::IsClipboardCommand(int id)
 {
-    return id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_PASTE;
+    return id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_PASTE || id == ID_SPECIAL_COPY;
 }
 
 void CMainFrame::AddClipboardShortcuts()
@@ -80,6 +82,10 @@ void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
     }
     if (!cmd.CanCopy())
         return;
+    if (id == ID_SPECIAL_COPY) {
+        SpecialCopy(*doc);
+        return;
+    }
     auto* data = new QMimeData;
     data->setData(SlateObjectFormat(), doc->CopyData());
     QString error;
@@ -95,4 +101,31 @@ void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
         statusBar()->showMessage(tr("Copied without a picture for other programs: %1.").arg(error), kNoticeTime);
     if (id == ID_EDIT_CUT)
         cmd.DeleteSelection();
+}
+
+// A picture of the selected containers for word processors: a metafile at the
+// printer's resolution, in the order they were selected, with SVG and PNG beside it
+// for programs that take no metafile. The private format is not offered: this copy
+// is for other programs only.
+void CMainFrame::SpecialCopy(CSlateDoc& doc)
+{
+    const std::vector<CSlateBase*> objects = doc.SelectedContainers();
+    const QByteArray emf = MetafileBytes(objects, GetPrinterResolution(), false, QString());
+    if (emf.isEmpty()) {
+        statusBar()->showMessage(tr("The picture could not be made; the clipboard was left as it was."), kNoticeTime);
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const char* type : {"image/emf", "image/x-emf"})
+        data->setData(QString::fromLatin1(type), emf);
+    QString error;
+    const bool others = AddPictures(*data, objects, &error);
+    if (!OfferToClipboard(data)) {
+        statusBar()->showMessage(tr("The clipboard could not be written; nothing was copied."), kNoticeTime);
+        return;
+    }
+    if (others)
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(tr("Copied as a metafile only: %1.").arg(error), kNoticeTime);
 }

@@ -128,6 +128,8 @@ private:
     static bool IsClipboardCommand(int id);
     bool ClipboardEnabled(CSlateDoc* doc, int id) const;
     void RunClipboardCommand(CChildFrame* child, int id);
+    // Special Copy: a picture of the selected containers for other programs.
+    void SpecialCopy(CSlateDoc& doc);
     void AddClipboardShortcuts();
     bool SaveDocument(CSlateDoc* doc, bool bAskName);
     // Asks to save a modified drawing when its last window closes; false cancels.

@@ -1,4 +1,5 @@
 // Cut, Copy and Paste through the main window's commands and the system clipboard.
+#include "EmfReader.h"
 #include "ProgramRun.h"
 #include "TestDrawing.h"
 
@@ -38,6 +39,7 @@ constexpr int kCut = 57635;
 constexpr int kCopy = 57634;
 constexpr int kPaste = 57637;
 constexpr int kUndo = 57643;
+constexpr int kSpecialCopy = 32920;
 
 // The road: points A (100, 300) and B (500, 300) joined by a segment, a point C
 // (250, 100) and the perpendicular from C to the segment with its right-angle mark,
@@ -319,6 +321,45 @@ TEST_F(ClipboardTest, CopyLeavesOnlyTheDrawingAndItsPicturesWithoutSelectionMark
     while (!svg.atEnd())
         svg.readNext();
     EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
+}
+
+// Special Copy is for other programs: a metafile at the printer's resolution with
+// SVG and PNG beside it, no drawing block and no selection marks.
+TEST_F(ClipboardTest, SpecialCopyPutsOnlyPicturesOfTheSelectionOnTheClipboard)
+{
+    Road();
+    Click(700, 200);
+    EXPECT_FALSE(Enabled(kSpecialCopy));
+    QGuiApplication::clipboard()->setText(QStringLiteral("from before"));
+    SelectFigure();
+    ASSERT_TRUE(Enabled(kSpecialCopy));
+    const int stepsBefore = Doc()->m_journal.UndoIndex();
+    ASSERT_TRUE(Run(kSpecialCopy));
+    EXPECT_EQ(Doc()->m_journal.UndoIndex(), stepsBefore);
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    QStringList formats = data->formats();
+    formats.sort();
+    EXPECT_EQ(formats, (QStringList{"image/emf", "image/png", "image/svg+xml", "image/x-emf"}));
+    EXPECT_FALSE(ClipboardHasDrawing());
+
+    const QByteArray emf = data->data("image/emf");
+    EXPECT_EQ(emf, data->data("image/x-emf"));
+    const std::vector<EmfRecord> records = ReadEmf(emf);
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(records.front().type, 1u);  // header
+    EXPECT_EQ(records.front().Int(40), 0x464D4520); // its signature
+    EXPECT_EQ(records.back().type, 14u);  // end
+    EXPECT_FALSE(Outlines(records).empty());
+    // Framed by the figure, at the printer's scale: wider than the figure on screen.
+    const QRect bounds = records.front().Rect(8);
+    const CRect area = PictureArea({Figure(0)});
+    EXPECT_GT(bounds.width(), area.Width() * GetPrinterResolution() / 144 / 2);
+
+    QString error;
+    EXPECT_EQ(QImage::fromData(data->data("image/png"), "PNG"),
+              QImage::fromData(PicturePng({Figure(0)}, &error), "PNG")) << error.toStdString();
 }
 
 TEST_F(ClipboardTest, PastingIntoAnotherDrawingTakesIdentifiersFromItsCounter)
