@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include "ModalDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,36 +94,6 @@ QString Fixture(QTemporaryDir& dir, const char* name)
 {
     return WriteFixture(dir, (QByteArray(name) + ".fir.hex").constData());
 }
-
-// Answers whatever modal window comes up next, in turn, until none is left.
-class Driver {
-public:
-    explicit Driver(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(10);
-    }
-    bool Done() const { return m_next == m_steps.size(); }
-
-private:
-    void Poll()
-    {
-        // A window nobody answers is closed after a while, so a failure cannot hang.
-        if (++m_polls > 1000)
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                d->reject();
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == m_last || m_next >= m_steps.size())
-            return;
-        m_last = w;
-        QTimer::singleShot(0, [this, w, step = m_next++] { m_steps[step](w); });
-    }
-    std::vector<std::function<void(QWidget*)>> m_steps;
-    std::size_t m_next = 0;
-    QWidget* m_last = nullptr;
-    int m_polls = 0;
-    QTimer m_timer;
-};
 
 // The scripted host, except that dialogs without fields (print, preview) are the
 // real ones, driven by `during` while they are up.

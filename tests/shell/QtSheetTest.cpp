@@ -11,6 +11,8 @@
 #include "resources/CommandIds.h"
 #include "shell/QtDialogHost.h"
 
+#include "ModalDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -36,37 +38,6 @@
 #include <vector>
 
 namespace {
-
-// Answers whatever modal window comes up next, in turn, until none is left.
-class Driver {
-public:
-    explicit Driver(std::vector<std::function<void(QWidget*)>> steps) : m_steps(std::move(steps))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start(10);
-    }
-    bool Done() const { return m_next == m_steps.size(); }
-
-private:
-    void Poll()
-    {
-        // A window nobody answers is closed after a while, so a failure cannot hang.
-        if (++m_polls > 500)
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                d->reject();
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == m_last || m_next >= m_steps.size())
-            return;
-        m_last = w;
-        // Later, so that a window the step opens runs its own loop outside this timer.
-        QTimer::singleShot(0, [this, w, step = m_next++] { m_steps[step](w); });
-    }
-    std::vector<std::function<void(QWidget*)>> m_steps;
-    std::size_t m_next = 0;
-    QWidget* m_last = nullptr;
-    int m_polls = 0;
-    QTimer m_timer;
-};
 
 void PressOk(QWidget* dialog)
 {
