@@ -4,34 +4,18 @@
 #include "platform/ActiveView.h"
 #include "platform/DC.h"
 #include "platform/Resolution.h"
+#include "shell/Export.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace {
-
-// Draws the objects with `area`'s top-left corner at the device origin. Selection
-// marks and handles go to the active window's XOR layer; with none active they are
-// not drawn. The process-wide drawing resolution is left alone.
-void DrawObjects(const std::vector<CSlateBase*>& objects, QPainter* painter, int resolution, const CRect& area)
-{
-    CActiveView* active = GetActiveView();
-    SetActiveView(nullptr);
-    {
-        CDC dc(painter, resolution);
-        dc.SetViewportOrg(-MulDivRound(area.left, resolution, 144), -MulDivRound(area.top, resolution, 144));
-        for (CSlateBase* obj : objects)
-            obj->Draw(&dc);
-    }
-    SetActiveView(active);
-}
 
 // Coordinates reach ±2^30, so sides are measured in 64 bits.
 std::int64_t Side(int from, int to) { return std::int64_t(to) - from; }
@@ -64,20 +48,8 @@ QByteArray PictureSvg(const std::vector<CSlateBase*>& objects)
         return {};
     const CRect area = PictureArea(objects);
     const QSize size = AreaSize(area, 144);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setResolution(144);
-    svg.setTitle(QStringLiteral("Figura drawing"));
-    {
-        QPainter p(&svg);
-        DrawObjects(objects, &p, 144, area);
-    }
-    return bytes;
+    return SvgBytes(size, 144, QStringLiteral("Figura drawing"),
+                    [&](QPainter* p) { RenderObjects(objects, p, 144, CPoint(area.left, area.top)); });
 }
 
 QByteArray PicturePng(const std::vector<CSlateBase*>& objects, QString* error)
@@ -103,7 +75,7 @@ QByteArray PicturePng(const std::vector<CSlateBase*>& objects, QString* error)
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        DrawObjects(objects, &p, resolution, area);
+        RenderObjects(objects, &p, resolution, CPoint(area.left, area.top));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);

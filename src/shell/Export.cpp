@@ -52,10 +52,12 @@ int ExportResolution(bool bFine) { return bFine ? GetPrinterResolution() : 144; 
 int GetMetafileQuality() { return g_nMetafileQuality; }
 void SetMetafileQuality(int quality) { g_nMetafileQuality = quality == 1 ? 1 : 0; }
 
-void RenderObjects(const std::vector<CSlateBase*>& objects, QPainter* painter, int resolution)
+void RenderObjects(const std::vector<CSlateBase*>& objects, QPainter* painter, int resolution, CPoint origin)
 {
     CNoMarksScope noMarks;
     CDC dc(painter, resolution);
+    if (origin != CPoint())
+        dc.SetViewportOrg(-MulDivRound(origin.x, resolution, 144), -MulDivRound(origin.y, resolution, 144));
     for (CSlateBase* obj : objects)
         obj->Draw(&dc);
 }
@@ -76,6 +78,24 @@ QByteArray MetafileBytes(const std::vector<CSlateBase*>& objects, int resolution
         RenderObjects(objects, &p, resolution);
     }
     return emf.Bytes();
+}
+
+QByteArray SvgBytes(QSize size, int resolution, const QString& title, const std::function<void(QPainter*)>& draw)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(resolution);
+    svg.setTitle(title);
+    {
+        QPainter p(&svg);
+        draw(&p);
+    }
+    return bytes;
 }
 
 bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QString* error)
@@ -106,16 +126,7 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
             return false;
         }
     } else if (suffix == QLatin1String("svg")) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(page);
-        svg.setViewBox(QRect(QPoint(0, 0), page));
-        svg.setResolution(resolution);
-        svg.setTitle(DrawingName(doc));
-        QPainter p(&svg);
-        RenderDrawing(doc, &p, resolution);
+        bytes = SvgBytes(page, resolution, DrawingName(doc), [&](QPainter* p) { RenderDrawing(doc, p, resolution); });
     } else if (suffix == QLatin1String("pdf")) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

@@ -4,9 +4,13 @@
 // `figura --export`, scripts and Save as EMF write it as EMF, SVG, PDF or PNG.
 
 #include "platform/DialogHost.h"
+#include "platform/Types.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 #include <vector>
 
@@ -19,12 +23,16 @@ int ExportResolution(bool bFine);
 // Draws the objects on the painter in device pixels at `resolution`, in the order
 // given. Only this drawing uses that resolution: the screen's stays as it is, and
 // no selection mark is drawn.
-void RenderObjects(const std::vector<CSlateBase*>& objects, QPainter* painter, int resolution);
+// `origin` is the document point put at the device's top-left corner.
+void RenderObjects(const std::vector<CSlateBase*>& objects, QPainter* painter, int resolution,
+                   CPoint origin = CPoint());
 void RenderDrawing(const CSlateDoc& doc, QPainter* painter, int resolution);
 // An enhanced metafile of the objects at `resolution`: framed by the whole page, or
 // by what the objects draw (a picture of a few objects, for other programs).
 QByteArray MetafileBytes(const std::vector<CSlateBase*>& objects, int resolution, bool bWholePage,
                          const QString& title);
+// An SVG picture of `size` device pixels at `resolution`, drawn by `draw`.
+QByteArray SvgBytes(QSize size, int resolution, const QString& title, const std::function<void(QPainter*)>& draw);
 // Writes the whole page to `path`; the format follows the extension (.emf, .svg,
 // .pdf, .png). On failure nothing is left at `path` and `error` says why.
 bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QString* error);
