@@ -14,18 +14,9 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDegreesPerRadian100 = 5729.5779513082325; // 18000 / pi
 constexpr double kVerticalSlope = 1e300;
 constexpr double kParallel = 0.001;
-constexpr double kIntMin = -2147483648.0;
-constexpr double kIntMax = 2147483647.0;
 
 // Cross products of far-apart coordinates need 65 bits.
 __extension__ typedef __int128 Int128;
-
-std::optional<int> FitInt(double integral)
-{
-    if (!(integral >= kIntMin && integral <= kIntMax)) // also rejects NaN
-        return std::nullopt;
-    return static_cast<int>(integral);
-}
 
 std::optional<int> FitInt(std::int64_t v)
 {
@@ -169,23 +160,6 @@ std::optional<CRect> CircleBox(DPoint centre, double radius)
 }
 
 } // namespace
-
-// ---- Conversions -----------------------------------------------------------------
-
-std::optional<int> RoundR(double v)
-{
-    return FitInt(RoundHalfAway(v));
-}
-
-std::optional<int> TruncT(double v)
-{
-    return FitInt(std::trunc(v));
-}
-
-std::optional<int> RoundH(double v)
-{
-    return FitInt(std::trunc(v + 0.5));
-}
 
 // ---- Small helpers -----------------------------------------------------------
 
@@ -381,7 +355,20 @@ int DirectionAngle(int x1, int y1, int x2, int y2)
 
 std::optional<CPoint> PolarPoint(CPoint c, double r, int angle)
 {
-    return PointAtRadians(c, r, AngleToRadians(angle));
+    // The offset depends on the radius and angle alone, and a drag asks for the same
+    // pair for every dependent (their rotation handles): the sine and cosine were
+    // most of the cost.
+    struct Last {
+        double r;
+        int angle;
+        std::optional<int> dx, dy;
+    };
+    thread_local Last last{std::numeric_limits<double>::quiet_NaN(), 0, std::nullopt, std::nullopt};
+    if (!(last.r == r && last.angle == angle)) { // a NaN radius never matches
+        const double theta = AngleToRadians(angle);
+        last = {r, angle, RoundR(r * std::cos(theta)), RoundR(r * std::sin(theta))};
+    }
+    return Offset(c, last.dx, last.dy);
 }
 
 std::optional<CPoint> RotatePoint(CPoint c, CPoint p, int angle)

@@ -15,6 +15,7 @@
 #include "platform/Types.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -22,12 +23,32 @@
 // ---- Conversions: the only way a double becomes an int here ----------------
 // NaN, infinity and results outside int32 give nullopt.
 
+// Inline: every recomputation passes through them, and a call returning the
+// optional through memory stalls on the reload of a half-written register.
+namespace geometry_detail {
+inline std::optional<int> FitIntegral(double integral)
+{
+    if (!(integral >= -2147483648.0 && integral <= 2147483647.0)) // also rejects NaN
+        return std::nullopt;
+    return static_cast<int>(integral);
+}
+} // namespace geometry_detail
+
 // R: round half away from zero (truncate v + 0.5, or v - 0.5 when negative).
-std::optional<int> RoundR(double v);
+inline std::optional<int> RoundR(double v)
+{
+    return geometry_detail::FitIntegral(v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5));
+}
 // T: truncate toward zero.
-std::optional<int> TruncT(double v);
+inline std::optional<int> TruncT(double v)
+{
+    return geometry_detail::FitIntegral(std::trunc(v));
+}
 // H: add 0.5, then truncate toward zero (half up for positive values only).
-std::optional<int> RoundH(double v);
+inline std::optional<int> RoundH(double v)
+{
+    return geometry_detail::FitIntegral(std::trunc(v + 0.5));
+}
 
 // ---- Small helpers -----------------------------------------------------------
 
