@@ -54,7 +54,10 @@ DPoint ToD(CPoint p)
 
 // base + offset, each offset already converted; nullopt when either is missing or
 // the sum leaves int32.
-std::optional<CPoint> Offset(CPoint base, std::optional<std::int64_t> dx, std::optional<std::int64_t> dy)
+// Always inlined: called out of line, its optional arguments went through the
+// stack and stalled on reloading.
+[[gnu::always_inline]] inline std::optional<CPoint> Offset(CPoint base, std::optional<std::int64_t> dx,
+                                                          std::optional<std::int64_t> dy)
 {
     if (!dx || !dy)
         return std::nullopt;

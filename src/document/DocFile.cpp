@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
@@ -22,6 +23,51 @@ namespace {
 
 // Smallest top-level entry: type code, base record, child count.
 constexpr std::size_t kMinTopLevelRecord = 4 + CSlateBase::BASE_RECORD_SIZE + 4;
+
+// The identifiers the records hold: a repeat refuses the file, and a borrower may
+// keep only one no record holds. Drawings made here number their objects densely,
+// so a bit per identifier of their range is the usual form (sorting a hundred
+// thousand of them cost a sixth of the whole load); a sparse range is sorted.
+class HeldIds {
+public:
+    // Takes non-negative identifiers; false when one repeats.
+    bool Assign(std::vector<int>&& ids, int lo, int hi)
+    {
+        m_lo = lo;
+        const std::int64_t range = std::int64_t(hi) - lo + 1;
+        if (ids.empty() || range > 64 * std::int64_t(ids.size()) + 4096) {
+            m_bits.clear();
+            m_sorted = std::move(ids);
+            std::sort(m_sorted.begin(), m_sorted.end());
+            return std::adjacent_find(m_sorted.begin(), m_sorted.end()) == m_sorted.end();
+        }
+        m_sorted.clear();
+        m_bits.assign(std::size_t((range + 63) / 64), 0);
+        for (const int id : ids) {
+            const auto at = std::size_t(id - lo);
+            const std::uint64_t bit = std::uint64_t(1) << (at % 64);
+            if (m_bits[at / 64] & bit)
+                return false;
+            m_bits[at / 64] |= bit;
+        }
+        return true;
+    }
+
+    bool Contains(int id) const
+    {
+        if (m_bits.empty())
+            return std::binary_search(m_sorted.begin(), m_sorted.end(), id);
+        if (id < m_lo || std::int64_t(id) - m_lo >= std::int64_t(m_bits.size()) * 64)
+            return false;
+        const auto at = std::size_t(id - m_lo);
+        return (m_bits[at / 64] >> (at % 64)) & 1;
+    }
+
+private:
+    int m_lo = 0;
+    std::vector<std::uint64_t> m_bits; // empty: the sorted list holds them
+    std::vector<int> m_sorted;
+};
 
 // Every object of a figure that holds an identifier: itself, its children, their parts.
 template <class Fn>
@@ -117,10 +163,9 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
     }
     // Identifiers are unique in the drawing, and the counter continues past them all.
     // Negative ones are refused: -1 marks "no object" in every record.
-    // Sorted, the identifiers show a repeat as two equal neighbours: far cheaper
-    // than a hash set for the hundred thousand objects of a large drawing.
-    std::vector<int> held;
-    held.reserve(std::size_t(count) + m_load->borrowers.size());
+    std::vector<int> ids;
+    ids.reserve(std::size_t(count) + m_load->borrowers.size());
+    int minId = MAX_ID;
     int maxId = -1;
     bool bad = false;
     for (const CSlateBase* obj : m_objects) {
@@ -129,18 +174,18 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
                 return;
             const int id = holder->GetId();
             bad = bad || id < 0;
-            held.push_back(id);
+            ids.push_back(id);
+            minId = std::min(minId, id);
             maxId = std::max(maxId, id);
         });
     }
-    std::sort(held.begin(), held.end());
-    bad = bad || std::adjacent_find(held.begin(), held.end()) != held.end();
     if (bad || maxId >= MAX_ID || nextId > MAX_ID)
         return false;
+    HeldIds held;
+    if (!held.Assign(std::move(ids), minId, maxId))
+        return false;
     std::unordered_set<int> claimed; // by the borrowers below
-    const auto take = [&](int id) {
-        return !std::binary_search(held.begin(), held.end(), id) && claimed.insert(id).second;
-    };
+    const auto take = [&](int id) { return !held.Contains(id) && claimed.insert(id).second; };
     m_nNextId = std::max(nextId, maxId + 1);
     // A borrowed identifier stays where no record of the file holds it; a
     // provisional one, or one another figure holds, is replaced by a fresh one.

@@ -53,7 +53,7 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
         return false;
     }
     m_children.reserve(m_children.size() + std::size_t(count));
-    m_index.reserve(m_index.size() + std::size_t(count));
+    m_index.Reserve(m_index.Size() + std::size_t(count));
     for (std::int32_t i = 0; i < count; ++i) {
         const int code = ar.ReadInt32();
         CPgObject* child = ar.Failed() ? nullptr : CreateChild(code);
@@ -137,10 +137,10 @@ CPgObject* CPgFigure::LookupPasted(int oldId) const
 void CPgFigure::IndexChild(CPgObject* child)
 {
     UnindexChild(child);
-    m_index[child->GetId()] = child;
+    m_index.Insert(child->GetId(), child, true);
     std::vector<int> parts;
     ForEachPartDeep(child, [&](CPgObject* part) {
-        m_index.emplace(part->GetId(), child);
+        m_index.Insert(part->GetId(), child, false);
         parts.push_back(part->GetId());
     });
     if (!parts.empty())
@@ -151,11 +151,7 @@ void CPgFigure::IndexChild(CPgObject* child)
 // the child out before it changes it.
 void CPgFigure::UnindexChild(CPgObject* child)
 {
-    const auto eraseIfChild = [&](int id) {
-        const auto e = m_index.find(id);
-        if (e != m_index.end() && e->second == child)
-            m_index.erase(e);
-    };
+    const auto eraseIfChild = [&](int id) { m_index.EraseIf(id, child); };
     eraseIfChild(child->GetId());
     if (m_partIds.empty())
         return;
@@ -195,10 +191,9 @@ bool CPgFigure::IsBuiltOn(const CPgObject* obj) const
 
 CPgObject* CPgFigure::FindChildOrPart(int id) const
 {
-    const auto it = m_index.find(id);
-    if (it == m_index.end())
+    CPgObject* child = m_index.Find(id);
+    if (!child)
         return nullptr;
-    CPgObject* child = it->second;
     if (child->GetId() == id)
         return child;
     CPgObject* part = child->FindPart(id);

@@ -133,7 +133,7 @@ void CPgFigure::MergeFigure(CPgFigure* other)
     if (doc && other->IsSelected())
         doc->AddToSelection(this);
     other->m_children.clear();
-    other->m_index.clear();
+    other->m_index.Clear();
     other->m_partIds.clear();
     other->m_dependents.clear();
     other->m_pHitChild = nullptr;

@@ -301,7 +301,18 @@ int CPgLine::RotateTo(int angle)
 
 void CPgLine::Recompute()
 {
-    UpdateBoundsFromEnds();
+    // Shared ends are objects of their own, already placed (parents come first), so
+    // only owned ends get their boxes refitted: a star's hub would otherwise be
+    // refitted once per spoke at every step of a drag.
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    const CPoint a = m_pEnd1->GetPos();
+    const CPoint b = m_pEnd2->GetPos();
+    CSlateBase::SetBoundRect(a.x, a.y, b.x, b.y);
+    if (m_bOwnsEnd1)
+        m_pEnd1->UpdateBounds();
+    if (m_bOwnsEnd2)
+        m_pEnd2->UpdateBounds();
     UpdatePivot();
 }
 

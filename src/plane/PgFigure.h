@@ -6,6 +6,7 @@
 // clipboard and the journal.
 
 #include "core/ChildContainer.h"
+#include "plane/IdIndex.h"
 #include "plane/PgObject.h"
 
 #include <unordered_map>
@@ -99,7 +100,7 @@ public:
     // A child or an owned part of a child with that identifier (constant time).
     CPgObject* FindChildOrPart(int id) const;
     // Whether a child or any part of one (guide points too) holds that identifier.
-    bool HoldsId(int id) const { return m_index.count(id) != 0; }
+    bool HoldsId(int id) const { return m_index.Contains(id); }
     // A child or a part takes another identifier; the index follows.
     void ChangeId(CPgObject* obj, int id);
     // Whether a child or a part names obj as a parent.
@@ -190,7 +191,7 @@ private:
     // Identifier -> the child that is it or owns it. A child is entered under its
     // own identifier; the identifiers its parts entered are kept beside, only for
     // the few children that have parts.
-    std::unordered_map<int, CPgObject*> m_index;
+    CIdIndex m_index;
     std::unordered_map<const CPgObject*, std::vector<int>> m_partIds;
     bool m_bDragRecordOpen = false;
     bool m_bPartDragMoved = false; // the part drag under way has moved at least once

@@ -212,9 +212,26 @@ public:
         const i64 qHi = sMinor > 0 ? minorHi - minor0 : minor0 - minorLo;
         if (qHi < 0)
             return;
+        // Lines on the screen need no 128-bit division (a library call per line);
+        // only coordinates near the ends of the range do.
+        constexpr i64 kSmall = i64(1) << 30;
+        const bool small = n < kSmall && qHi < kSmall && std::llabs(qLo) < kSmall;
         if (m == 0) {
             if (qLo > 0)
                 return;
+        } else if (small) {
+            const i64 half = n / 2;
+            if (qLo > 0) {
+                const i64 need = qLo * n - half; // k m >= need
+                const i64 k = need <= 0 ? 0 : (need + m - 1) / m;
+                if (k > k1)
+                    return;
+                k0 = std::max<i64>(k0, k);
+            }
+            const i64 room = qHi * n + n - 1 - half; // k m <= room
+            if (room < 0)
+                return;
+            k1 = std::min<i64>(k1, room / m);
         } else {
             const __int128 half = n / 2;
             if (qLo > 0) {
@@ -233,9 +250,17 @@ public:
         }
         if (k0 > k1)
             return;
-        const __int128 first = static_cast<__int128>(k0) * m + n / 2;
-        const i64 q = i64(first / n);
-        i64 r = i64(first % n);
+        i64 q = 0;
+        i64 r = n / 2;
+        if (k0 > 0 && k0 < kSmall && m < kSmall) {
+            const i64 first = k0 * m + n / 2;
+            q = first / n;
+            r = first % n;
+        } else if (k0 > 0) {
+            const __int128 first = static_cast<__int128>(k0) * m + n / 2;
+            q = i64(first / n);
+            r = i64(first % n);
+        }
         const i64 major = major0 + sMajor * k0;
         const i64 minor = minor0 + sMinor * q;
         const i64 x = xMajor ? major : minor;
@@ -402,36 +427,6 @@ void CDC::ApplyRop()
     case R2_NOT: m_pPainter->setCompositionMode(QPainter::RasterOp_NotDestination); break;
     default: m_pPainter->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
     }
-}
-
-CPen CDC::SelectPen(const CPen& pen)
-{
-    CPen old = m_pen;
-    if (!(pen == m_pen)) {
-        m_pen = pen;
-        m_bPenDirty = true;
-    }
-    return old;
-}
-
-CBrush CDC::SelectBrush(const CBrush& brush)
-{
-    CBrush old = m_brush;
-    if (!(brush == m_brush)) {
-        m_brush = brush;
-        m_bBrushDirty = true;
-    }
-    return old;
-}
-
-int CDC::SetROP2(int rop)
-{
-    const int old = m_nRop;
-    if (rop != m_nRop) {
-        m_nRop = rop;
-        m_bRopDirty = true;
-    }
-    return old;
 }
 
 void CDC::SelectFont(const CFontSpec& font) { m_font = font; }

@@ -106,11 +106,37 @@ public:
     void SetViewportOrg(int x, int y);
     CPoint GetViewportOrg() const { return m_ptOrg; }
 
-    CPen SelectPen(const CPen& pen);
-    CBrush SelectBrush(const CBrush& brush);
+    // Inline: every outline of a drag selects and restores them, and out of line
+    // the small returned structs went through the stack and stalled on reloading.
+    CPen SelectPen(const CPen& pen)
+    {
+        CPen old = m_pen;
+        if (!(pen == m_pen)) {
+            m_pen = pen;
+            m_bPenDirty = true;
+        }
+        return old;
+    }
+    CBrush SelectBrush(const CBrush& brush)
+    {
+        CBrush old = m_brush;
+        if (!(brush == m_brush)) {
+            m_brush = brush;
+            m_bBrushDirty = true;
+        }
+        return old;
+    }
     const CPen& GetPen() const { return m_pen; }
     const CBrush& GetBrush() const { return m_brush; }
-    int SetROP2(int rop);
+    int SetROP2(int rop)
+    {
+        const int old = m_nRop;
+        if (rop != m_nRop) {
+            m_nRop = rop;
+            m_bRopDirty = true;
+        }
+        return old;
+    }
     int GetROP2() const { return m_nRop; }
 
     void SelectFont(const CFontSpec& font);

@@ -94,6 +94,9 @@ CSlateView::~CSlateView()
 
 CPoint CSlateView::GetScrollPosition() const
 {
+    // Every outline of a drag asks; the scroll bars answer through several calls.
+    if (m_nXorDepth > 0)
+        return m_xorScroll;
     return CPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
@@ -177,6 +180,8 @@ CDC* CSlateView::BeginXorDC()
     if (m_nXorDepth == 0 && !m_pPaintPainter && m_buffer.isNull())
         EnsureBuffer();
     // Nested requests share one context, so one painter is open on the buffer.
+    if (m_nXorDepth == 0)
+        m_xorScroll = CPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     if (m_nXorDepth++ == 0) {
         if (m_pPaintPainter) {
             m_pPaintPainter->save();
@@ -254,6 +259,7 @@ void CSlateView::resizeEvent(QResizeEvent* event)
 
 void CSlateView::scrollContentsBy(int dx, int dy)
 {
+    m_xorScroll = CPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
     DropXorBackground();
     const int w = m_buffer.width();
     const int h = m_buffer.height();

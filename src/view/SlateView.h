@@ -87,6 +87,7 @@ private:
     bool m_bBufferValid = false;
     std::unique_ptr<CDC> m_pXorDC;
     int m_nXorDepth = 0;
+    CPoint m_xorScroll; // the scroll position while a mark context is open
     // The buffer kept by SaveXorBackground, and what marks changed since.
     QImage m_background;
     QRect m_rcSinceBackground;

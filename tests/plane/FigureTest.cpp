@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
+#include <unordered_map>
 
 namespace {
 
@@ -439,4 +441,62 @@ TEST_F(FigureTest, GroupingMergesTheSelectedFiguresIntoTheFirst)
     std::vector<CSlateBase*> list{pts[1]};
     doc.CollectDependents(list);
     EXPECT_EQ(list, (std::vector<CSlateBase*>{pts[1], s}));
+}
+
+// The figure's identifier index against a standard map, through random entries,
+// replacements and removals: removals shift probe runs back, and a lookup after a
+// wrong shift misses an identifier that is still entered. Neighbouring and
+// colliding identifiers (multiples of the table size) both occur.
+TEST(IdIndexTest, AgreesWithAStandardMapThroughRandomEdits)
+{
+    std::vector<std::unique_ptr<CPgFreePoint>> objects;
+    for (int i = 0; i < 6; ++i)
+        objects.push_back(std::make_unique<CPgFreePoint>(true, i, i));
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 rng(seed);
+        CIdIndex index;
+        std::unordered_map<int, CPgObject*> model;
+        const auto randomId = [&] {
+            switch (rng() % 3) {
+            case 0: return int(rng() % 200);
+            case 1: return int(rng() % 8) * 1024;
+            default: return int(rng() % 64) - 32;
+            }
+        };
+        for (int step = 0; step < 20000; ++step) {
+            const int id = randomId();
+            CPgObject* obj = objects[rng() % objects.size()].get();
+            switch (rng() % 4) {
+            case 0:
+            case 1: {
+                const bool replace = rng() % 2 == 0;
+                index.Insert(id, obj, replace);
+                if (replace)
+                    model[id] = obj;
+                else
+                    model.emplace(id, obj);
+                break;
+            }
+            case 2: {
+                index.EraseIf(id, obj);
+                if (const auto it = model.find(id); it != model.end() && it->second == obj)
+                    model.erase(it);
+                break;
+            }
+            default:
+                if (step % 5000 == 0) {
+                    index.Clear();
+                    model.clear();
+                }
+                break;
+            }
+            ASSERT_EQ(index.Size(), model.size()) << "seed " << seed << " step " << step;
+            for (int probe = -32; probe < 200; probe += 7) {
+                const auto it = model.find(probe);
+                ASSERT_EQ(index.Find(probe), it == model.end() ? nullptr : it->second) << "seed " << seed << " step " << step;
+            }
+            for (const auto& [key, value] : model)
+                ASSERT_EQ(index.Find(key), value) << "seed " << seed << " step " << step << " id " << key;
+        }
+    }
 }
