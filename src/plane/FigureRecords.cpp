@@ -79,13 +79,16 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
             CDocServices* doc = Doc();
             duplicate = duplicate || !holder || !doc || !doc->ReleaseBorrowedId(holder);
         };
+        std::vector<int> parts = PartIdsOf(child);
         claim(child->GetId());
-        ForEachPartDeep(child, [&](CPgObject* part) { claim(part->GetId()); });
+        for (const int id : parts)
+            claim(id);
         if (duplicate) {
             ar.SetError();
             return false;
         }
-        IndexChild(child);
+        // Nothing of a child just read is entered yet: no removal first.
+        EnterChild(child, std::move(parts));
     }
     return true;
 }
@@ -137,14 +140,23 @@ CPgObject* CPgFigure::LookupPasted(int oldId) const
 void CPgFigure::IndexChild(CPgObject* child)
 {
     UnindexChild(child);
-    m_index.Insert(child->GetId(), child, true);
+    EnterChild(child, PartIdsOf(child));
+}
+
+std::vector<int> CPgFigure::PartIdsOf(const CPgObject* child)
+{
     std::vector<int> parts;
-    ForEachPartDeep(child, [&](CPgObject* part) {
-        m_index.Insert(part->GetId(), child, false);
-        parts.push_back(part->GetId());
-    });
-    if (!parts.empty())
-        m_partIds.emplace(child, std::move(parts));
+    ForEachPartDeep(child, [&](CPgObject* part) { parts.push_back(part->GetId()); });
+    return parts;
+}
+
+void CPgFigure::EnterChild(CPgObject* child, std::vector<int>&& partIds)
+{
+    m_index.Insert(child->GetId(), child, true);
+    for (const int id : partIds)
+        m_index.Insert(id, child, false);
+    if (!partIds.empty())
+        m_partIds.emplace(child, std::move(partIds));
 }
 
 // The child's own identifier must be the one it was entered under: ChangeId takes

@@ -147,6 +147,9 @@ public:
 
 private:
     bool ReadChildren(CArchive& ar, bool bPaste);
+    static std::vector<int> PartIdsOf(const CPgObject* child);
+    // Enters a child that is not in the index under its own and its parts' identifiers.
+    void EnterChild(CPgObject* child, std::vector<int>&& partIds);
     // Journal helpers on the active document's streams.
     void WriteSelectedIds(bool bRedo);
     void ReadSelectedIds(bool bRedo);

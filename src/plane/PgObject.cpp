@@ -356,10 +356,7 @@ const CPgObject* CPgObject::GetTopObject() const
 
 void CPgObject::DeclareParents(std::initializer_list<int> families)
 {
-    m_parents.clear();
-    m_parents.reserve(families.size());
-    for (const int family : families)
-        m_parents.push_back(ParentSlot{nullptr, -1, std::int16_t(family), true});
+    m_parents.Assign(families);
 }
 
 void CPgObject::SetParent(int i, CPgObject* obj)

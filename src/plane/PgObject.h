@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 class CArchive;
@@ -186,7 +189,34 @@ protected:
     std::int32_t m_nAngle = 0;
 
 private:
-    // Most objects of a large drawing are free points with no parents: an empty
-    // vector costs them least.
-    std::vector<ParentSlot> m_parents;
+    // Two slots live inside the object: most derived objects have one or two, and
+    // a block of their own for each cost about a twentieth of reading a large
+    // drawing. Objects with more get a block.
+    class ParentSlots {
+    public:
+        std::size_t size() const { return m_size; }
+        ParentSlot& operator[](std::size_t i) { return data()[i]; }
+        const ParentSlot& operator[](std::size_t i) const { return data()[i]; }
+        ParentSlot* begin() { return data(); }
+        ParentSlot* end() { return data() + m_size; }
+        const ParentSlot* begin() const { return data(); }
+        const ParentSlot* end() const { return data() + m_size; }
+        void Assign(std::initializer_list<int> families)
+        {
+            m_heap.reset();
+            if (families.size() > std::size(m_inline))
+                m_heap = std::make_unique<ParentSlot[]>(families.size());
+            m_size = 0;
+            for (const int family : families)
+                data()[m_size++] = ParentSlot{nullptr, -1, std::int16_t(family), true};
+        }
+
+    private:
+        ParentSlot* data() { return m_heap ? m_heap.get() : m_inline; }
+        const ParentSlot* data() const { return m_heap ? m_heap.get() : m_inline; }
+        ParentSlot m_inline[2];
+        std::unique_ptr<ParentSlot[]> m_heap;
+        std::size_t m_size = 0;
+    };
+    ParentSlots m_parents;
 };
