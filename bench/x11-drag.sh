@@ -5,6 +5,7 @@
 #
 #   bench/x11-drag.sh [N ...]        (default: 5000 10000)
 #
+# FIGURA_X11_DRAG_ONLY=1 leaves Kig out.
 # Builds an optimised Figura in build/bench when it is missing. Per program and N it
 # prints the CPU per mouse move (press, 100 moves 10 ms apart), the time from the
 # release until the program settled, the CPU from starting it until its window is
@@ -221,7 +222,7 @@ kill "$calibrate"; wait "$calibrate" 2>/dev/null || true
 for n in "${sizes[@]}"; do
   "$build/bench/bench_star" write "$n" "$work/star$n.FIR" 2>/dev/null
   measure figura "$n" "$work/star$n.FIR" "$build/figura"
-  if command -v kig >/dev/null; then
+  if [ -z "${FIGURA_X11_DRAG_ONLY:-}" ] && command -v kig >/dev/null; then
     "$build/bench/bench_star" kig "$n" "$work/star$n.kig" 2>/dev/null
     XDG_CONFIG_HOME="$work/config" measure kig "$n" "$work/star$n.kig" kig
     if [ -n "${per_move[figura.$n]:-}" ] && [ -n "${per_move[kig.$n]:-}" ]; then

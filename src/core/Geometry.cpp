@@ -18,13 +18,6 @@ constexpr double kParallel = 0.001;
 // Cross products of far-apart coordinates need 65 bits.
 __extension__ typedef __int128 Int128;
 
-std::optional<int> FitInt(std::int64_t v)
-{
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(v);
-}
-
 int Saturate(std::int64_t v)
 {
     return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -52,21 +45,7 @@ DPoint ToD(CPoint p)
     return DPoint(p.x, p.y);
 }
 
-// base + offset, each offset already converted; nullopt when either is missing or
-// the sum leaves int32.
-// Always inlined: called out of line, its optional arguments went through the
-// stack and stalled on reloading.
-[[gnu::always_inline]] inline std::optional<CPoint> Offset(CPoint base, std::optional<std::int64_t> dx,
-                                                          std::optional<std::int64_t> dy)
-{
-    if (!dx || !dy)
-        return std::nullopt;
-    const auto x = FitInt(std::int64_t(base.x) + *dx);
-    const auto y = FitInt(std::int64_t(base.y) + *dy);
-    if (!x || !y)
-        return std::nullopt;
-    return CPoint(*x, *y);
-}
+using geometry_detail::Offset;
 
 std::optional<CPoint> Both(std::optional<int> x, std::optional<int> y)
 {
@@ -398,10 +377,6 @@ std::optional<CPoint> PointToward(CPoint p1, double r, CPoint p2)
     return PointAtRadiansTrunc(p1, r, DirectionRadians(p1, p2));
 }
 
-std::optional<CPoint> PointAtFraction(CPoint p1, CPoint p2, double f)
-{
-    return Offset(p1, RoundR(double(Diff(p2.x, p1.x)) * f), RoundR(double(Diff(p2.y, p1.y)) * f));
-}
 
 std::optional<CPoint> PointOnLineAt(CPoint p1, CPoint p2, CPoint p)
 {

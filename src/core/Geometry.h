@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -31,6 +32,20 @@ inline std::optional<int> FitIntegral(double integral)
     if (!(integral >= -2147483648.0 && integral <= 2147483647.0)) // also rejects NaN
         return std::nullopt;
     return static_cast<int>(integral);
+}
+
+// base + offset, each offset already converted; nullopt when either is missing or
+// the sum leaves int32.
+[[gnu::always_inline]] inline std::optional<CPoint> Offset(CPoint base, std::optional<std::int64_t> dx,
+                                                          std::optional<std::int64_t> dy)
+{
+    if (!dx || !dy)
+        return std::nullopt;
+    const std::int64_t x = std::int64_t(base.x) + *dx;
+    const std::int64_t y = std::int64_t(base.y) + *dy;
+    if (x < -2147483648LL || x > 2147483647LL || y < -2147483648LL || y > 2147483647LL)
+        return std::nullopt;
+    return CPoint(int(x), int(y));
 }
 } // namespace geometry_detail
 
@@ -112,7 +127,12 @@ std::optional<CPoint> PointAtRadiansTrunc(CPoint c, double r, double theta);
 // The point at distance r from p1 toward p2; T.
 std::optional<CPoint> PointToward(CPoint p1, double r, CPoint p2);
 // (x1 + R((x2 - x1) f), y1 + R((y2 - y1) f)).
-std::optional<CPoint> PointAtFraction(CPoint p1, CPoint p2, double f);
+inline std::optional<CPoint> PointAtFraction(CPoint p1, CPoint p2, double f)
+{
+    // Inline: a midpoint's recomputation is little more than this.
+    return geometry_detail::Offset(p1, RoundR(double(std::int64_t(p2.x) - p1.x) * f),
+                                   RoundR(double(std::int64_t(p2.y) - p1.y) * f));
+}
 // The point of line p1p2 sharing one coordinate with p: its x when the line is
 // flatter than 45 degrees, else its y. A zero-length line gives (x1, py).
 std::optional<CPoint> PointOnLineAt(CPoint p1, CPoint p2, CPoint p);
