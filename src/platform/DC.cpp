@@ -953,8 +953,6 @@ bool CDC::DirectShape(bool bEllipse, const QRect& shape)
     const Direct& d = DirectTarget();
     if (!d.ok)
         return false;
-    PixelWriter w;
-    w.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, ToRgb(m_pen.crColor));
     const ShapeMask& m = CachedShapeMask(bEllipse, sw, sh, pen, brush, xorMode);
     if (!m.ok)
         return false;
@@ -962,8 +960,14 @@ bool CDC::DirectShape(bool bEllipse, const QRect& shape)
     // Shapes cut by the image's edge or the clip take the painter's own way there.
     if (rc.isEmpty())
         return true;
-    if (!d.device.adjusted(8, 8, -8, -8).contains(rc) || !d.visible.contains(rc))
-        return rc.intersects(d.visible) ? false : d.device.adjusted(8, 8, -8, -8).contains(rc);
+    // Compared inline: each point outline of a drag passes here.
+    const auto inside = [&rc](const QRect& outer) {
+        return rc.left() >= outer.left() && rc.right() <= outer.right() && rc.top() >= outer.top()
+               && rc.bottom() <= outer.bottom();
+    };
+    const QRect safe = d.device.adjusted(8, 8, -8, -8);
+    if (!inside(safe) || !inside(d.visible))
+        return rc.intersects(d.visible) ? false : safe.contains(rc);
     const QRgb penRgb = ToRgb(m_pen.crColor);
     if (xorMode) {
         // Outlines of points while dragging: every pixel is the pen's, inverted, so the
@@ -978,6 +982,8 @@ bool CDC::DirectShape(bool bEllipse, const QRect& shape)
         }
         return true;
     }
+    PixelWriter w;
+    w.Set(d.bits, d.stride, d.dx, d.dy, d.visible, m_nRop, penRgb);
     const QRgb brushRgb = ToRgb(m_brush.crColor);
     for (const ShapeMask::Run& run : m.runs)
         w.PutRun(rc.left() + run.x0, rc.left() + run.x1, rc.top() + run.y, run.label == kPenPixel ? penRgb : brushRgb);
