@@ -1,9 +1,19 @@
 #include "resources/Icons.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 // The icons live in a static library: their resource block must be pulled in by name.
 static void LoadIconResources()
@@ -40,6 +50,64 @@ constexpr bool IsSorted()
 }
 static_assert(IsSorted(), "kIconIds must be sorted and unique");
 
+// An icon drawn from its SVG file when first shown, at the sizes asked, each size
+// kept once drawn. Qt's own SVG icons read every file when made (to check it) and
+// again when drawn, and a window icon is drawn in every size up to 128 pixels:
+// together about a tenth of the program's start-up.
+class SvgIcon : public QIconEngine {
+public:
+    explicit SvgIcon(QString path) : m_path(std::move(path)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        if (size.isEmpty() || size.width() > 4096 || size.height() > 4096)
+            return {};
+        const quint64 key = (quint64(mode) << 32) | (quint64(size.width()) << 16) | quint64(size.height());
+        if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+            return *it;
+        if (!m_renderer)
+            m_renderer = std::make_shared<QSvgRenderer>(m_path);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        if (m_renderer->isValid()) {
+            QSizeF drawn = m_renderer->defaultSize();
+            drawn.scale(size, Qt::KeepAspectRatio);
+            QPainter p(&image);
+            m_renderer->render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2),
+                                          drawn));
+        }
+        QPixmap pm = QPixmap::fromImage(std::move(image));
+        // Greyed and highlighted forms the way the style makes them for any icon.
+        if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+        }
+        m_cache.insert(key, pm);
+        return pm;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    // What a window icon is made in: the sizes window lists and title bars show.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+    }
+    QIconEngine* clone() const override { return new SvgIcon(*this); }
+    QString key() const override { return QStringLiteral("FiguraSvgIcon"); }
+    bool isNull() override { return m_path.isEmpty(); }
+
+private:
+    QString m_path;
+    std::shared_ptr<QSvgRenderer> m_renderer; // read at the first drawing, shared by copies
+    QHash<quint64, QPixmap> m_cache;
+};
+
 } // namespace
 
 QString IconPath(int commandId)
@@ -55,4 +123,15 @@ QString AppIconPath()
 {
     LoadIconResources();
     return QStringLiteral(":/icons/app.svg");
+}
+
+QIcon CommandIcon(int commandId)
+{
+    const QString path = IconPath(commandId);
+    return path.isEmpty() ? QIcon() : QIcon(new SvgIcon(path));
+}
+
+QIcon AppIcon()
+{
+    return QIcon(new SvgIcon(AppIconPath()));
 }

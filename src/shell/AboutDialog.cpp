@@ -12,7 +12,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("About Figura"));
     auto* icon = new QLabel(this);
-    icon->setPixmap(QIcon(AppIconPath()).pixmap(48, 48));
+    icon->setPixmap(AppIcon().pixmap(48, 48));
     auto* text = new QLabel(tr("<b>Figura</b><br>Plane and analytic geometry drawings<br>Orvalen"), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -32,8 +32,7 @@
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(LoadString(IDS_MAINFRAME));
-    if (!AppIconPath().isEmpty())
-        setWindowIcon(QIcon(AppIconPath()));
+    setWindowIcon(AppIcon());
     m_pMdi = new QMdiArea(this);
     m_pMdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -95,9 +94,9 @@ QAction* CMainFrame::MakeAction(int id, const QString& text, const QKeySequence&
         const QString tip = prompt.section('\n', 1).trimmed();
         action->setToolTip(tip.isEmpty() ? action->statusTip() : tip);
     }
-    const QString icon = IconPath(id);
-    if (!icon.isEmpty())
-        action->setIcon(QIcon(icon));
+    const QIcon icon = CommandIcon(id);
+    if (!icon.isNull())
+        action->setIcon(icon);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     m_actions[id] = action;
     return action;

@@ -162,7 +162,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     NameApplication();
-    QApplication::setWindowIcon(QIcon(AppIconPath()));
+    QApplication::setWindowIcon(AppIcon());
 
     CQtDialogHost host;
     SetDialogHost(&host);
