@@ -67,28 +67,24 @@ public:
     {
         if (size.isEmpty() || size.width() > 4096 || size.height() > 4096)
             return {};
-        const quint64 key = (quint64(mode) << 32) | (quint64(size.width()) << 16) | quint64(size.height());
-        if (const auto it = m_cache.constFind(key); it != m_cache.constEnd())
+        const auto key = [&size](QIcon::Mode m) {
+            return (quint64(m) << 32) | (quint64(size.width()) << 16) | quint64(size.height());
+        };
+        if (const auto it = m_cache.constFind(key(mode)); it != m_cache.constEnd())
             return *it;
-        if (!m_renderer)
-            m_renderer = std::make_shared<QSvgRenderer>(m_path);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        if (m_renderer->isValid()) {
-            QSizeF drawn = m_renderer->defaultSize();
-            drawn.scale(size, Qt::KeepAspectRatio);
-            QPainter p(&image);
-            m_renderer->render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2),
-                                          drawn));
+        // The greyed and highlighted forms are made from the normal one, which is
+        // kept too: a button that becomes enabled then shows without drawing again.
+        QPixmap normal = m_cache.value(key(QIcon::Normal));
+        if (normal.isNull()) {
+            normal = Render(size);
+            m_cache.insert(key(QIcon::Normal), normal);
         }
-        QPixmap pm = QPixmap::fromImage(std::move(image));
-        // Greyed and highlighted forms the way the style makes them for any icon.
-        if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QStyleOption option;
-            option.palette = QApplication::palette();
-            pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
-        }
-        m_cache.insert(key, pm);
+        if (mode == QIcon::Normal || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return normal;
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        const QPixmap pm = QApplication::style()->generatedIconPixmap(mode, normal, &option);
+        m_cache.insert(key(mode), pm);
         return pm;
     }
 
@@ -103,6 +99,22 @@ public:
     bool isNull() override { return m_path.isEmpty(); }
 
 private:
+    QPixmap Render(const QSize& size)
+    {
+        if (!m_renderer)
+            m_renderer = std::make_shared<QSvgRenderer>(m_path);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        if (m_renderer->isValid()) {
+            QSizeF drawn = m_renderer->defaultSize();
+            drawn.scale(size, Qt::KeepAspectRatio);
+            QPainter p(&image);
+            m_renderer->render(&p, QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2),
+                                          drawn));
+        }
+        return QPixmap::fromImage(std::move(image));
+    }
+
     QString m_path;
     std::shared_ptr<QSvgRenderer> m_renderer; // read at the first drawing, shared by copies
     QHash<quint64, QPixmap> m_cache;

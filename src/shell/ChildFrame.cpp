@@ -38,10 +38,18 @@ CChildFrame::CChildFrame(std::shared_ptr<CSlateDoc> doc, const QString& title, Q
     setFocusProxy(m_pView);
     ShowRulers(true, true);
     setWindowTitle(title);
+    // A change of the drawing (a drag released, a command) changes what the menus and
+    // buttons offer: they follow at once instead of at the next idle update, so the
+    // screen settles with the change.
+    m_nListener = m_doc->AddUpdateListener([this] {
+        if (auto* frame = qobject_cast<CMainFrame*>(window()))
+            frame->UpdateCommandUISoon();
+    });
 }
 
 CChildFrame::~CChildFrame()
 {
+    m_doc->RemoveUpdateListener(m_nListener);
     // The view goes first: it still refers to the document while it closes.
     delete m_pView;
     if (CSlateDoc::GetActive() == m_doc.get() && m_doc.use_count() == 1)

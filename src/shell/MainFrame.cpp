@@ -67,6 +67,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_pIdle = new QTimer(this);
     connect(m_pIdle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     m_pIdle->start(150);
+    m_pSoon = new QTimer(this);
+    m_pSoon->setSingleShot(true);
+    connect(m_pSoon, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     resize(1024, 768);
 }
 
@@ -74,6 +77,7 @@ CMainFrame::~CMainFrame()
 {
     // Children closing from here on must not call back into a half-destroyed frame.
     m_pIdle->stop();
+    m_pSoon->stop();
     m_pMdi->disconnect(this);
     statusBar()->disconnect(this);
 }
@@ -374,6 +378,12 @@ void CMainFrame::UpdateCommandUI()
         if (checkable)
             action->setChecked(checked);
     }
+}
+
+void CMainFrame::UpdateCommandUISoon()
+{
+    if (!m_pSoon->isActive())
+        m_pSoon->start(0);
 }
 
 int CMainFrame::CommandForKey(const QKeySequence& key) const

@@ -53,6 +53,7 @@ private:
     CRulerBar* m_pVRuler;
     bool m_bHRuler = true;
     bool m_bVRuler = true;
+    int m_nListener = 0;
 };
 
 class CMainFrame : public QMainWindow {
@@ -75,6 +76,8 @@ public:
     bool RunCommand(int id);
     // Keeps enabling and check marks current (also run on a short timer).
     void UpdateCommandUI();
+    // The same once the events now waiting are handled; several requests make one.
+    void UpdateCommandUISoon();
     QStringList RecentFiles() const;
     // Saves the drawing under `path` and names its windows after it; on failure
     // `error` says why and nothing changes.
@@ -148,6 +151,7 @@ private:
     std::map<int, QAction*> m_actions;
     std::map<int, QToolBar*> m_toolbars; // by the View menu command that shows them
     QTimer* m_pIdle;
+    QTimer* m_pSoon;
     int m_nUntitled = 0;
     bool m_bLayoutRestored = false;
     CHelpWindow* m_pHelp = nullptr;

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -295,4 +296,31 @@ TEST(MainFrame, ACurveWhoseExpressionDoesNotCompileOpensSaysSoOnceAndKeepsItsTex
     QFile copy(again);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), stored);
+}
+
+// A change of the drawing brings the menus and buttons up to date once the events
+// waiting are handled, not at the next idle update: the window settles with the
+// change (a drag's release enables Undo at once).
+TEST(MainFrame, MenusFollowADrawingChangeWithoutWaitingForTheIdleUpdate)
+{
+    ScratchSettings scratch;
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    CMainFrame frame;
+    frame.resize(900, 700);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.Action(57600)->trigger(); // File > New
+    CChildFrame* child = frame.ActiveChild();
+    ASSERT_NE(child, nullptr);
+    for (QTimer* timer : frame.findChildren<QTimer*>())
+        if (timer->interval() == 150)
+            timer->stop(); // the idle update
+    frame.UpdateCommandUI();
+    ASSERT_FALSE(frame.Action(57643)->isEnabled());
+    frame.Action(32774)->trigger(); // the point tool
+    QTest::mouseClick(child->GetView()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 90));
+    ASSERT_EQ(child->GetDocument()->GetObjects().size(), 1u);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.Action(57643)->isEnabled());
 }
