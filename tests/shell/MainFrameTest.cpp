@@ -191,17 +191,30 @@ TEST(MainFrame, SaveCloseAndReopenGiveTheSameDrawing)
     EXPECT_EQ(reopened->windowTitle(), "drawing.FIR");
 }
 
-TEST(MainFrame, DrawJoinUndoAndRedoThroughTheMenusAndTheMouse)
-{
+// A shown main frame with one new drawing open (File > New).
+struct FrameWithNewDrawing {
+    FrameWithNewDrawing()
+    {
+        frame.resize(900, 700);
+        frame.show();
+        exposed = QTest::qWaitForWindowExposed(&frame);
+        frame.Action(57600)->trigger();
+        child = frame.ActiveChild();
+    }
     ScratchSettings scratch;
     CScriptedDialogHost host;
-    CDialogHostScope scope(host);
+    CDialogHostScope scope{host};
     CMainFrame frame;
-    frame.resize(900, 700);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.Action(57600)->trigger(); // File > New
-    CChildFrame* child = frame.ActiveChild();
+    bool exposed = false;
+    CChildFrame* child = nullptr;
+};
+
+TEST(MainFrame, DrawJoinUndoAndRedoThroughTheMenusAndTheMouse)
+{
+    FrameWithNewDrawing f;
+    ASSERT_TRUE(f.exposed);
+    CMainFrame& frame = f.frame;
+    CChildFrame* child = f.child;
     ASSERT_NE(child, nullptr);
     QWidget* client = child->GetView()->viewport();
     CSlateDoc* doc = child->GetDocument();
@@ -303,15 +316,10 @@ TEST(MainFrame, ACurveWhoseExpressionDoesNotCompileOpensSaysSoOnceAndKeepsItsTex
 // change (a drag's release enables Undo at once).
 TEST(MainFrame, MenusFollowADrawingChangeWithoutWaitingForTheIdleUpdate)
 {
-    ScratchSettings scratch;
-    CScriptedDialogHost host;
-    CDialogHostScope scope(host);
-    CMainFrame frame;
-    frame.resize(900, 700);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.Action(57600)->trigger(); // File > New
-    CChildFrame* child = frame.ActiveChild();
+    FrameWithNewDrawing f;
+    ASSERT_TRUE(f.exposed);
+    CMainFrame& frame = f.frame;
+    CChildFrame* child = f.child;
     ASSERT_NE(child, nullptr);
     for (QTimer* timer : frame.findChildren<QTimer*>())
         if (timer->interval() == 150)
