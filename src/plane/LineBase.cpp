@@ -78,13 +78,21 @@ void CPgLine::ShiftPoint(CPgPoint* p, int dx, int dy)
         p->MoveBy(dx, dy);
 }
 
-void CPgLine::UpdateBoundsFromEnds()
+void CPgLine::UpdateBoundsFromEnds(bool bSharedEndsToo)
 {
     if (!m_pEnd1 || !m_pEnd2)
         return;
     const CPoint a = m_pEnd1->GetPos();
     const CPoint b = m_pEnd2->GetPos();
-    SetBoundRect(a.x, a.y, b.x, b.y);
+    if (bSharedEndsToo) {
+        SetBoundRect(a.x, a.y, b.x, b.y);
+        return;
+    }
+    CSlateBase::SetBoundRect(a.x, a.y, b.x, b.y);
+    if (m_bOwnsEnd1)
+        m_pEnd1->UpdateBounds();
+    if (m_bOwnsEnd2)
+        m_pEnd2->UpdateBounds();
 }
 
 void CPgLine::SetBoundRect(int left, int top, int right, int bottom)
@@ -301,18 +309,9 @@ int CPgLine::RotateTo(int angle)
 
 void CPgLine::Recompute()
 {
-    // Shared ends are objects of their own, already placed (parents come first), so
-    // only owned ends get their boxes refitted: a star's hub would otherwise be
-    // refitted once per spoke at every step of a drag.
-    if (!m_pEnd1 || !m_pEnd2)
-        return;
-    const CPoint a = m_pEnd1->GetPos();
-    const CPoint b = m_pEnd2->GetPos();
-    CSlateBase::SetBoundRect(a.x, a.y, b.x, b.y);
-    if (m_bOwnsEnd1)
-        m_pEnd1->UpdateBounds();
-    if (m_bOwnsEnd2)
-        m_pEnd2->UpdateBounds();
+    // Shared ends are objects of their own, already placed (parents come first): a
+    // star's hub would otherwise be refitted once per spoke at every step of a drag.
+    UpdateBoundsFromEnds(false);
     UpdatePivot();
 }
 

@@ -55,8 +55,9 @@ public:
 
     CPgPoint* GetEnd1() const { return m_pEnd1; }
     CPgPoint* GetEnd2() const { return m_pEnd2; }
-    // SetBoundRect over the two end positions (nothing while an end is missing).
-    void UpdateBoundsFromEnds();
+    // SetBoundRect over the two end positions (nothing while an end is missing);
+    // without bSharedEndsToo only the ends the line owns have their boxes refitted.
+    void UpdateBoundsFromEnds(bool bSharedEndsToo = true);
 
 protected:
     // The test every member starts from: rotation marks (free line only), the end

@@ -212,55 +212,41 @@ public:
         const i64 qHi = sMinor > 0 ? minorHi - minor0 : minor0 - minorLo;
         if (qHi < 0)
             return;
-        // Lines on the screen need no 128-bit division (a library call per line);
-        // only coordinates near the ends of the range do.
+        // The clip and the first step in a wide type W: 64 bits for lines on the
+        // screen, 128 only for coordinates near the ends of the range (a library
+        // call per line).
         constexpr i64 kSmall = i64(1) << 30;
         const bool small = n < kSmall && qHi < kSmall && std::llabs(qLo) < kSmall;
-        if (m == 0) {
-            if (qLo > 0)
-                return;
-        } else if (small) {
-            const i64 half = n / 2;
-            if (qLo > 0) {
-                const i64 need = qLo * n - half; // k m >= need
-                const i64 k = need <= 0 ? 0 : (need + m - 1) / m;
-                if (k > k1)
-                    return;
-                k0 = std::max<i64>(k0, k);
-            }
-            const i64 room = qHi * n + n - 1 - half; // k m <= room
-            if (room < 0)
-                return;
-            k1 = std::min<i64>(k1, room / m);
-        } else {
-            const __int128 half = n / 2;
-            if (qLo > 0) {
-                const __int128 need = __int128(qLo) * n - half; // k m >= need
-                const __int128 k = need <= 0 ? 0 : (need + m - 1) / m;
-                if (k > k1)
-                    return;
-                k0 = std::max<i64>(k0, i64(k));
-            }
-            const __int128 room = __int128(qHi) * n + n - 1 - half; // k m <= room
-            if (room < 0)
-                return;
-            const __int128 k = room / m;
-            if (k < k1)
-                k1 = i64(k);
-        }
-        if (k0 > k1)
-            return;
         i64 q = 0;
         i64 r = n / 2;
-        if (k0 > 0 && k0 < kSmall && m < kSmall) {
-            const i64 first = k0 * m + n / 2;
-            q = first / n;
-            r = first % n;
-        } else if (k0 > 0) {
-            const __int128 first = static_cast<__int128>(k0) * m + n / 2;
-            q = i64(first / n);
-            r = i64(first % n);
-        }
+        const auto clip = [&]<class W>(W) {
+            if (m != 0) {
+                const W half = n / 2;
+                if (qLo > 0) {
+                    const W need = W(qLo) * n - half; // k m >= need
+                    const W k = need <= 0 ? 0 : (need + m - 1) / m;
+                    if (k > k1)
+                        return false;
+                    k0 = std::max<i64>(k0, i64(k));
+                }
+                const W room = W(qHi) * n + n - 1 - half; // k m <= room
+                if (room < 0)
+                    return false;
+                k1 = i64(std::min<W>(k1, room / m));
+            } else if (qLo > 0) {
+                return false;
+            }
+            if (k0 > k1)
+                return false;
+            if (k0 > 0) {
+                const W first = W(k0) * m + n / 2;
+                q = i64(first / n);
+                r = i64(first % n);
+            }
+            return true;
+        };
+        if (!(small ? clip(i64()) : clip(__int128())))
+            return;
         const i64 major = major0 + sMajor * k0;
         const i64 minor = minor0 + sMinor * q;
         const i64 x = xMajor ? major : minor;

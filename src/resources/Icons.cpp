@@ -67,24 +67,24 @@ public:
     {
         if (size.isEmpty() || size.width() > 4096 || size.height() > 4096)
             return {};
-        const auto key = [&size](QIcon::Mode m) {
+        const auto slot = [&size](QIcon::Mode m) {
             return (quint64(m) << 32) | (quint64(size.width()) << 16) | quint64(size.height());
         };
-        if (const auto it = m_cache.constFind(key(mode)); it != m_cache.constEnd())
+        if (const auto it = m_cache.constFind(slot(mode)); it != m_cache.constEnd())
             return *it;
         // The greyed and highlighted forms are made from the normal one, which is
         // kept too: a button that becomes enabled then shows without drawing again.
-        QPixmap normal = m_cache.value(key(QIcon::Normal));
+        QPixmap normal = m_cache.value(slot(QIcon::Normal));
         if (normal.isNull()) {
             normal = Render(size);
-            m_cache.insert(key(QIcon::Normal), normal);
+            m_cache.insert(slot(QIcon::Normal), normal);
         }
         if (mode == QIcon::Normal || !qobject_cast<QApplication*>(QCoreApplication::instance()))
             return normal;
         QStyleOption option;
         option.palette = QApplication::palette();
         const QPixmap pm = QApplication::style()->generatedIconPixmap(mode, normal, &option);
-        m_cache.insert(key(mode), pm);
+        m_cache.insert(slot(mode), pm);
         return pm;
     }
 
