@@ -259,27 +259,30 @@ bool CSlateDoc::LoadFile(const QString& path, QString* error)
     const QByteArray head = file.read(sizeof m_header);
     const bool foreign = head.size() < 5 || head[0] != 'F' || head[1] != 'I' || head[2] != 0 || head[3] != 2;
     std::vector<std::uint8_t> bytes(head.begin(), head.end());
-    if (!foreign) {
-        if (file.isSequential()) {
-            const QByteArray rest = file.readAll();
-            bytes.insert(bytes.end(), rest.begin(), rest.end());
-        } else if (const qint64 left = file.size() - file.pos(); left > 0) {
-            bytes.resize(bytes.size() + std::size_t(left));
-            const qint64 got = file.read(reinterpret_cast<char*>(bytes.data()) + head.size(), left);
-            if (got < 0) {
-                if (error)
-                    *error = file.errorString();
-                return false;
-            }
-            bytes.resize(std::size_t(head.size() + got));
-        }
+    CMemFile mem;
+    bool readFailed = false;
+    if (foreign) {
+        mem = CMemFile(std::move(bytes));
+    } else if (file.isSequential()) {
+        const QByteArray rest = file.readAll();
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        mem = CMemFile(std::move(bytes));
+    } else {
+        // Read as the records ask: the file is never held whole in memory.
+        const qint64 size = std::max(file.size(), qint64(head.size()));
+        mem = CMemFile::Streamed(std::move(bytes), std::size_t(size), [&file, &readFailed](void* dst, std::size_t n) {
+            const qint64 got = file.read(static_cast<char*>(dst), qint64(n));
+            readFailed = readFailed || got < 0;
+            return got > 0 ? std::size_t(got) : std::size_t(0);
+        });
     }
-    CMemFile mem(std::move(bytes));
     CArchive ar(mem, CArchive::load);
     if (!Serialize(ar)) {
         // A foreign header has been reported already, with the program's message.
         if (error)
-            *error = foreign ? QString() : QStringLiteral("the drawing is damaged and cannot be opened.");
+            *error = foreign ? QString()
+                : readFailed ? file.errorString()
+                             : QStringLiteral("the drawing is damaged and cannot be opened.");
         return false;
     }
     SetModifiedFlag(false);

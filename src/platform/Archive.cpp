@@ -50,20 +50,24 @@ void CArchive::WriteString(const QString& s) { WriteStringBytes(s.toUtf8().toStd
 
 bool CArchive::ReadBytes(void* p, std::size_t n)
 {
-    if (Failed() || n > m_file.Remaining()) {
+    if (Failed() || n > m_file.Remaining() || m_file.Read(p, n) != n) {
         std::memset(p, 0, n);
         SetError();
         return false;
     }
-    m_file.Read(p, n);
     return true;
 }
 
 std::uint32_t CArchive::ShortRead(std::size_t n)
 {
+    // Fewer remain in memory: a streamed file reads on, anything else fails.
     std::uint8_t b[4];
-    ReadBytes(b, n); // fails: fewer remain, or the archive failed before
-    return 0;
+    if (!ReadBytes(b, n))
+        return 0;
+    std::uint32_t v = 0;
+    for (std::size_t i = n; i-- > 0;)
+        v = (v << 8) | b[i];
+    return v;
 }
 
 double CArchive::ReadDouble()
@@ -98,7 +102,10 @@ std::string CArchive::ReadStringBytes()
         return {};
     }
     std::string s(n, '\0');
-    m_file.Read(s.data(), n);
+    if (m_file.Read(s.data(), n) != n) {
+        SetError();
+        return {};
+    }
     return s;
 }
 

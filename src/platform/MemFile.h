@@ -4,12 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CMemFile {
 public:
     CMemFile() = default;
     explicit CMemFile(std::vector<std::uint8_t> bytes) : m_data(std::move(bytes)) {}
+
+    // Fills dst with up to n further bytes of the source; fewer (or none) means the
+    // source ended early or failed.
+    using Source = std::function<std::size_t(void* dst, std::size_t n)>;
+    // A read-only file of `length` bytes that starts with `head` and continues from
+    // `source`, read in windows as the archive asks: opening a large drawing touches
+    // a window's worth of fresh memory instead of the whole file's. A source that
+    // gives out early leaves the file damaged. Positions only move forward.
+    static CMemFile Streamed(std::vector<std::uint8_t> head, std::size_t length, Source source);
 
     // Copies up to n bytes from the current position; returns how many were copied.
     std::size_t Read(void* dst, std::size_t n);
@@ -25,22 +35,35 @@ public:
             WriteInside(src, n);
         }
     }
-    // The next n bytes, passed over; null (and nothing passed) when fewer remain or
-    // the file was found damaged. Archives read their fields through this.
+    // The next n bytes, passed over; null (and nothing passed) when fewer remain in
+    // memory or the file was found damaged. Archives read their fields through this,
+    // and through Read when it gives null: Read goes on into a streamed file's source.
     const std::uint8_t* Take(std::size_t n)
     {
-        if (m_bDamaged || n > Remaining())
+        const std::size_t left = m_pos < m_data.size() ? m_data.size() - m_pos : 0;
+        if (m_bDamaged || n > left)
             return nullptr;
         const std::uint8_t* p = m_data.data() + m_pos;
         m_pos += n;
         return p;
     }
 
-    std::size_t GetPosition() const { return m_pos; }
-    std::size_t GetLength() const { return m_data.size(); }
-    std::size_t Remaining() const { return m_pos < m_data.size() ? m_data.size() - m_pos : 0; }
+    std::size_t GetPosition() const { return m_base + m_pos; }
+    std::size_t GetLength() const { return m_source ? m_nLength : m_data.size(); }
+    std::size_t Remaining() const
+    {
+        const std::size_t pos = GetPosition();
+        return pos < GetLength() ? GetLength() - pos : 0;
+    }
     // Positions beyond the end are allowed; the next write fills the gap with zeros.
-    void Seek(std::size_t pos) { m_pos = pos; }
+    // A streamed file cannot go back before its window.
+    void Seek(std::size_t pos)
+    {
+        if (pos >= m_base)
+            m_pos = pos - m_base;
+        else
+            m_bDamaged = true;
+    }
     void SeekToEnd() { m_pos = m_data.size(); }
     void SetLength(std::size_t n);
 
@@ -54,8 +77,16 @@ public:
 
 private:
     void WriteInside(const void* src, std::size_t n);
+    // Makes the window hold the n bytes at the position; false when the source
+    // cannot give them.
+    bool Fill(std::size_t n);
 
+    // The bytes from file position m_base on (the whole file unless streamed), and
+    // the position within them.
     std::vector<std::uint8_t> m_data;
     std::size_t m_pos = 0;
+    std::size_t m_base = 0;
+    std::size_t m_nLength = 0; // streamed only
+    Source m_source;
     bool m_bDamaged = false;
 };

@@ -507,6 +507,38 @@ TEST_F(FileFormat, SavingReplacesTheFileOnlyWhenComplete)
     EXPECT_TRUE(b.doc.IsModified());
 }
 
+TEST_F(FileFormat, LargeDrawingsReadFromDiskAsWhenHeldInMemory)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.FIR");
+    Built b;
+    for (int i = 0; i < 3000; ++i) // several read windows' worth
+        b.Add<CPgFreePoint>(10 * (i % 100), 10 * (i / 100));
+    b.figure->RecomputeBounds();
+    ASSERT_TRUE(b.doc.SaveFile(path));
+    const std::vector<std::uint8_t> saved = Save(b.doc);
+    ASSERT_GT(saved.size(), 3u * 65536);
+
+    CSlateDoc reopened;
+    ASSERT_TRUE(reopened.LoadFile(path));
+    {
+        CActiveDocScope active(&reopened);
+        EXPECT_EQ(Save(reopened), saved);
+    }
+    // Cut anywhere, across a window's edge too: refused, and nothing kept.
+    for (const std::size_t size : {std::size_t(65535), std::size_t(65537), std::size_t(200000), saved.size() - 1}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(reinterpret_cast<const char*>(saved.data()), qint64(size));
+        f.close();
+        CSlateDoc cut;
+        QString error;
+        EXPECT_FALSE(cut.LoadFile(path, &error)) << size;
+        EXPECT_EQ(error, "the drawing is damaged and cannot be opened.") << size;
+        EXPECT_TRUE(cut.GetObjects().empty()) << size;
+    }
+}
+
 TEST_F(FileFormat, PointsAtTheEdgeOfTheDrawingRangeStayThere)
 {
     struct Case {

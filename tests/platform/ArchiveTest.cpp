@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,4 +131,66 @@ TEST(MemFile, GrowsAndSeeks)
     EXPECT_EQ(f.Read(out, 1), 0u);
     f.SetLength(2);
     EXPECT_EQ(f.GetPosition(), 2u);
+}
+
+namespace {
+
+// A source over bytes that hands out at most `step` of them per call.
+CMemFile::Source Trickle(const std::vector<std::uint8_t>& bytes, std::size_t step, std::size_t* pos)
+{
+    return [&bytes, step, pos](void* dst, std::size_t n) {
+        const std::size_t count = std::min({n, step, bytes.size() - *pos});
+        std::memcpy(dst, bytes.data() + *pos, count);
+        *pos += count;
+        return count;
+    };
+}
+
+} // namespace
+
+TEST(MemFile, StreamedReadsGiveWhatTheWholeFileGives)
+{
+    CMemFile out;
+    CArchive w(out, CArchive::store);
+    const std::string longText(150000, 'q'); // more than a window
+    for (int i = 0; i < 20000; ++i) {
+        w.WriteInt32(i * 7919);
+        w.WriteByte(std::uint8_t(i));
+        if (i % 5000 == 0)
+            w.WriteStringBytes(i == 10000 ? longText : std::string(std::size_t(i % 300), 'a'));
+    }
+    const std::vector<std::uint8_t> bytes = out.Detach();
+    for (const std::size_t headSize : {std::size_t(0), std::size_t(5)})
+        for (const std::size_t step : {std::size_t(3), std::size_t(4096), std::size_t(1) << 20}) {
+            std::size_t pos = headSize;
+            CMemFile f = CMemFile::Streamed(
+                std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(headSize)), bytes.size(),
+                Trickle(bytes, step, &pos));
+            CArchive r(f, CArchive::load);
+            for (int i = 0; i < 20000; ++i) {
+                ASSERT_EQ(r.ReadInt32(), i * 7919) << "step " << step << " record " << i;
+                ASSERT_EQ(r.ReadByte(), std::uint8_t(i));
+                if (i % 5000 == 0)
+                    ASSERT_EQ(r.ReadStringBytes(), i == 10000 ? longText : std::string(std::size_t(i % 300), 'a'));
+            }
+            EXPECT_FALSE(r.Failed());
+            EXPECT_EQ(f.Remaining(), 0u);
+            EXPECT_EQ(r.ReadByte(), 0);
+            EXPECT_TRUE(r.Failed());
+        }
+}
+
+TEST(MemFile, StreamedFileWhoseSourceEndsEarlyIsDamaged)
+{
+    std::vector<std::uint8_t> bytes(100000, 1);
+    std::size_t pos = 0;
+    // The file claims more than the source holds: cut short after it was measured.
+    CMemFile f = CMemFile::Streamed({}, bytes.size() + 8, Trickle(bytes, 1000, &pos));
+    CArchive r(f, CArchive::load);
+    for (std::size_t i = 0; i < bytes.size() / 4; ++i)
+        ASSERT_EQ(r.ReadInt32(), 0x01010101);
+    EXPECT_FALSE(r.Failed());
+    EXPECT_EQ(r.ReadInt32(), 0);
+    EXPECT_TRUE(r.Failed());
+    EXPECT_TRUE(f.IsDamaged());
 }
