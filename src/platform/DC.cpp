@@ -594,8 +594,11 @@ void CDC::Ellipse(int l, int t, int r, int b)
     const CRect rc = CRect(l, t, r, b).Normalized();
     if (rc.Width() < 1 || rc.Height() < 1)
         return;
-    const CPoint corners[2] = {CPoint(rc.left, rc.top), CPoint(rc.right, rc.bottom)};
-    TouchPoints(corners, 2, PenMargin());
+    if (m_bTrack) {
+        const int margin = PenMargin();
+        TouchBox(std::int64_t(rc.left) - margin, std::int64_t(rc.top) - margin, std::int64_t(rc.right) + margin,
+                 std::int64_t(rc.bottom) + margin);
+    }
     const QRect q(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1);
     if (DirectShape(true, q))
         return;
@@ -809,6 +812,21 @@ struct ShapeMask {
         uchar label;
     };
     std::vector<Run> runs; // pixels of one label on one row, rows top down
+    // Every pixel's offset from the first row's left edge in an image of `stride`
+    // pixels a row, for XOR marks: a point outline of a drag is one pass over them.
+    const std::vector<qsizetype>& Offsets(qsizetype stride) const
+    {
+        if (stride != offsetStride || offsets.empty()) {
+            offsets.clear();
+            for (const Run& run : runs)
+                for (int x = run.x0; x < run.x1; ++x)
+                    offsets.push_back(qsizetype(run.y) * stride + x);
+            offsetStride = stride;
+        }
+        return offsets;
+    }
+    mutable std::vector<qsizetype> offsets;
+    mutable qsizetype offsetStride = 0;
 };
 
 enum : uchar { kNone = 0, kBrushPixel = 1, kPenPixel = 2 };
@@ -959,13 +977,10 @@ bool CDC::DirectShape(bool bEllipse, const QRect& shape)
         // Outlines of points while dragging: every pixel is the pen's, inverted, so the
         // runs go straight to the rows without a choice per run.
         const QRgb flip = m_nRop == R2_NOT ? 0x00FFFFFFu : penRgb & 0x00FFFFFFu;
-        uchar* const first = d.bits + qsizetype(rc.top() + d.dy) * d.stride;
-        const int left = rc.left() + d.dx;
-        for (const ShapeMask::Run& run : m.runs) {
-            QRgb* row = reinterpret_cast<QRgb*>(first + qsizetype(run.y) * d.stride) + left;
-            for (int x = run.x0; x < run.x1; ++x)
-                row[x] ^= flip;
-        }
+        QRgb* const origin =
+            reinterpret_cast<QRgb*>(d.bits + qsizetype(rc.top() + d.dy) * d.stride) + (rc.left() + d.dx);
+        for (const qsizetype offset : m.Offsets(d.stride / qsizetype(sizeof(QRgb))))
+            origin[offset] ^= flip;
         return true;
     }
     PixelWriter w;
