@@ -3,6 +3,7 @@
 #include "plane/PgFigure.h"
 
 #include "plane/FigureInternal.h"
+#include "plane/PlaneUtil.h"
 #include "platform/ActiveView.h"
 
 #include <algorithm>
@@ -225,10 +226,11 @@ void CPgFigure::CollectClosure(std::vector<CPgObject*>& list) const
 
 void CPgFigure::RecomputeDependents(bool bDraw)
 {
-    // One context for the whole step; each outline would otherwise open its own.
-    std::optional<CClientDC> dc;
+    // One context for the whole step, set for marks; each outline would otherwise
+    // open and set up its own.
+    std::optional<XorScope> marks;
     if (bDraw)
-        dc.emplace();
+        marks.emplace();
     for (CPgObject* obj : m_dependents) {
         obj->Recompute();
         if (bDraw)
@@ -243,7 +245,7 @@ void CPgFigure::DrawDependentsOutline(bool bDraw)
 {
     if (!bDraw)
         return;
-    CClientDC dc;
+    XorScope marks;
     for (CPgObject* obj : m_dependents)
         obj->DrawOutline();
 }

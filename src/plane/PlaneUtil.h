@@ -108,13 +108,20 @@ class XorScope {
 public:
     XorScope() : XorScope(XorMarkPen()) {}
     explicit XorScope(const CPen& pen)
+        // Inside a scope that marks with the same pen (a drag step draws all its
+        // outlines in one) there is nothing to select or put back.
+        : m_bSelects(!(m_dc->GetROP2() == R2_XORPEN && m_dc->GetPen() == pen && m_dc->GetBrush() == CBrush{BS_NULL}))
     {
+        if (!m_bSelects)
+            return;
         m_oldRop = m_dc->SetROP2(R2_XORPEN);
         m_oldPen = m_dc->SelectPen(pen);
         m_oldBrush = m_dc->SelectBrush(CBrush{BS_NULL});
     }
     ~XorScope()
     {
+        if (!m_bSelects)
+            return;
         m_dc->SelectBrush(m_oldBrush);
         m_dc->SelectPen(m_oldPen);
         m_dc->SetROP2(m_oldRop);
@@ -132,6 +139,7 @@ public:
 
 private:
     CClientDC m_dc;
+    bool m_bSelects;
     int m_oldRop = R2_COPYPEN;
     CPen m_oldPen;
     CBrush m_oldBrush;

@@ -531,11 +531,6 @@ void CDC::Polyline(const CPoint* pts, int count)
     m_pPainter->drawPolyline(poly);
 }
 
-bool CDC::IsThinSolidPen() const
-{
-    return m_bPixelLines && m_pen.nWidth <= 1 && (m_pen.nStyle == PS_SOLID || m_pen.nStyle == PS_INSIDEFRAME);
-}
-
 void CDC::DrawLine(CPoint a, CPoint b)
 {
     const CPoint ends[2] = {a, b};
@@ -742,10 +737,8 @@ QRect CDC::DeviceBoundsLogical() const
     return QRect(-m_ptOrg.x - 2, -m_ptOrg.y - 2, m_szDevice.width() + 4, m_szDevice.height() + 4);
 }
 
-const CDC::Direct& CDC::DirectTarget()
+const CDC::Direct& CDC::FindDirectTarget()
 {
-    if (m_direct.known)
-        return m_direct;
     m_direct = Direct{};
     m_direct.known = true;
     QPainter* p = m_pPainter;

@@ -210,7 +210,9 @@ private:
         QRect visible; // logical
         QRect device;  // the image, logical
     };
-    const Direct& DirectTarget();
+    // Found once, asked for by every outline of a drag.
+    const Direct& DirectTarget() { return m_direct.known ? m_direct : FindDirectTarget(); }
+    const Direct& FindDirectTarget();
     bool DirectPen(dc_detail::PixelWriter& out);
     // Small ellipses and rectangles drawn from a cached pixel mask; false when the
     // painter must draw it.
@@ -221,7 +223,10 @@ private:
     void TouchPath();
     int PenMargin() const;
     QRect DeviceBoundsLogical() const;
-    bool IsThinSolidPen() const;
+    bool IsThinSolidPen() const
+    {
+        return m_bPixelLines && m_pen.nWidth <= 1 && (m_pen.nStyle == PS_SOLID || m_pen.nStyle == PS_INSIDEFRAME);
+    }
     void DrawLine(CPoint a, CPoint b);
     void StrokeCurrentPath();
 
