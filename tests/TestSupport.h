@@ -69,7 +69,11 @@ public:
         m_dc = std::make_unique<CDC>(&image);
         return m_dc.get();
     }
-    void EndXorDC(CDC*) override { m_dc.reset(); }
+    void EndXorDC(CDC*) override
+    {
+        ++ended;
+        m_dc.reset();
+    }
     CPoint GetScrollPosition() const override { return scroll; }
 
     int CountNonWhite() const
@@ -84,6 +88,7 @@ public:
     QImage image;
     CPoint scroll;
     int begun = 0;
+    int ended = 0;
 
 private:
     CActiveView* m_pPrevious;

@@ -16,18 +16,28 @@ void SetActiveView(CActiveView* view) { g_pActiveView = view; }
 
 CClientDC::CClientDC() : m_pView(g_pActiveView), m_pDC(nullptr)
 {
+    if (m_pView && m_pView->m_nScopes > 0) {
+        ++m_pView->m_nScopes;
+        m_pDC = m_pView->m_pScopeDC;
+        return;
+    }
     if (m_pView)
         m_pDC = m_pView->BeginXorDC();
     if (!m_pDC) {
         m_pView = nullptr;
         m_pDC = &NullDC();
+        return;
     }
+    m_pView->m_pScopeDC = m_pDC;
+    m_pView->m_nScopes = 1;
 }
 
 CClientDC::~CClientDC()
 {
-    if (m_pView)
-        m_pView->EndXorDC(m_pDC);
+    if (!m_pView || --m_pView->m_nScopes > 0)
+        return;
+    m_pView->m_pScopeDC = nullptr;
+    m_pView->EndXorDC(m_pDC);
 }
 
 CPoint DocToClient(CPoint p)

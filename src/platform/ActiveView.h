@@ -23,6 +23,13 @@ public:
     virtual bool SaveXorBackground() { return false; }
     virtual bool RestoreXorBackground() { return false; }
     virtual void DropXorBackground() {}
+
+private:
+    friend class CClientDC;
+    // The context open CClientDC scopes share: a nested scope (every outline of a
+    // drag step opens one) takes it without asking the view again.
+    CDC* m_pScopeDC = nullptr;
+    int m_nScopes = 0;
 };
 
 CActiveView* GetActiveView();

@@ -230,3 +230,30 @@ TEST(SlateBase, DrawOfAClassWithoutItsOwnReportsWithoutBlocking)
     EXPECT_EQ(host.Messages(), std::vector<QString>{"Do not Call here!"});
     EXPECT_EQ(view.CountNonWhite(), 0);
 }
+
+// Nested scopes share the outermost one's context: the view opens and closes it once,
+// and what an inner scope selects is what the outer one finds afterwards.
+TEST(SlateBase, NestedClientContextsShareTheOutermost)
+{
+    ImageView view;
+    {
+        CClientDC outer;
+        outer->SetROP2(R2_XORPEN);
+        {
+            CClientDC inner;
+            EXPECT_EQ(inner.Get(), outer.Get());
+            CClientDC innermost;
+            EXPECT_EQ(innermost.Get(), outer.Get());
+            innermost->SetROP2(R2_NOT);
+        }
+        EXPECT_EQ(view.begun, 1);
+        EXPECT_EQ(view.ended, 0);
+        EXPECT_EQ(outer->GetROP2(), R2_NOT);
+    }
+    EXPECT_EQ(view.ended, 1);
+    {
+        CClientDC again;
+        EXPECT_EQ(view.begun, 2);
+    }
+    EXPECT_EQ(view.ended, 2);
+}
