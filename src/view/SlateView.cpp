@@ -5,6 +5,7 @@
 #include "core/TypeCodes.h"
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
+#include "platform/BufferImage.h"
 #include "platform/Resolution.h"
 #include "resources/Cursors.h"
 
@@ -124,7 +125,7 @@ void CSlateView::UpdateScrollBars()
 void CSlateView::EnsureBuffer()
 {
     if (m_buffer.size() != viewport()->size()) {
-        m_buffer = QImage(viewport()->size(), QImage::Format_RGB32);
+        m_buffer = AllocateBufferImage(viewport()->size());
         m_bBufferValid = false;
     }
     if (!m_bBufferValid) {
@@ -216,7 +217,7 @@ bool CSlateView::SaveXorBackground()
     DropXorBackground();
     if (m_nXorDepth > 0 || m_pPaintPainter || m_buffer.isNull() || !m_bBufferValid)
         return false;
-    m_background = m_buffer.copy();
+    m_background = CopyBufferImage(m_buffer);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/BufferImage.h"
 #include "platform/DC.h"
 
 #include <QImage>
@@ -337,4 +338,25 @@ TEST(Units, DeviceScalingRoundsAndClamps)
     EXPECT_EQ(HundredthsMmToUnits(17), 0);
     EXPECT_EQ(HundredthsMmToUnits(2540), 144);
     EXPECT_EQ(HundredthsMmToUnits(INT_MAX), 121747104); // the product needs 64 bits
+}
+
+// Back buffers: large ones may lie in large pages, small ones are ordinary images;
+// either way every pixel is writable and a copy is exact and independent.
+TEST(BufferImage, AllocatesWritableImagesAndExactCopies)
+{
+    for (const QSize size : {QSize(1400, 925), QSize(40, 30), QSize(3000, 1), QSize(1, 700000)}) {
+        QImage image = AllocateBufferImage(size);
+        ASSERT_EQ(image.size(), size);
+        ASSERT_EQ(image.format(), QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                row[x] = qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF);
+        }
+        QImage copy = CopyBufferImage(image);
+        EXPECT_EQ(copy, image) << size.width() << "x" << size.height();
+        copy.setPixel(0, 0, qRgb(1, 2, 3));
+        EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+    }
+    EXPECT_TRUE(AllocateBufferImage(QSize(0, 10)).isNull());
 }
