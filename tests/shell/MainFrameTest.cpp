@@ -192,30 +192,26 @@ TEST(MainFrame, SaveCloseAndReopenGiveTheSameDrawing)
 }
 
 // A shown main frame with one new drawing open (File > New).
-struct FrameWithNewDrawing {
-    FrameWithNewDrawing()
+class MainFrameWithNewDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
     {
         frame.resize(900, 700);
         frame.show();
-        exposed = QTest::qWaitForWindowExposed(&frame);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
         frame.Action(57600)->trigger();
         child = frame.ActiveChild();
+        ASSERT_NE(child, nullptr);
     }
     ScratchSettings scratch;
     CScriptedDialogHost host;
     CDialogHostScope scope{host};
     CMainFrame frame;
-    bool exposed = false;
     CChildFrame* child = nullptr;
 };
 
-TEST(MainFrame, DrawJoinUndoAndRedoThroughTheMenusAndTheMouse)
+TEST_F(MainFrameWithNewDrawing, DrawJoinUndoAndRedoThroughTheMenusAndTheMouse)
 {
-    FrameWithNewDrawing f;
-    ASSERT_TRUE(f.exposed);
-    CMainFrame& frame = f.frame;
-    CChildFrame* child = f.child;
-    ASSERT_NE(child, nullptr);
     QWidget* client = child->GetView()->viewport();
     CSlateDoc* doc = child->GetDocument();
 
@@ -314,13 +310,8 @@ TEST(MainFrame, ACurveWhoseExpressionDoesNotCompileOpensSaysSoOnceAndKeepsItsTex
 // A change of the drawing brings the menus and buttons up to date once the events
 // waiting are handled, not at the next idle update: the window settles with the
 // change (a drag's release enables Undo at once).
-TEST(MainFrame, MenusFollowADrawingChangeWithoutWaitingForTheIdleUpdate)
+TEST_F(MainFrameWithNewDrawing, MenusFollowADrawingChangeWithoutWaitingForTheIdleUpdate)
 {
-    FrameWithNewDrawing f;
-    ASSERT_TRUE(f.exposed);
-    CMainFrame& frame = f.frame;
-    CChildFrame* child = f.child;
-    ASSERT_NE(child, nullptr);
     for (QTimer* timer : frame.findChildren<QTimer*>())
         if (timer->interval() == 150)
             timer->stop(); // the idle update
