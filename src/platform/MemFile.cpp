@@ -32,24 +32,20 @@ bool CMemFile::Fill(std::size_t n)
 {
     if (m_pos <= m_data.size() && n <= m_data.size() - m_pos)
         return true;
+    if (m_pos > m_data.size()) { // sought past the window: a streamed file reads on in order only
+        m_bDamaged = true;
+        return false;
+    }
     // Keep the unread tail, then read up to a window past the position.
-    const std::size_t kept = m_pos < m_data.size() ? m_data.size() - m_pos : 0;
+    const std::size_t kept = m_data.size() - m_pos;
     if (kept != 0 && m_pos != 0)
         std::memmove(m_data.data(), m_data.data() + m_pos, kept);
-    std::size_t skip = m_pos > m_data.size() ? m_pos - m_data.size() : 0; // a seek past the window
     m_base += m_pos;
     m_pos = 0;
     const std::size_t want = std::min(std::max(n, kWindow), m_nLength - m_base);
     m_data.resize(std::max(want, kept));
     std::size_t have = kept;
-    std::uint8_t discard[4096];
-    while (skip != 0) {
-        const std::size_t step = std::min(skip, sizeof discard);
-        if (m_source(discard, step) != step)
-            break;
-        skip -= step;
-    }
-    while (skip == 0 && have < want) {
+    while (have < want) {
         const std::size_t got = m_source(m_data.data() + have, want - have);
         if (got == 0)
             break;

@@ -18,7 +18,7 @@ public:
     // A read-only file of `length` bytes that starts with `head` and continues from
     // `source`, read in windows as the archive asks: opening a large drawing touches
     // a window's worth of fresh memory instead of the whole file's. A source that
-    // gives out early leaves the file damaged. Positions only move forward.
+    // gives out early leaves the file damaged. It is read in order.
     static CMemFile Streamed(std::vector<std::uint8_t> head, std::size_t length, Source source);
 
     // Copies up to n bytes from the current position; returns how many were copied.
@@ -56,7 +56,7 @@ public:
         return pos < GetLength() ? GetLength() - pos : 0;
     }
     // Positions beyond the end are allowed; the next write fills the gap with zeros.
-    // A streamed file cannot go back before its window.
+    // A streamed file reads in order: seeking outside its window damages it.
     void Seek(std::size_t pos)
     {
         if (pos >= m_base)
