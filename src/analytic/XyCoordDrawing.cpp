@@ -8,8 +8,6 @@
 #include "platform/DC.h"
 #include "platform/Units.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -223,26 +221,20 @@ void CXyCoordSystem::Draw(CDC* pDC)
         return;
     const int res = pDC->GetResolution();
     const XyMapping m = GetMapping(res);
-    QPainter* painter = pDC->Painter();
-    const auto clipTo = [&](const CRect& r) {
-        if (painter)
-            painter->setClipRect(QRect(r.left, r.top, r.Width() + 1, r.Height() + 1), Qt::IntersectClip);
-    };
-    if (painter)
-        painter->save();
+    // Each clip is the context's own and ends with its state: what the drawing draws
+    // after this system is clipped by nothing of it.
+    const auto clipTo = [&](const CRect& r) { pDC->IntersectClipRect(CRect(r.left, r.top, r.right + 1, r.bottom + 1)); };
+    pDC->SaveState();
     clipTo(m.frame.Inflated(6));
     DrawAxes(pDC, m, res);
-    if (painter) {
-        painter->restore();
-        painter->save();
-    }
+    pDC->RestoreState();
+    pDC->SaveState();
     clipTo(m.plot);
     for (CXyCurve* c : m_curves)
         c->Draw(pDC);
     if (m_pPreview)
         m_pPreview->Draw(pDC);
-    if (painter)
-        painter->restore();
+    pDC->RestoreState();
     for (CSlateBase* c : m_selectedCurves)
         c->DrawTracker();
 }

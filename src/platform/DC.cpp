@@ -427,6 +427,10 @@ COLORREF CDC::SetTextColor(COLORREF c)
 void CDC::SaveState()
 {
     m_saved.push_back(State{m_pen, m_brush, m_nRop, m_font, m_crText, m_ptOrg, m_bClipped, m_clip});
+    // The painter keeps its own copy: a clip laid over a clip the caller set on the
+    // painter itself (a view's repainted area) comes off again without touching it.
+    if (m_pPainter)
+        m_pPainter->save();
 }
 
 void CDC::RestoreState()
@@ -437,16 +441,30 @@ void CDC::RestoreState()
     m_saved.pop_back();
     m_font = s.font;
     m_crText = s.text;
-    SelectPen(s.pen);
-    SelectBrush(s.brush);
-    SetROP2(s.rop);
-    SetViewportOrg(s.org.x, s.org.y);
-    if (s.clipped) {
-        const CRgn r(s.clip);
-        SelectClipRgn(&r);
-    } else {
-        SelectClipRgn(nullptr);
+    m_pen = s.pen;
+    m_brush = s.brush;
+    m_nRop = s.rop;
+    m_ptOrg = s.org;
+    m_bClipped = s.clipped;
+    m_clip = s.clip;
+    // The painter's pen, brush, mode, transform and clip are what they were at the
+    // save, not what this context last gave it; the direct pixel target was found
+    // under a clip that no longer holds.
+    m_direct.known = false;
+    if (m_pPainter) {
+        m_pPainter->restore();
+        m_bPenDirty = m_bBrushDirty = m_bRopDirty = true;
     }
+}
+
+void CDC::IntersectClipRect(const CRect& rc)
+{
+    m_direct.known = false;
+    const QRegion r(QRect(rc.left, rc.top, std::max(0, rc.Width()), std::max(0, rc.Height())));
+    m_clip = m_bClipped ? m_clip.intersected(r) : r;
+    m_bClipped = true;
+    if (m_pPainter)
+        m_pPainter->setClipRegion(r, Qt::IntersectClip);
 }
 
 void CDC::MoveTo(int x, int y)

@@ -142,7 +142,8 @@ public:
     void SelectFont(const CFontSpec& font);
     COLORREF SetTextColor(COLORREF c);
 
-    // Saves and restores pen, brush, raster operation, font, origin and clipping.
+    // Saves and restores pen, brush, raster operation, font, origin and clipping,
+    // the painter's own state included; every SaveState needs its RestoreState.
     void SaveState();
     void RestoreState();
 
@@ -176,6 +177,9 @@ public:
     // Clipping; a null region removes clipping. GetClipRgn returns false when none.
     void SelectClipRgn(const CRgn* rgn);
     bool GetClipRgn(CRgn& out) const;
+    // Narrows the clip to a rectangle (right and bottom exclusive), within any clip
+    // already set, the painter's included; undone by RestoreState.
+    void IntersectClipRect(const CRect& rc);
 
     void TextOut(int x, int y, const QString& text);
     CSize GetTextExtent(const QString& text) const;

@@ -211,6 +211,39 @@ TEST(DC, SavedStateComesBack)
     EXPECT_EQ(dc.GetViewportOrg(), CPoint(0, 0));
 }
 
+// A clip narrowed inside a saved state ends with it, for the direct pixel walk and
+// the painter alike, and a clip the caller set on the painter itself stays.
+TEST(DC, ClipNarrowedInASavedStateEndsWithIt)
+{
+    for (const bool outer : {false, true}) {
+        SCOPED_TRACE(outer ? "under a painter clip" : "unclipped");
+        QImage img = WhiteImage(100, 100);
+        QPainter p(&img);
+        if (outer)
+            p.setClipRect(QRect(0, 0, 90, 100));
+        CDC dc(&p);
+        dc.SelectPen(CPen{PS_SOLID, 1, 0, true});
+        dc.SaveState();
+        dc.IntersectClipRect(CRect(0, 0, 20, 20));
+        dc.MoveTo(0, 10);
+        dc.LineTo(100, 10); // only its first 20 pixels show
+        dc.SelectPen(CPen{PS_SOLID, 1, RGB(255, 0, 0), true});
+        dc.RestoreState();
+        dc.MoveTo(0, 50);
+        dc.LineTo(100, 50);
+        dc.SelectBrush(CBrush{BS_SOLID, 0});
+        dc.Ellipse(40, 70, 60, 90);
+        p.end();
+        EXPECT_EQ(img.pixel(19, 10), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(20, 10), qRgb(255, 255, 255));
+        // Drawn with the pen of before the save, everywhere the outer clip allows.
+        EXPECT_EQ(img.pixel(50, 50), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(89, 50), qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(95, 50), outer ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        EXPECT_EQ(img.pixel(50, 80), qRgb(0, 0, 0));
+    }
+}
+
 // One-pixel lines written straight into the image clip each line once; the
 // painter's points on an image the direct way does not take are the reference.
 TEST(DC, DirectLinesMatchThePainterUnderAnyClip)

@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -241,6 +243,64 @@ TEST(Metafile, TextMarksBecomeFontsAndTextRecords)
     const int offDx = text->Int(72);
     ASSERT_LE(offDx + 8, text->bytes.size());
     EXPECT_GT(text->Int(offDx), 0);
+}
+
+// A coordinate system clips its axes and curves while it draws; the clip ends with
+// it. Drawn after one: an ellipse, a point and a second system.
+TEST(Metafile, WhatIsDrawnAfterACoordinateSystemIsNotClippedByIt)
+{
+    QTemporaryDir dir;
+    const QString script = WriteBytes(dir.filePath("s.txt"),
+                                      "command 32842\ndrag 60 60 460 460\n"
+                                      "command 32827\ndrag 600 100 900 300\n"
+                                      "command 32774\nclick 700 500\n"
+                                      "command 32842\ndrag 500 560 900 860\n"
+                                      "save " + dir.filePath("d.FIR").toUtf8() + "\n");
+    const ProgramRun r = Figura({"--run", script});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    CSlateDoc doc;
+    ASSERT_TRUE(doc.LoadFile(dir.filePath("d.FIR"), nullptr));
+    ASSERT_EQ(doc.GetObjects().size(), 4u);
+
+    // The picture: ink on the ellipse's outline and on the second system's axes.
+    QImage image(1191, 1684, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        RenderDrawing(doc, &p, 144);
+    }
+    const auto inkIn = [&](const CRect& rc) {
+        int n = 0;
+        for (int y = std::max(0, rc.top); y < std::min(image.height(), rc.bottom); ++y)
+            for (int x = std::max(0, rc.left); x < std::min(image.width(), rc.right); ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    for (std::size_t i = 1; i < doc.GetObjects().size(); ++i)
+        EXPECT_GT(inkIn(doc.GetObjects()[i]->GetInvalidRect()), 6) << "object " << i;
+
+    // The metafile: each of them writes records that lie inside the clip in force.
+    const auto records = ReadEmf(MetafileBytes(doc.GetObjects(), 144, true, QString()));
+    std::vector<QRect> visible;
+    bool clipped = false;
+    QRect clip;
+    for (const EmfRecord& rec : records) {
+        if (rec.type == EMR_EXTSELECTCLIPRGN) {
+            clipped = rec.Int(8) != 0;
+            if (clipped)
+                clip = QRect(QPoint(rec.Int(32), rec.Int(36)), QPoint(rec.Int(40) - 1, rec.Int(44) - 1));
+        } else if (rec.type == EMR_ELLIPSE || rec.type == EMR_POLYLINE || rec.type == EMR_POLYPOLYLINE
+                   || rec.type == EMR_POLYGON) {
+            if (!clipped || clip.intersects(rec.Rect(8)))
+                visible.push_back(rec.Rect(8));
+        }
+    }
+    for (std::size_t i = 1; i < doc.GetObjects().size(); ++i) {
+        const CRect rc = doc.GetObjects()[i]->GetInvalidRect();
+        const QRect inv(QPoint(rc.left, rc.top), QPoint(rc.right, rc.bottom));
+        EXPECT_TRUE(std::any_of(visible.begin(), visible.end(), [&](const QRect& v) { return inv.contains(v); }))
+            << "object " << i << " has no visible record";
+    }
 }
 
 TEST(Metafile, AnOutputThatCannotBeWrittenIsReportedAndLeavesNothing)
