@@ -8,10 +8,10 @@
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"
+#include "platform/SafeSave.h"
 #include "resources/Strings.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -316,16 +316,9 @@ bool CSlateDoc::SaveFile(const QString& path, QString* error)
     CMemFile mem;
     CArchive ar(mem, CArchive::store);
     Serialize(ar);
-    QSaveFile file(path);
     const auto& data = mem.Data();
-    const bool ok = file.open(QIODevice::WriteOnly)
-        && file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) == qint64(data.size())
-        && file.commit();
-    if (!ok) {
-        if (error)
-            *error = file.errorString();
+    if (!SaveWholeFile(path, QByteArrayView(data.data(), qsizetype(data.size())), error))
         return false;
-    }
     SetModifiedFlag(false);
     return true;
 }

@@ -42,7 +42,9 @@ public:
     // The drawing file. Loading happens into a fresh document: on any failure the
     // document stays empty and false is returned (a wrong header also shows the
     // program's message). Saving writes a complete new file and replaces the old
-    // one in one step.
+    // one in one step once all of it is on the disk (SaveWholeFile); on failure the
+    // old file stays as it was, the drawing stays modified and `error` is the whole
+    // message, naming the file.
     bool Serialize(CArchive& ar);
     bool LoadFile(const QString& path, QString* error = nullptr);
     bool SaveFile(const QString& path, QString* error = nullptr);

@@ -6,14 +6,15 @@
 #include "platform/DC.h"
 #include "platform/EmfDevice.h"
 #include "platform/Resolution.h"
+#include "platform/SafeSave.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 namespace {
@@ -45,6 +46,11 @@ private:
 static QString DrawingName(const CSlateDoc& doc)
 {
     return doc.m_strPathName.isEmpty() ? doc.m_strTitle : QFileInfo(doc.m_strPathName).fileName();
+}
+
+static QString CannotSave(const QString& path, const QString& why)
+{
+    return QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), why);
 }
 
 int ExportResolution(bool bFine) { return bFine ? GetPrinterResolution() : 144; }
@@ -104,14 +110,14 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
     const QSize page = PageInDevicePixels(resolution);
     const QString suffix = QFileInfo(path).suffix().toLower();
     // Everything is written to memory first and saved in one go, so a failure
-    // never leaves half a picture behind.
+    // never leaves half a picture behind nor harms the file it would replace.
     QByteArray bytes;
     if (suffix == QLatin1String("emf")) {
         bytes = MetafileBytes(doc.GetObjects(), resolution, true, DrawingName(doc));
     } else if (suffix == QLatin1String("png")) {
         QImage image(page, QImage::Format_RGB32);
         if (image.isNull()) {
-            *error = QStringLiteral("the page is too large to render");
+            *error = CannotSave(path, QStringLiteral("the page is too large to render"));
             return false;
         }
         image.fill(Qt::white);
@@ -122,7 +128,7 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!image.save(&buffer, "PNG")) {
-            *error = QStringLiteral("the picture could not be encoded");
+            *error = CannotSave(path, QStringLiteral("the picture could not be encoded"));
             return false;
         }
     } else if (suffix == QLatin1String("svg")) {
@@ -139,15 +145,10 @@ bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QStrin
         QPainter p(&pdf);
         RenderDrawing(doc, &p, resolution);
     } else {
-        *error = QStringLiteral("unknown picture type \"%1\" (use .emf, .svg, .pdf or .png)").arg(suffix);
+        *error = CannotSave(path, QStringLiteral("unknown picture type \"%1\" (use .emf, .svg, .pdf or .png)").arg(suffix));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveWholeFile(path, bytes, error);
 }
 
 bool CExportEffectPage::SetControl(int nControlId, const QString& value)

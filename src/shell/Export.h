@@ -34,7 +34,9 @@ QByteArray MetafileBytes(const std::vector<CSlateBase*>& objects, int resolution
 // An SVG picture of `size` device pixels at `resolution`, drawn by `draw`.
 QByteArray SvgBytes(QSize size, int resolution, const QString& title, const std::function<void(QPainter*)>& draw);
 // Writes the whole page to `path`; the format follows the extension (.emf, .svg,
-// .pdf, .png). On failure nothing is left at `path` and `error` says why.
+// .pdf, .png), replacing a file there only once all of it is on the disk. On failure
+// nothing of it is left at `path`, a file there is unchanged and `error` is the whole
+// message, naming the file.
 bool ExportDrawing(const CSlateDoc& doc, const QString& path, bool bFine, QString* error);
 
 // The metafile quality of Save as EMF: 0 coarse, 1 fine. It starts coarse and lasts

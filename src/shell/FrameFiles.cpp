@@ -88,7 +88,7 @@ bool CMainFrame::SaveDocument(CSlateDoc* doc, bool bAskName)
     }
     QString error;
     if (!SaveTo(doc, path, &error)) {
-        ShowMessage(QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), error));
+        ShowMessage(error);
         return false;
     }
     return true;

@@ -39,7 +39,7 @@ void CMainFrame::PrintDocument(CSlateDoc* doc)
         return;
     QString error;
     if (!PrintDrawing(*doc, printer, &error))
-        ShowMessage(QStringLiteral("Cannot print %1: %2").arg(TitleFor(doc), error));
+        ShowMessage(error);
 }
 
 void CMainFrame::PreviewDocument(CSlateDoc* doc)
@@ -54,7 +54,7 @@ void CMainFrame::PreviewDocument(CSlateDoc* doc)
         connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [doc, this](QPrinter* target) {
             QString error;
             if (!PrintDrawing(*doc, *target, &error))
-                GetDialogHost().Notify(QStringLiteral("Cannot print %1: %2").arg(TitleFor(doc), error));
+                GetDialogHost().Notify(error);
         });
         return dlg.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     });
@@ -84,5 +84,5 @@ void CMainFrame::SaveAsMetafile(CSlateDoc* doc)
         return;
     QString error;
     if (!ExportDrawing(*doc, dlg.path, GetMetafileQuality() == 1, &error))
-        ShowMessage(QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(dlg.path), error));
+        ShowMessage(error);
 }

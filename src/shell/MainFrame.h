@@ -80,7 +80,8 @@ public:
     void UpdateCommandUISoon();
     QStringList RecentFiles() const;
     // Saves the drawing under `path` and names its windows after it; on failure
-    // `error` says why and nothing changes.
+    // `error` is the message saying why (naming the file), and nothing changes: not
+    // the file on disk, the drawing's name nor its modified flag.
     bool SaveTo(CSlateDoc* doc, const QString& path, QString* error);
 
     // The toolbar the View menu command `showId` shows or hides.

@@ -3,6 +3,7 @@
 #include "document/SlateDoc.h"
 #include "platform/Clipboard.h"
 #include "platform/DialogHost.h"
+#include "platform/SafeSave.h"
 #include "shell/Dump.h"
 #include "shell/Export.h"
 #include "shell/MainFrame.h"
@@ -18,7 +19,6 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -456,7 +456,7 @@ private:
             return NoDrawing();
         QString error;
         if (!m_pFrame->SaveTo(doc, path, &error))
-            return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, error));
+            return Fail(ScriptStatus::FileError, error);
         return ScriptStatus::Ok;
     }
 
@@ -482,9 +482,9 @@ private:
             std::fflush(m_out);
             return ScriptStatus::Ok;
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-            return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, file.errorString()));
+        QString error;
+        if (!SaveWholeFile(path, json, &error))
+            return Fail(ScriptStatus::FileError, error);
         return ScriptStatus::Ok;
     }
 
@@ -495,7 +495,7 @@ private:
             return NoDrawing();
         QString error;
         if (!ExportDrawing(*doc, path, bFine, &error))
-            return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, error));
+            return Fail(ScriptStatus::FileError, error);
         return ScriptStatus::Ok;
     }
 
@@ -517,9 +517,9 @@ private:
                 return Fail(ScriptStatus::BadLine, LineError(QStringLiteral("the clipboard holds no %1").arg(format)));
             const QString path = Path(args[1]);
             const QByteArray block = data->data(format);
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(block) != block.size() || !file.commit())
-                return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, file.errorString()));
+            QString error;
+            if (!SaveWholeFile(path, block, &error))
+                return Fail(ScriptStatus::FileError, error);
             return ScriptStatus::Ok;
         }
         if (args.size() != 2)

@@ -91,7 +91,7 @@ int RunExport(const QStringList& args)
         return 1;
     QString error;
     if (!ExportDrawing(doc, args.at(3), fine, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(3)), qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     return 0;
@@ -132,7 +132,7 @@ int RunPrint(const QStringList& args)
     QPrinter printer(info, QPrinter::HighResolution);
     QString error;
     if (!PrintDrawing(doc, printer, &error)) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(args.at(2)), qPrintable(error));
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "platform/MemFile.h"
 
 #include "TestData.h"
+#include "TestDisk.h"
 #include "TestDrawing.h"
 #include "TestSupport.h"
 
@@ -506,6 +507,48 @@ TEST_F(FileFormat, SavingReplacesTheFileOnlyWhenComplete)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(b.doc.IsModified());
 }
+
+// A disk that refuses the save: the drawing that was on it stays byte for byte, the
+// message says what happened, and the drawing in memory stays modified. Small
+// drawings matter most: they fit in one write.
+class FileFormatRefused : public testing::TestWithParam<DiskFault> {};
+
+TEST_P(FileFormatRefused, ASaveThatDoesNotReachTheDiskKeepsTheOldDrawingAndStaysModified)
+{
+    std::vector<std::uint8_t> oldBytes;
+    {
+        Built old;
+        old.Add<CPgFreePoint>(100, 200);
+        old.figure->RecomputeBounds();
+        oldBytes = Save(old.doc);
+    }
+    for (const int points : {60, 1500}) {
+        SCOPED_TRACE(testing::Message() << points << " points");
+        CFailingFolder folder(GetParam(), QByteArray(reinterpret_cast<const char*>(oldBytes.data()), qsizetype(oldBytes.size())));
+        if (!folder.SkipReason().empty())
+            GTEST_SKIP() << folder.SkipReason();
+        Built b;
+        for (int i = 0; i < points; ++i)
+            b.Add<CPgFreePoint>(10 * (i % 100), 10 * (i / 100));
+        b.figure->RecomputeBounds();
+        b.doc.SetModifiedFlag();
+        const std::size_t size = Save(b.doc).size();
+        if (points == 60) {
+            ASSERT_TRUE(size > kFileSizeLimit && size < 16384) << size;
+        }
+        QString error;
+        {
+            const auto armed = folder.Arm();
+            EXPECT_FALSE(b.doc.SaveFile(folder.Target(), &error));
+        }
+        EXPECT_EQ(error, folder.Message());
+        EXPECT_TRUE(b.doc.IsModified());
+        EXPECT_TRUE(folder.Unchanged());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FileFormatRefused, testing::ValuesIn(kDiskFaults),
+                         [](const testing::TestParamInfo<DiskFault>& info) { return DiskFaultTestName(info.param); });
 
 TEST_F(FileFormat, LargeDrawingsReadFromDiskAsWhenHeldInMemory)
 {

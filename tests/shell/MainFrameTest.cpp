@@ -10,6 +10,9 @@
 #include "platform/Resolution.h"
 #include "shell/MainFrame.h"
 #include "view/SlateView.h"
+#include "shell/ShellIds.h"
+
+#include "TestDisk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,6 +193,84 @@ TEST(MainFrame, SaveCloseAndReopenGiveTheSameDrawing)
     EXPECT_EQ(after.Data(), before.Data());
     EXPECT_EQ(reopened->windowTitle(), "drawing.FIR");
 }
+
+namespace {
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Something new for the drawing to save: a coordinate system.
+void Change(CSlateDoc* doc)
+{
+    CActiveDocScope active(doc);
+    auto* sys = new CXyCoordSystem(true);
+    sys->SetBoundRect(0, 0, 600, 400);
+    doc->AddObject(sys);
+    doc->SetModifiedFlag();
+}
+} // namespace
+
+// A save the disk refuses is told in a message box; the file on disk, the drawing's
+// name, its window's title and its modified flag all stay as they were.
+class MainFrameSaveRefused : public testing::TestWithParam<DiskFault> {};
+
+TEST_P(MainFrameSaveRefused, SaveAndSaveAsSayWhyAndKeepTheFileTheNameAndTheModifiedFlag)
+{
+    ScratchSettings scratch;
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    const QString examples = QStringLiteral(FIGURA_EXAMPLES);
+    CFailingFolder folder(GetParam(), ReadFile(examples + "/euler.FIR"));
+    if (!folder.SkipReason().empty())
+        GTEST_SKIP() << folder.SkipReason();
+    CMainFrame frame;
+    frame.show();
+
+    // File > Save of a small drawing opened from there (a folder that went away has none).
+    if (GetParam() != DiskFault::VanishedFolder) {
+        CChildFrame* child = frame.OpenFile(folder.Target());
+        ASSERT_NE(child, nullptr);
+        CSlateDoc* doc = child->GetDocument();
+        Change(doc);
+        {
+            const auto armed = folder.Arm();
+            ASSERT_TRUE(frame.RunCommand(ID_FILE_SAVE));
+        }
+        EXPECT_EQ(host.Messages(), std::vector<QString>{folder.Message()});
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(child->windowTitle(), "target.FIR");
+        EXPECT_TRUE(folder.Unchanged());
+        doc->SetModifiedFlag(false);
+        host.Clear();
+    }
+
+    // Save As of another drawing onto it.
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath("altitudes.FIR");
+    ASSERT_TRUE(QFile::copy(examples + "/altitudes.FIR", source));
+    CChildFrame* child = frame.OpenFile(source);
+    ASSERT_NE(child, nullptr);
+    CSlateDoc* doc = child->GetDocument();
+    Change(doc);
+    host.QueueFileName(folder.Target());
+    {
+        const auto armed = folder.Arm();
+        ASSERT_TRUE(frame.RunCommand(ID_FILE_SAVE_AS));
+    }
+    EXPECT_EQ(host.Messages(), std::vector<QString>{folder.Message()});
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->m_strPathName, source);
+    EXPECT_EQ(child->windowTitle(), "altitudes.FIR");
+    EXPECT_TRUE(frame.RecentFiles().value(0) != folder.Target());
+    EXPECT_TRUE(folder.Unchanged());
+    EXPECT_EQ(ReadFile(source), ReadFile(examples + "/altitudes.FIR"));
+    doc->SetModifiedFlag(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, MainFrameSaveRefused, testing::ValuesIn(kDiskFaults),
+                         [](const testing::TestParamInfo<DiskFault>& info) { return DiskFaultTestName(info.param); });
 
 // A shown main frame with one new drawing open (File > New).
 class MainFrameWithNewDrawing : public ::testing::Test {

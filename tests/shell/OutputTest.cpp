@@ -3,6 +3,7 @@
 // preview, which must leave the window's drawing as it was.
 #include "EmfReader.h"
 #include "ProgramRun.h"
+#include "TestDisk.h"
 #include "TestSupport.h"
 
 #include "core/SlateBase.h"
@@ -12,6 +13,7 @@
 #include "platform/Resolution.h"
 #include "shell/Export.h"
 #include "shell/MainFrame.h"
+#include "shell/Print.h"
 #include "shell/QtDialogHost.h"
 #include "shell/ShellIds.h"
 #include "view/SlateView.h"
@@ -27,6 +29,8 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
@@ -343,8 +347,9 @@ command 32916
     // The last Save as EMF found no answer: the script stops there, naming the dialog.
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.err.contains("Save As Windows Enhanced Metafile")) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains("message \"Cannot save")) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("lost.emf")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("message \"A part of the path is not a folder: " + dir.filePath("plain/lost.emf").toUtf8()
+                               + " was not saved\""))
+        << r.out.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("plain/lost.emf")));
 
     const auto coarse = ReadEmf(ReadAll(dir.filePath("coarse.emf")));
@@ -548,7 +553,8 @@ TEST_F(PrintTest, APrintThatCannotBeWrittenIsReportedInTheWindow)
     host.during = [](QWidget* w) { static_cast<QDialog*>(w)->accept(); };
     ASSERT_TRUE(frame.RunCommand(ID_FILE_PRINT));
     ASSERT_EQ(host.Messages().size(), 1u);
-    EXPECT_TRUE(host.Messages().front().startsWith("Cannot print segment")) << host.Messages().front().toStdString();
+    EXPECT_EQ(host.Messages().front(),
+              "A part of the path is not a folder: " + dir.filePath("plain/printed.pdf") + " was not saved");
     EXPECT_FALSE(QFile::exists(dir.filePath("plain/printed.pdf")));
 
     // Cancelled, nothing is printed and nothing said.
@@ -559,3 +565,122 @@ TEST_F(PrintTest, APrintThatCannotBeWrittenIsReportedInTheWindow)
     EXPECT_TRUE(host.Messages().empty());
     EXPECT_FALSE(QFile::exists(dir.filePath("cancelled.pdf")));
 }
+
+// ---- Disks that refuse ----------------------------------------------------------------
+
+namespace {
+
+const QByteArray kOldPicture = "an older picture, which must survive";
+const QString kSmallDrawing = QStringLiteral(FIGURA_EXAMPLES "/altitudes.FIR");
+
+// Settings of windows made here are kept apart from the user's.
+struct ScratchSettings {
+    QTemporaryDir dir;
+    ScratchSettings()
+    {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    }
+};
+
+std::string TestName(const testing::TestParamInfo<DiskFault>& info) { return DiskFaultTestName(info.param); }
+
+} // namespace
+
+class OutputRefused : public testing::TestWithParam<DiskFault> {};
+
+TEST_P(OutputRefused, ExportsMetafilesAndPrintsToAFileSayWhyAndKeepTheOldFile)
+{
+    CSlateDoc doc;
+    ASSERT_TRUE(doc.LoadFile(kSmallDrawing, nullptr));
+    for (const char* type : {"emf", "svg", "pdf", "png"}) {
+        SCOPED_TRACE(type);
+        CFailingFolder folder(GetParam(), kOldPicture, QStringLiteral("picture.") + type);
+        if (!folder.SkipReason().empty())
+            GTEST_SKIP() << folder.SkipReason();
+        QString error;
+        {
+            const auto armed = folder.Arm();
+            EXPECT_FALSE(ExportDrawing(doc, folder.Target(), false, &error));
+        }
+        EXPECT_EQ(error, folder.Message());
+        EXPECT_TRUE(folder.Unchanged());
+    }
+    {
+        SCOPED_TRACE("Save as EMF");
+        ScratchSettings scratch;
+        CFailingFolder folder(GetParam(), kOldPicture, "picture.EMF");
+        CScriptedDialogHost host;
+        CDialogHostScope scope(host);
+        CMainFrame frame;
+        ASSERT_NE(frame.OpenFile(kSmallDrawing), nullptr);
+        host.QueueFileName(folder.Target());
+        {
+            const auto armed = folder.Arm();
+            ASSERT_TRUE(frame.RunCommand(ID_SAVE_EMF));
+        }
+        EXPECT_EQ(host.Messages(), std::vector<QString>{folder.Message()});
+        EXPECT_TRUE(folder.Unchanged());
+    }
+    {
+        SCOPED_TRACE("print to a file");
+        CFailingFolder folder(GetParam(), kOldPicture, "printed.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.Target());
+        QString error;
+        {
+            const auto armed = folder.Arm();
+            EXPECT_FALSE(PrintDrawing(doc, printer, &error));
+        }
+        EXPECT_EQ(error, folder.Message());
+        EXPECT_TRUE(folder.Unchanged());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, OutputRefused, testing::ValuesIn(kDiskFaults), TestName);
+
+// The program run by automation: `save` in a script, `--export` and a script's `dump`
+// end with status 1 and the message alone on stderr, and the old file stays.
+class ProgramRefused : public testing::TestWithParam<DiskFault> {};
+
+TEST_P(ProgramRefused, SaveExportAndDumpEndWithStatusOneAndSayWhy)
+{
+    // A program root starts may write anywhere, unless started without that right.
+    QStringList command = {QStringLiteral(FIGURA_BINARY)};
+    if (::geteuid() == 0 && (GetParam() == DiskFault::ReadOnlyFolder || GetParam() == DiskFault::ReadOnlyFile)) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "setpriv is needed to start the program as root without root's rights";
+        command = QStringList{setpriv, "--inh-caps=-all", "--ambient-caps=-all", "--bounding-set=-all"} + command;
+    }
+    QTemporaryDir dir;
+    const QByteArray oldDrawing = ReadAll(QStringLiteral(FIGURA_EXAMPLES "/euler.FIR"));
+    const auto script = [&](const QString& line) {
+        return QStringList{"--run", WriteBytes(dir.filePath("script.txt"), line.toUtf8() + "\n"), kSmallDrawing};
+    };
+    const std::pair<const char*, std::function<QStringList(const QString&)>> cases[] = {
+        {"target.FIR", [&](const QString& target) { return script("save " + target); }},
+        {"picture.svg", [&](const QString& target) { return QStringList{"--export", kSmallDrawing, target}; }},
+        {"drawing.json", [&](const QString& target) { return script("dump " + target); }},
+    };
+    for (const auto& [name, args] : cases) {
+        SCOPED_TRACE(name);
+        CFailingFolder folder(GetParam(), oldDrawing, name);
+        if (!folder.SkipReason().empty())
+            GTEST_SKIP() << folder.SkipReason();
+        const QStringList arguments = args(folder.Target());
+        QProcess p;
+        {
+            const auto armed = folder.Arm();
+            p.start(command.front(), command.mid(1) + arguments);
+            ASSERT_TRUE(p.waitForFinished(60000));
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), folder.Message() + "\n");
+        EXPECT_TRUE(folder.Unchanged());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ProgramRefused, testing::ValuesIn(kDiskFaults), TestName);
