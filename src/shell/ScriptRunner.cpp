@@ -476,14 +476,18 @@ private:
         const CSlateDoc* doc = Document();
         if (!doc)
             return NoDrawing();
-        const QByteArray json = DumpDrawing(*doc).toUtf8();
         if (path.isEmpty()) {
-            std::fwrite(json.constData(), 1, std::size_t(json.size()), m_out);
+            DumpDrawing(*doc, [&](const QByteArray& piece) {
+                std::fwrite(piece.constData(), 1, std::size_t(piece.size()), m_out);
+            });
             std::fflush(m_out);
             return ScriptStatus::Ok;
         }
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        bool written = file.open(QIODevice::WriteOnly);
+        if (written)
+            DumpDrawing(*doc, [&](const QByteArray& piece) { written = written && file.write(piece) == piece.size(); });
+        if (!written || !file.commit())
             return Fail(ScriptStatus::FileError, QStringLiteral("%1: %2").arg(path, file.errorString()));
         return ScriptStatus::Ok;
     }
