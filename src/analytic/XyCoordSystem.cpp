@@ -184,8 +184,9 @@ bool CXyCoordSystem::ReadCurves(CArchive& ar, int medium)
             ar.SetError();
             return false;
         }
+        ar.CountRecord();
     }
-    return true;
+    return !ar.Failed();
 }
 
 void CXyCoordSystem::SaveTo(CMemFile& file)

@@ -22,6 +22,8 @@ void CUndoJournal::BeginUndoRecord(JournalOp op)
     if (m_nUndoIndex > 0)
         m_counters[std::size_t(m_nUndoIndex - 1)].second = now;
     m_counters[std::size_t(m_nUndoIndex)] = {now, now};
+    m_places.resize(std::size_t(m_nUndoIndex) + 1);
+    m_places[std::size_t(m_nUndoIndex)].clear();
     const std::size_t start = m_nUndoIndex > 0 && std::size_t(m_nUndoIndex) <= m_undoEnds.size()
         ? m_undoEnds[std::size_t(m_nUndoIndex - 1)] : 0;
     m_undo.Seek(start);
@@ -88,8 +90,23 @@ std::size_t CUndoJournal::RedoRecordEnd(int index) const
     return index >= 0 && std::size_t(index) < m_redoEnds.size() ? m_redoEnds[std::size_t(index)] : m_redo.GetLength();
 }
 
+void CUndoJournal::NotePlace(std::int32_t index)
+{
+    if (!m_bClosed && std::size_t(m_nUndoIndex) < m_places.size())
+        m_places[std::size_t(m_nUndoIndex)].push_back(index);
+}
+
+std::int32_t CUndoJournal::NextPlace()
+{
+    if (m_nUndoIndex < 0 || std::size_t(m_nUndoIndex) >= m_places.size())
+        return -1;
+    const auto& places = m_places[std::size_t(m_nUndoIndex)];
+    return m_nPlaceRead < places.size() ? places[m_nPlaceRead++] : -1;
+}
+
 void CUndoJournal::BeginRedoRecord(JournalOp op)
 {
+    m_nPlaceRead = 0;
     ++m_nRedoIndex;
     m_redo.Seek(RedoRecordStart(m_nRedoIndex));
     WriteRedoInt(ToCode(op));
@@ -144,6 +161,7 @@ void CUndoJournal::Clear()
     m_undoEnds.clear();
     m_redoEnds.clear();
     m_counters.clear();
+    m_places.clear();
     m_nUndoIndex = -1;
     m_nRedoIndex = -1;
     m_bClosed = true;

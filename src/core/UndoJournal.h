@@ -6,6 +6,7 @@
 #include "core/JournalOps.h"
 #include "platform/MemFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -66,6 +67,14 @@ public:
     void NoteCounterOfNewest();
     void RestoreCounterAfter(int index);
 
+    // Where the objects a record takes away stood: a child's index in its figure, a
+    // container's in the drawing. Kept beside the record, not in it, so records keep
+    // their layout. Noted in order while the record is open; read back in the same
+    // order while it is undone (BeginRedoRecord starts that replay): -1 once no more
+    // were noted.
+    void NotePlace(std::int32_t index);
+    std::int32_t NextPlace();
+
     // Filled in later within the same record (creation with merge).
     bool m_bSingleFigure = true;
     std::int32_t m_nPatchPos = 0;
@@ -83,4 +92,35 @@ private:
     std::vector<std::uint32_t> m_redoEnds;
     int* m_pNextId = nullptr;
     std::vector<std::pair<int, int>> m_counters; // per undo record: before, after
+    std::vector<std::vector<std::int32_t>> m_places; // per undo record
+    std::size_t m_nPlaceRead = 0;
 };
+
+// Puts items that an undo brought back where they stood: `list` holds the others in
+// their order followed, from `first` on, by the returned ones, `places[i]` being the
+// former index of list[first + i] (or -1: it stays at the end). The others keep
+// their order between them, so the list is the one before the removal.
+template <class T>
+void ReturnToPlaces(std::vector<T*>& list, std::size_t first, const std::vector<std::int32_t>& places)
+{
+    if (first >= list.size())
+        return;
+    std::vector<std::pair<std::int32_t, T*>> back;
+    back.reserve(list.size() - first);
+    for (std::size_t i = first; i < list.size(); ++i) {
+        const std::size_t k = i - first;
+        const std::int32_t place = k < places.size() && places[k] >= 0 ? places[k] : INT32_MAX;
+        back.emplace_back(place, list[i]);
+    }
+    std::stable_sort(back.begin(), back.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<T*> out;
+    out.reserve(list.size());
+    std::size_t kept = 0;
+    for (const auto& [place, item] : back) {
+        while (kept < first && out.size() < std::size_t(place))
+            out.push_back(list[kept++]);
+        out.push_back(item);
+    }
+    out.insert(out.end(), list.begin() + std::ptrdiff_t(kept), list.begin() + std::ptrdiff_t(first));
+    list = std::move(out);
+}

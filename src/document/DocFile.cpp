@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"
+#include "platform/Progress.h"
 #include "platform/SafeSave.h"
 #include "resources/Strings.h"
 
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -159,7 +161,13 @@ bool CSlateDoc::LoadObjects(CArchive& ar)
             delete obj;
             return false;
         }
-        AddObject(obj);
+        // A new object each time: nothing to look for in the lists first.
+        m_objects.push_back(obj);
+        if (code == TC_FIGURE)
+            m_figures.push_back(obj);
+        ar.CountRecord();
+        if (ar.Failed())
+            return false;
     }
     // Identifiers are unique in the drawing, and the counter continues past them all.
     // Negative ones are refused: -1 marks "no object" in every record.
@@ -246,7 +254,28 @@ bool CSlateDoc::ReleaseBorrowedId(CSlateBase* base)
     return true;
 }
 
-bool CSlateDoc::LoadFile(const QString& path, QString* error)
+namespace {
+
+// Hands the reports on and makes the loading document the active one again after
+// each: a window showing the progress may have run events that activated another.
+class LoadingProgress : public CProgress {
+public:
+    LoadingProgress(CProgress& inner, CSlateDoc* doc) : m_inner(inner), m_pDoc(doc) {}
+    bool Advance(std::uint64_t done, std::uint64_t total) override
+    {
+        const bool go = m_inner.Advance(done, total);
+        CSlateDoc::SetActive(m_pDoc);
+        return go;
+    }
+
+private:
+    CProgress& m_inner;
+    CSlateDoc* m_pDoc;
+};
+
+} // namespace
+
+bool CSlateDoc::LoadFile(const QString& path, QString* error, CProgress* progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -277,12 +306,24 @@ bool CSlateDoc::LoadFile(const QString& path, QString* error)
         });
     }
     CArchive ar(mem, CArchive::load);
+    std::optional<LoadingProgress> reports;
+    if (progress)
+        ar.SetProgress(&reports.emplace(*progress, this));
     if (!Serialize(ar)) {
-        // A foreign header has been reported already, with the program's message.
+        // A foreign header has been reported already, with the program's message;
+        // a cancelled load needs no word.
         if (error)
-            *error = foreign ? QString()
+            *error = foreign || ar.Cancelled() ? QString()
                 : readFailed ? file.errorString()
                              : QStringLiteral("the drawing is damaged and cannot be opened.");
+        return false;
+    }
+    // A Cancel pressed at the last report is heard too, however few reports there were.
+    if (progress && !progress->Advance(mem.GetLength(), mem.GetLength())) {
+        DeleteAllObjects();
+        m_nNextId = 0;
+        if (error)
+            *error = QString();
         return false;
     }
     SetModifiedFlag(false);

@@ -352,20 +352,26 @@ void CSlateDoc::ReplayUndo(JournalOp op)
         break;
     case JournalOp::Delete: {
         const int n = j.ReadUndoInt();
+        // Containers that went wholly come back where they stood in the drawing.
+        const std::size_t kept = m_objects.size();
+        std::vector<std::int32_t> places;
         for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
             const int id = j.ReadUndoInt();
             const int type = j.ReadUndoInt();
+            const std::int32_t place = j.NextPlace();
             CSlateBase* obj = FindById(id);
             if (!obj) {
                 obj = CreateTopLevel(type);
                 if (!obj)
-                    return;
+                    break;
                 AddObject(obj);
+                places.push_back(place);
             }
             obj->ReadUndo(ToCode(JournalOp::Delete));
             AddToSelection(obj);
             AddDirtyRect(obj->GetInvalidRect());
         }
+        ReturnToPlaces(m_objects, kept, places);
         UpdateToolInputs();
         RecordSelectionRedo(JournalOp::Selection);
         break;

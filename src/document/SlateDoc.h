@@ -18,6 +18,7 @@
 #include <vector>
 
 class CArchive;
+class CProgress;
 class CSlateBase;
 class CChildContainer;
 class CPgObject;
@@ -46,7 +47,11 @@ public:
     // old file stays as it was, the drawing stays modified and `error` is the whole
     // message, naming the file.
     bool Serialize(CArchive& ar);
-    bool LoadFile(const QString& path, QString* error = nullptr);
+    // `progress`, when given, hears every so many records how many bytes of the
+    // file are read; answering false cancels the load, which then fails with no
+    // error text and leaves the document empty. Whatever the progress does meanwhile
+    // (a window processing its events), the objects being read find this document.
+    bool LoadFile(const QString& path, QString* error = nullptr, CProgress* progress = nullptr);
     bool SaveFile(const QString& path, QString* error = nullptr);
     // What a freshly read drawing cannot show: curves whose stored expression does
     // not compile (they keep their text and draw nothing). Empty when all is well;

@@ -8,6 +8,7 @@
 #include "resources/CommandIds.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -533,15 +534,25 @@ bool CInteraction::DeleteSelection(CSlateDoc& doc)
     CUndoJournal& j = doc.m_journal;
     const std::vector<CSlateBase*> selection = doc.GetSelection();
     const bool record = j.IsEnabled();
+    // Where each selected object stands in the drawing: the undo puts back there
+    // what it brings back (the record names objects, not places).
+    std::unordered_map<const CSlateBase*, std::int32_t> places;
     if (record) {
         j.BeginUndoRecord(JournalOp::Delete);
         j.WriteUndoInt(std::int32_t(selection.size()));
+        for (const CSlateBase* o : selection)
+            places.emplace(o, -1);
+        const auto& objects = doc.GetObjects();
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            if (const auto it = places.find(objects[i]); it != places.end())
+                it->second = std::int32_t(i);
     }
     for (CSlateBase* o : selection) {
         doc.AddDirtyRect(o->GetInvalidRect());
         if (record) {
             j.WriteUndoInt(o->GetId());
             j.WriteUndoInt(o->GetTypeCode());
+            j.NotePlace(places[o]);
             o->WriteUndo(ToCode(JournalOp::Delete));
         }
     }

@@ -6,6 +6,7 @@
 #include "plane/FigureInternal.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 using figure_detail::Doc;
 
@@ -80,6 +81,26 @@ void CPgFigure::AppendChild(CPgObject* child)
     IndexChild(child);
 }
 
+// The journal keeps beside the record where the children it names stand, in the
+// record's order: the figure's list is its drawing order, which identifiers alone
+// do not give (a drawing read from a file may hold its children in any order).
+void CPgFigure::NotePlaces(const std::vector<CPgObject*>& written) const
+{
+    CUndoJournal* j = Journal();
+    if (!j || !j->IsOpen())
+        return;
+    std::unordered_map<const CPgObject*, std::size_t> slot;
+    slot.reserve(written.size());
+    for (std::size_t i = 0; i < written.size(); ++i)
+        slot.emplace(written[i], i);
+    std::vector<std::int32_t> places(written.size(), -1);
+    for (std::size_t i = 0; i < m_children.size(); ++i)
+        if (const auto it = slot.find(m_children[i]); it != slot.end())
+            places[it->second] = std::int32_t(i);
+    for (const std::int32_t place : places)
+        j->NotePlace(place);
+}
+
 void CPgFigure::WriteSelectedIds(bool bRedo)
 {
     WriteWord(bRedo, std::int32_t(m_selected.size()));
@@ -98,18 +119,19 @@ void CPgFigure::ReadSelectedIds(bool bRedo)
             doc->NoteReplayMiss();
 }
 
-void CPgFigure::ReadJournalChildren(bool bRedo, int op)
+int CPgFigure::ReadJournalChildren(bool bRedo, int op)
 {
     const int n = ReadWord(bRedo);
     for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
         CPgObject* child = CreateChild(ReadWord(bRedo));
         if (!child)
-            return;
+            return n;
         // In the list before it reads, so its parents resolve through this figure.
         m_children.push_back(child);
         bRedo ? child->ReadRedo(op) : child->ReadUndo(op);
         IndexChild(child);
     }
+    return n;
 }
 
 void CPgFigure::WriteUndo(int op)
@@ -139,6 +161,7 @@ void CPgFigure::WriteUndo(int op)
         }
         WriteSelectedIds(false);
         WriteWord(false, m_nMode);
+        NotePlaces(written);
         break;
     }
     case JournalOp::Selection:
@@ -169,7 +192,14 @@ void CPgFigure::ReadUndo(int op)
     case JournalOp::Delete: {
         DeselectAllChildren();
         CSlateBase::ReadUndo(op);
-        ReadJournalChildren(false, ToCode(JournalOp::Delete));
+        // Back where they stood, between the children that stayed.
+        const std::size_t kept = m_children.size();
+        const int n = ReadJournalChildren(false, ToCode(JournalOp::Delete));
+        std::vector<std::int32_t> places;
+        if (CUndoJournal* j = Journal())
+            for (int i = 0; i < n && i < kMaxRecordCount; ++i)
+                places.push_back(j->NextPlace());
+        ReturnToPlaces(m_children, kept, places);
         ReadSelectedIds(false);
         m_nMode = ReadWord(false);
         RecomputeBounds();

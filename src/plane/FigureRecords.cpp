@@ -89,8 +89,9 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
         }
         // Nothing of a child just read is entered yet: no removal first.
         EnterChild(child, std::move(parts));
+        ar.CountRecord();
     }
-    return true;
+    return !ar.Failed();
 }
 
 void CPgFigure::SaveTo(CMemFile& file)

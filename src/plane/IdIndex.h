@@ -34,7 +34,7 @@ public:
         if (!obj)
             return;
         if ((m_size + 1) * 4 > m_slots.size() * 3)
-            Rehash(std::max<std::size_t>(16, m_slots.size() * 2));
+            Rehash(std::max<std::size_t>(kMinSlots, m_slots.size() * 2));
         for (std::size_t i = Home(id);; i = (i + 1) & Mask()) {
             Slot& s = m_slots[i];
             if (!s.obj) {
@@ -84,7 +84,7 @@ public:
     void Reserve(std::size_t n)
     {
         if (n * 4 > m_slots.size() * 3)
-            Rehash(std::bit_ceil(std::max<std::size_t>(16, n * 4 / 3 + 1)));
+            Rehash(std::bit_ceil(std::max<std::size_t>(kMinSlots, n * 4 / 3 + 1)));
     }
 
     void Clear()
@@ -96,6 +96,10 @@ public:
     std::size_t Size() const { return m_size; }
 
 private:
+    // A drawing may hold a million figures of a point or two each: their tables
+    // start small.
+    static constexpr std::size_t kMinSlots = 4;
+
     struct Slot {
         int id = 0;
         CPgObject* obj = nullptr; // null: empty

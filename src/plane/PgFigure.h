@@ -153,8 +153,10 @@ private:
     // Journal helpers on the active document's streams.
     void WriteSelectedIds(bool bRedo);
     void ReadSelectedIds(bool bRedo);
-    // Creates, appends and reads back count children (type code + their record).
-    void ReadJournalChildren(bool bRedo, int op);
+    // Creates, appends and reads back count children (type code + their record);
+    // returns the count the record gave.
+    int ReadJournalChildren(bool bRedo, int op);
+    void NotePlaces(const std::vector<CPgObject*>& written) const;
     void AppendChild(CPgObject* child);
     void UnindexChild(CPgObject* child);
     std::vector<CPgObject*> ChildrenInIdOrder() const;

@@ -1,6 +1,7 @@
 #include "platform/Archive.h"
 
 #include "platform/MemFile.h"
+#include "platform/Progress.h"
 
 #include <QStringDecoder>
 
@@ -14,6 +15,22 @@ void CArchive::SetError()
 {
     m_bError = true;
     m_file.MarkDamaged();
+}
+
+void CArchive::SetProgress(CProgress* progress, int every)
+{
+    m_pProgress = progress;
+    m_nReportEvery = every > 0 ? every : 1;
+    m_nUntilReport = m_nReportEvery;
+}
+
+void CArchive::ReportProgress()
+{
+    m_nUntilReport = m_nReportEvery;
+    if (m_bCancelled || m_pProgress->Advance(m_file.GetPosition(), m_file.GetLength()))
+        return;
+    m_bCancelled = true;
+    SetError();
 }
 
 void CArchive::WriteDouble(double v)

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+class CProgress;
+
 class CArchive {
 public:
     enum Mode { store, load };
@@ -81,14 +83,33 @@ public:
     bool ReadInts(std::int32_t* dst, int n);
     void WriteInts(const std::int32_t* src, int n);
 
+    // While a drawing is read: the readers of lists count every record they read
+    // whole, and every `every` records the progress hears how far into the file the
+    // reading is. When it answers false the archive fails, as on damage, and
+    // Cancelled says why.
+    void SetProgress(CProgress* progress, int every = kProgressEvery);
+    void CountRecord()
+    {
+        if (m_pProgress && --m_nUntilReport <= 0)
+            ReportProgress();
+    }
+    bool Cancelled() const { return m_bCancelled; }
+    static constexpr int kProgressEvery = 1024;
+
 private:
     const std::uint8_t* Take(std::size_t n) { return m_bError ? nullptr : m_file.Take(n); }
     // A field cut short: zero, and the archive fails from here on.
     std::uint32_t ShortRead(std::size_t n);
 
+    void ReportProgress();
+
     CMemFile& m_file;
     Mode m_mode;
     bool m_bError = false;
+    bool m_bCancelled = false;
+    CProgress* m_pProgress = nullptr;
+    int m_nReportEvery = kProgressEvery;
+    int m_nUntilReport = kProgressEvery;
 };
 
 // Decodes stored text: UTF-8 when valid, otherwise the legacy code page.

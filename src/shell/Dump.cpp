@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -147,66 +148,103 @@ QString Curve(const CXyCurve* c)
     return s + QLatin1Char('}');
 }
 
-QString CoordSystem(const CXyCoordSystem* x)
+// Where the text goes: pieces gathered and handed on as UTF-8 in blocks, so a
+// drawing of a million objects is never held whole as text.
+class DumpOut {
+public:
+    explicit DumpOut(const std::function<void(const QByteArray&)>& write) : m_write(write) {}
+    ~DumpOut() { Flush(); }
+    DumpOut& operator<<(const QString& text)
+    {
+        m_pending += text;
+        if (m_pending.size() >= kBlock)
+            Flush();
+        return *this;
+    }
+    void Flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        m_write(m_pending.toUtf8());
+        m_pending.clear();
+    }
+
+private:
+    static constexpr qsizetype kBlock = 1 << 16;
+    const std::function<void(const QByteArray&)>& m_write;
+    QString m_pending;
+};
+
+// Each element of a list, separated as a JSON array's.
+template <class List, class Fn>
+void Elements(DumpOut& out, const List& list, Fn&& element)
+{
+    bool first = true;
+    for (const auto* item : list) {
+        if (!first)
+            out << QStringLiteral(", ");
+        first = false;
+        out << element(item);
+    }
+}
+
+void CoordSystem(DumpOut& out, const CXyCoordSystem* x)
 {
     const XyMapping m = x->GetMapping(144);
     std::vector<int> selected;
     for (const CSlateBase* c : x->GetSelectedChildren())
         selected.push_back(c->GetId());
-    QStringList curves;
-    for (const CXyCurve* c : x->GetCurves())
-        curves << Curve(c);
     const auto attr = [](const LineAttr& a) {
         return QStringLiteral("[%1, %2, %3, %4]").arg(a.nStyle).arg(a.nWidth).arg(qint64(a.crColor)).arg(a.bRoundEnds);
     };
-    return QStringLiteral(", \"frame\": %1, \"origin\": %2, \"tickSpacing\": [%3, %4], \"scale\": [%5, %6, %7], "
+    out << QStringLiteral(", \"frame\": %1, \"origin\": %2, \"tickSpacing\": [%3, %4], \"scale\": [%5, %6, %7], "
                           "\"offset\": [%8, %9], \"rotation\": %10, \"unitsPerScale\": [%11, %12], "
                           "\"draw\": [%13, %14, %15], \"axisAttr\": [%16, %17, %18], \"arrow\": [%19, %20, %21], "
-                          "\"selectedChildren\": %22, \"curves\": [%23]")
-        .arg(Rect(m.frame), Point(m.origin))
-        .arg(m.sx)
-        .arg(m.sy)
-        .arg(x->m_nScaleX)
-        .arg(x->m_nScaleY)
-        .arg(x->m_nScaleHeight)
-        .arg(x->m_nOffsetX)
-        .arg(x->m_nOffsetY)
-        .arg(x->m_nRotation)
-        .arg(Num(x->m_dUnitsPerScaleX), Num(x->m_dUnitsPerScaleY))
-        .arg(x->m_bDrawScale)
-        .arg(x->m_bDrawXAxis)
-        .arg(x->m_bDrawYAxis)
-        .arg(attr(x->m_xAxisAttr), attr(x->m_yAxisAttr), attr(x->m_scaleAttr))
-        .arg(x->m_nArrowLength)
-        .arg(x->m_nArrowAngle)
-        .arg(x->m_crArrowColor)
-        .arg(Ids(selected), curves.join(QStringLiteral(", ")));
+                          "\"selectedChildren\": %22, \"curves\": [")
+               .arg(Rect(m.frame), Point(m.origin))
+               .arg(m.sx)
+               .arg(m.sy)
+               .arg(x->m_nScaleX)
+               .arg(x->m_nScaleY)
+               .arg(x->m_nScaleHeight)
+               .arg(x->m_nOffsetX)
+               .arg(x->m_nOffsetY)
+               .arg(x->m_nRotation)
+               .arg(Num(x->m_dUnitsPerScaleX), Num(x->m_dUnitsPerScaleY))
+               .arg(x->m_bDrawScale)
+               .arg(x->m_bDrawXAxis)
+               .arg(x->m_bDrawYAxis)
+               .arg(attr(x->m_xAxisAttr), attr(x->m_yAxisAttr), attr(x->m_scaleAttr))
+               .arg(x->m_nArrowLength)
+               .arg(x->m_nArrowAngle)
+               .arg(x->m_crArrowColor)
+               .arg(Ids(selected));
+    Elements(out, x->GetCurves(), Curve);
+    out << QStringLiteral("]");
 }
 
-QString TopLevel(const CSlateBase* o)
+void TopLevel(DumpOut& out, const CSlateBase* o)
 {
-    QString s = QLatin1Char('{') + Common(o);
+    out << QLatin1Char('{') + Common(o);
     if (o->GetTypeCode() == TC_FIGURE) {
         auto* f = static_cast<const CPgFigure*>(o);
         std::vector<int> selected;
         for (const CSlateBase* c : f->GetSelectedChildren())
             selected.push_back(c->GetId());
-        QStringList children;
-        for (const CPgObject* c : f->GetChildren())
-            children << PlaneObject(c);
-        s += QStringLiteral(", \"mode\": %1, \"selectedChildren\": %2, \"children\": [%3]")
-                 .arg(f->GetMode())
-                 .arg(Ids(selected))
-                 .arg(children.join(QStringLiteral(", ")));
+        out << QStringLiteral(", \"mode\": %1, \"selectedChildren\": %2, \"children\": [")
+                   .arg(f->GetMode())
+                   .arg(Ids(selected));
+        Elements(out, f->GetChildren(), PlaneObject);
+        out << QStringLiteral("]");
     } else if (o->GetTypeCode() == TC_COORD_SYSTEM) {
-        s += CoordSystem(static_cast<const CXyCoordSystem*>(o));
+        CoordSystem(out, static_cast<const CXyCoordSystem*>(o));
     }
-    return s + QLatin1Char('}');
+    out << QStringLiteral("}");
 }
 
 } // namespace
 
-QString DumpDrawing(const CSlateDoc& doc)
+void DumpDrawing(const CSlateDoc& doc, const std::function<void(const QByteArray&)>& write)
 {
     std::vector<int> selection;
     for (const CSlateBase* o : doc.GetSelection())
@@ -214,16 +252,28 @@ QString DumpDrawing(const CSlateDoc& doc)
     std::vector<int> inputs;
     for (const CSlateBase* o : doc.GetToolInputs())
         inputs.push_back(o->GetId());
-    QStringList objects;
-    for (const CSlateBase* o : doc.GetObjects())
-        objects << TopLevel(o);
-    return QStringLiteral("{\"version\": %1, \"nextId\": %2, \"state\": %3, \"tool\": %4, \"selection\": %5, "
-                          "\"toolInputs\": %6, \"objects\": [%7]}\n")
-        .arg(int(doc.m_header[3]))
-        .arg(doc.m_nNextId)
-        .arg(ToCode(doc.m_nState))
-        .arg(doc.m_nTool)
-        .arg(Ids(selection))
-        .arg(Ids(inputs))
-        .arg(objects.join(QStringLiteral(", ")));
+    DumpOut out(write);
+    out << QStringLiteral("{\"version\": %1, \"nextId\": %2, \"state\": %3, \"tool\": %4, \"selection\": %5, "
+                          "\"toolInputs\": %6, \"objects\": [")
+               .arg(int(doc.m_header[3]))
+               .arg(doc.m_nNextId)
+               .arg(ToCode(doc.m_nState))
+               .arg(doc.m_nTool)
+               .arg(Ids(selection))
+               .arg(Ids(inputs));
+    bool first = true;
+    for (const CSlateBase* o : doc.GetObjects()) {
+        if (!first)
+            out << QStringLiteral(", ");
+        first = false;
+        TopLevel(out, o);
+    }
+    out << QStringLiteral("]}\n");
+}
+
+QString DumpDrawing(const CSlateDoc& doc)
+{
+    QByteArray json;
+    DumpDrawing(doc, [&](const QByteArray& piece) { json += piece; });
+    return QString::fromUtf8(json);
 }

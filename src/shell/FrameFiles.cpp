@@ -3,10 +3,14 @@
 
 #include "document/SlateDoc.h"
 #include "platform/DialogHost.h"
+#include "platform/Progress.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellIds.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -16,6 +20,56 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QUrl>
+
+namespace {
+
+// The bar a long open shows: it comes up once the load has run for `delay` ms,
+// keeps the window painted while the drawing is read, and its Cancel stops the
+// load. It blocks the main window's input while it is up.
+class COpenProgress : public CProgress {
+public:
+    COpenProgress(QWidget* parent, QString label, int delay) : m_pParent(parent), m_label(std::move(label)), m_nDelay(delay)
+    {
+        m_clock.start();
+    }
+
+    bool Advance(std::uint64_t done, std::uint64_t total) override
+    {
+        if (!m_dialog) {
+            if (m_clock.elapsed() < m_nDelay)
+                return true;
+            m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancel"), 0, kSteps, m_pParent);
+            m_dialog->setWindowModality(Qt::WindowModal);
+            m_dialog->setMinimumDuration(0);
+            m_dialog->setAutoReset(false);
+            m_dialog->setAutoClose(false);
+            m_dialog->show();
+            m_sinceEvents.start();
+            QCoreApplication::processEvents();
+        }
+        const int step = total == 0 ? 0 : int(std::min<std::uint64_t>(done, total) * kSteps / total);
+        if (step != m_dialog->value())
+            m_dialog->setValue(step);
+        if (m_sinceEvents.elapsed() >= kEventsEvery) {
+            QCoreApplication::processEvents();
+            m_sinceEvents.restart();
+        }
+        return !m_dialog->wasCanceled();
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    static constexpr int kEventsEvery = 30; // ms
+
+    QWidget* m_pParent;
+    QString m_label;
+    int m_nDelay;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_sinceEvents;
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+} // namespace
 
 int CMainFrame::WindowsOn(const CSlateDoc* doc) const
 {
@@ -63,7 +117,12 @@ CChildFrame* CMainFrame::OpenFile(const QString& path)
         }
     auto doc = std::make_shared<CSlateDoc>();
     QString error;
-    if (!doc->LoadFile(path, &error)) {
+    bool loaded = false;
+    {
+        COpenProgress progress(this, QStringLiteral("Opening %1...").arg(QFileInfo(path).fileName()), m_nOpenProgressDelay);
+        loaded = doc->LoadFile(path, &error, &progress);
+    }
+    if (!loaded) {
         if (!error.isEmpty())
             ShowMessage(QStringLiteral("Cannot open %1: %2").arg(QDir::toNativeSeparators(path), error));
         return nullptr;

@@ -66,8 +66,10 @@ public:
     CChildFrame* ActiveChild() const;
 
     // Opens a drawing in a new window; a file that cannot be read is reported and
-    // nothing else changes.
+    // nothing else changes. A load that takes longer than the progress delay shows
+    // a progress bar; cancelling it opens nothing and says nothing.
     CChildFrame* OpenFile(const QString& path);
+    void SetOpenProgressDelay(int ms) { m_nOpenProgressDelay = ms; }
     // The action of a command id, for tests and the toolbars.
     QAction* Action(int id) const;
     // The command whose menu shortcut is `key`, or 0.
@@ -154,6 +156,7 @@ private:
     QTimer* m_pIdle;
     QTimer* m_pSoon;
     int m_nUntitled = 0;
+    int m_nOpenProgressDelay = 500;
     bool m_bLayoutRestored = false;
     CHelpWindow* m_pHelp = nullptr;
     std::unique_ptr<QPrinter> m_pPrinter;

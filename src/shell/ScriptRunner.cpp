@@ -476,12 +476,15 @@ private:
         const CSlateDoc* doc = Document();
         if (!doc)
             return NoDrawing();
-        const QByteArray json = DumpDrawing(*doc).toUtf8();
         if (path.isEmpty()) {
-            std::fwrite(json.constData(), 1, std::size_t(json.size()), m_out);
+            DumpDrawing(*doc, [&](const QByteArray& piece) {
+                std::fwrite(piece.constData(), 1, std::size_t(piece.size()), m_out);
+            });
             std::fflush(m_out);
             return ScriptStatus::Ok;
         }
+        QByteArray json;
+        DumpDrawing(*doc, [&](const QByteArray& piece) { json += piece; });
         QString error;
         if (!SaveWholeFile(path, json, &error))
             return Fail(ScriptStatus::FileError, error);

@@ -56,8 +56,7 @@ int RunDump(const QStringList& args)
     CSlateDoc doc;
     if (!LoadOrReport(doc, args.at(2)))
         return 1;
-    const QByteArray json = DumpDrawing(doc).toUtf8();
-    std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+    DumpDrawing(doc, [](const QByteArray& piece) { std::fwrite(piece.constData(), 1, std::size_t(piece.size()), stdout); });
     return 0;
 }
 

@@ -1,3 +1,4 @@
+#include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
 #include "plane/AngleMarks.h"
 #include "plane/Lines.h"
@@ -6,6 +7,7 @@
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"
+#include "platform/Progress.h"
 
 #include "TestData.h"
 #include "TestDisk.h"
@@ -580,6 +582,182 @@ TEST_F(FileFormat, LargeDrawingsReadFromDiskAsWhenHeldInMemory)
         EXPECT_EQ(error, "the drawing is damaged and cannot be opened.") << size;
         EXPECT_TRUE(cut.GetObjects().empty()) << size;
     }
+}
+
+namespace {
+
+// Writes what each report said and answers as told: true until `stopAt` reports
+// were made. `meanwhile` runs inside each report, as a window's events would.
+struct RecordedProgress : CProgress {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+    std::size_t stopAt = SIZE_MAX;
+    std::function<void()> meanwhile;
+    bool Advance(std::uint64_t done, std::uint64_t total) override
+    {
+        reports.emplace_back(done, total);
+        if (meanwhile)
+            meanwhile();
+        return reports.size() < stopAt;
+    }
+};
+
+// Counts the records a load reads whole: top-level objects, children, curves.
+std::size_t RecordCount(const CSlateDoc& doc)
+{
+    std::size_t n = 0;
+    for (const CSlateBase* obj : doc.GetObjects()) {
+        ++n;
+        if (obj->GetTypeCode() == TC_FIGURE)
+            n += std::size_t(static_cast<const CPgFigure*>(obj)->GetChildCount());
+        else
+            n += static_cast<const CXyCoordSystem*>(obj)->GetCurves().size();
+    }
+    return n;
+}
+
+} // namespace
+
+// The shapes a drawing's records take, each some windows of reports long: many
+// small figures, one large figure, a coordinate system of many curves, and
+// constructions whose feet ask the document for identifiers while they read.
+TEST_F(FileFormat, LoadingReportsHowFarItIsWhateverTheNesting)
+{
+    QTemporaryDir dir;
+    struct Shape {
+        const char* name;
+        std::function<void(CSlateDoc&)> build;
+    };
+    const Shape shapes[] = {
+        {"one-point figures",
+         [](CSlateDoc& doc) {
+             for (int i = 0; i < 2500; ++i) {
+                 auto* f = new CPgFigure(true);
+                 doc.AddObject(f);
+                 f->AddChild(new CPgFreePoint(true, 10 * (i % 50), 10 * (i / 50)));
+             }
+         }},
+        {"one figure of points",
+         [](CSlateDoc& doc) {
+             auto* f = new CPgFigure(true);
+             doc.AddObject(f);
+             for (int i = 0; i < 5000; ++i)
+                 f->AppendRestored(new CPgFreePoint(true, 10 * (i % 70), 10 * (i / 70)), [] {});
+             f->RecomputeBounds();
+         }},
+        {"curves",
+         [](CSlateDoc& doc) {
+             auto* s = new CXyCoordSystem(true);
+             s->SetBoundRect(0, 0, 600, 400);
+             doc.AddObject(s);
+             for (int i = 0; i < 3000; ++i) {
+                 CXyCurve* c = CXyCoordSystem::MakeCurve(TC_PARABOLA);
+                 c->SetId(doc.TakeNextId());
+                 s->AddCurve(c);
+             }
+         }},
+        {"perpendiculars",
+         [](CSlateDoc& doc) {
+             auto* f = new CPgFigure(true);
+             doc.AddObject(f);
+             for (int i = 0; i < 700; ++i) {
+                 const int x = 40 * (i % 20), y = 40 * (i / 20);
+                 auto* a = new CPgFreePoint(true, x, y);
+                 auto* b = new CPgFreePoint(true, x + 30, y);
+                 auto* c = new CPgFreePoint(true, x + 10, y + 20);
+                 auto* ab = new CPgSegment(true, a, b);
+                 for (CPgObject* o : std::initializer_list<CPgObject*>{a, b, c, ab})
+                     f->AppendRestored(o, [] {});
+                 f->AppendRestored(new CPgPerpendicular(true, c, ab, 0, 0), [] {});
+             }
+             f->RecomputeBounds();
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString path = dir.filePath(QStringLiteral("%1.FIR").arg(shape.name));
+        std::vector<std::uint8_t> saved;
+        std::size_t records = 0;
+        {
+            CSlateDoc doc;
+            CActiveDocScope active(&doc);
+            doc.m_journal.Enable(false);
+            shape.build(doc);
+            ASSERT_TRUE(doc.SaveFile(path));
+            saved = Save(doc);
+            records = RecordCount(doc);
+        }
+        // A window that shows the progress runs its events meanwhile, and another
+        // drawing may become the active one; the records read on find theirs.
+        CSlateDoc other;
+        CActiveDocScope otherActive(&other);
+        RecordedProgress progress;
+        progress.meanwhile = [&] { CSlateDoc::SetActive(&other); };
+        CSlateDoc doc;
+        ASSERT_TRUE(doc.LoadFile(path, nullptr, &progress));
+        EXPECT_EQ(CSlateDoc::GetActive(), &other);
+        EXPECT_EQ(other.m_nNextId, 0);
+        {
+            CActiveDocScope active(&doc);
+            EXPECT_EQ(Save(doc), saved);
+        }
+        // One report every so many records, and the last when all is read.
+        ASSERT_EQ(progress.reports.size(), records / CArchive::kProgressEvery + 1);
+        EXPECT_EQ(progress.reports.back(), std::make_pair(std::uint64_t(saved.size()), std::uint64_t(saved.size())));
+        std::uint64_t last = 0;
+        for (std::size_t i = 0; i + 1 < progress.reports.size(); ++i) {
+            const auto& [done, total] = progress.reports[i];
+            EXPECT_EQ(total, saved.size());
+            EXPECT_GT(done, last);
+            EXPECT_LT(done, total);
+            last = done;
+        }
+    }
+}
+
+TEST_F(FileFormat, ACancelledLoadLeavesTheDocumentEmpty)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.FIR");
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        doc.m_journal.Enable(false);
+        for (int i = 0; i < 3000; ++i) {
+            auto* f = new CPgFigure(true);
+            doc.AddObject(f);
+            f->AddChild(new CPgFreePoint(true, 10 * (i % 50), 10 * (i / 50)));
+            if (i % 2)
+                f->AddChild(new CPgFreePoint(true, 10 * (i % 50) + 5, 10 * (i / 50)));
+        }
+        ASSERT_TRUE(doc.SaveFile(path));
+    }
+    CSlateDoc before;
+    CActiveDocScope active(&before);
+    // Cancelled at the first report, in the middle, at the last one while reading and
+    // at the one when all is read.
+    for (const std::size_t stopAt : {std::size_t(1), std::size_t(3), std::size_t(7), std::size_t(8)}) {
+        SCOPED_TRACE(stopAt);
+        RecordedProgress progress;
+        progress.stopAt = stopAt;
+        CSlateDoc doc;
+        QString error = QStringLiteral("untouched");
+        EXPECT_FALSE(doc.LoadFile(path, &error, &progress));
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_EQ(progress.reports.size(), stopAt); // nothing read on after the answer
+        EXPECT_TRUE(doc.GetObjects().empty());
+        EXPECT_TRUE(doc.GetFigures().empty());
+        EXPECT_EQ(doc.m_nNextId, 0);
+        EXPECT_EQ(DescribeByteDifference(Save(doc), "empty.fir.hex"), "");
+        EXPECT_EQ(CSlateDoc::GetActive(), &before);
+        EXPECT_EQ(before.m_nNextId, 0);
+    }
+    // The same file reads whole when nobody cancels: the last cut came before its end.
+    RecordedProgress progress;
+    CSlateDoc doc;
+    ASSERT_TRUE(doc.LoadFile(path, nullptr, &progress));
+    EXPECT_EQ(progress.reports.size(), 8u);
+    EXPECT_EQ(doc.GetObjects().size(), 3000u);
+    EXPECT_TRUE(host.Messages().empty());
 }
 
 TEST_F(FileFormat, PointsAtTheEdgeOfTheDrawingRangeStayThere)

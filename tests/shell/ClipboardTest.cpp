@@ -39,6 +39,7 @@ constexpr int kCut = 57635;
 constexpr int kCopy = 57634;
 constexpr int kPaste = 57637;
 constexpr int kUndo = 57643;
+constexpr int kRedo = 57644;
 constexpr int kSpecialCopy = 32920;
 
 // The road: points A (100, 300) and B (500, 300) joined by a segment, a point C
@@ -210,6 +211,7 @@ TEST_F(ClipboardTest, TwoSelectedPointsCopyTheWholeFigureAndCutDeletesOnlyThemAn
     const std::string whole = Relations(figure);
     const std::vector<int> ids = Ids(figure);
     const int undoBefore = Doc()->m_journal.UndoIndex();
+    const std::vector<std::uint8_t> drawing = Save(*Doc());
 
     ASSERT_TRUE(Run(kCut));
     // On the clipboard: the whole figure.
@@ -224,11 +226,15 @@ TEST_F(ClipboardTest, TwoSelectedPointsCopyTheWholeFigureAndCutDeletesOnlyThemAn
     EXPECT_EQ(PosOf(Figure(0), 0), CPoint(250, 100));
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(Doc()->m_journal.UndoIndex(), undoBefore + 1);
+    // Undone, every object is back at its place: the same drawing order, the same file.
+    const std::vector<std::uint8_t> cut = Save(*Doc());
     ASSERT_TRUE(Run(kUndo));
-    std::vector<int> back = Ids(Figure(0)), before = ids;
-    std::sort(back.begin(), back.end());
-    std::sort(before.begin(), before.end());
-    EXPECT_EQ(back, before);
+    EXPECT_EQ(Ids(Figure(0)), ids);
+    EXPECT_EQ(Save(*Doc()), drawing);
+    ASSERT_TRUE(Run(kRedo));
+    EXPECT_EQ(Save(*Doc()), cut);
+    ASSERT_TRUE(Run(kUndo));
+    EXPECT_EQ(Save(*Doc()), drawing);
 }
 
 TEST_F(ClipboardTest, AFigureAndACoordinateSystemTravelInSelectionOrderAndArriveSelected)

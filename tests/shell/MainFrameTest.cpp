@@ -22,6 +22,8 @@
 #include <QStatusBar>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -403,4 +405,73 @@ TEST_F(MainFrameWithNewDrawing, MenusFollowADrawingChangeWithoutWaitingForTheIdl
     ASSERT_EQ(child->GetDocument()->GetObjects().size(), 1u);
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame.Action(57643)->isEnabled());
+}
+
+// A drawing that takes a while to read shows a progress bar over the window; its
+// Cancel stops the load: no window opens, nothing is said, the drawing already
+// open stays the active one and the recent files stay as they were.
+TEST_F(MainFrameWithNewDrawing, ALongOpenShowsItsProgressAndCancelOpensNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("many.FIR");
+    {
+        CSlateDoc doc;
+        CActiveDocScope active(&doc);
+        doc.m_journal.Enable(false);
+        for (int i = 0; i < 6000; ++i) {
+            auto* f = new CPgFigure(true);
+            doc.AddObject(f);
+            f->AddChild(new CPgFreePoint(true, 10 * (i % 80), 10 * (i / 80)));
+        }
+        ASSERT_TRUE(doc.SaveFile(path));
+    }
+    frame.SetOpenProgressDelay(0); // shown at the first report, however fast the machine
+    CSlateDoc* open = child->GetDocument();
+    const QStringList recent = frame.RecentFiles();
+
+    // Watches for the bar while the load runs the window's events.
+    bool cancel = true;
+    int shown = 0;
+    int maximum = 0;
+    QString label;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* bar = frame.findChild<QProgressDialog*>();
+        if (!bar || !bar->isVisible())
+            return;
+        ++shown;
+        maximum = bar->maximum();
+        label = bar->labelText();
+        EXPECT_TRUE(bar->isModal());
+        if (cancel)
+            if (auto* button = bar->findChild<QPushButton*>())
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    watch.start();
+
+    EXPECT_EQ(frame.OpenFile(path), nullptr);
+    EXPECT_EQ(shown, 1); // the click was the last thing the load heard
+    EXPECT_EQ(label, QStringLiteral("Opening many.FIR..."));
+    EXPECT_GT(maximum, 0);
+    EXPECT_EQ(frame.MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(frame.ActiveChild(), child);
+    EXPECT_EQ(CSlateDoc::GetActive(), open);
+    EXPECT_TRUE(open->GetObjects().empty());
+    EXPECT_EQ(frame.RecentFiles(), recent);
+    EXPECT_TRUE(host.Messages().empty());
+    QCoreApplication::processEvents();
+    const auto* left = frame.findChild<QProgressDialog*>();
+    EXPECT_TRUE(!left || !left->isVisible());
+
+    // Left alone, the bar goes once the drawing is open.
+    cancel = false;
+    shown = 0;
+    CChildFrame* opened = frame.OpenFile(path);
+    watch.stop();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(opened->GetDocument()->GetObjects().size(), 6000u);
+    EXPECT_EQ(frame.findChild<QProgressDialog*>(), nullptr);
+    EXPECT_EQ(frame.RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
 }
