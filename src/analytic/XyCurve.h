@@ -158,8 +158,6 @@ protected:
     // Walks the runs as the plot-area clipping does, calling line(from, to) for
     // every drawn piece and point(p) for every point that would be drawn.
     static void WalkRuns(const XyMapping& m, const XySamples& s, const std::function<void(CPoint, CPoint)>& line);
-    // Strokes every run as it is, clipped only by the device's clip region.
-    void StrokeRuns(CDC* pDC, const XySamples& s) const;
     // Tolerance test along the dependent axis: |a - b| < tol with doubles.
     static bool Near(double a, double b, double tol);
 

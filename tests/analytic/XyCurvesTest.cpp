@@ -1,9 +1,14 @@
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyCurves.h"
 #include "document/SlateDoc.h"
+#include "platform/DC.h"
+#include "platform/EmfDevice.h"
 #include "platform/Resolution.h"
 
+#include "EmfReader.h"
 #include "TestSupport.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +168,38 @@ TEST_F(XyCurveTest, HyperbolaBranchesAreStrokedThroughTheirVertices)
     EXPECT_EQ(c->HitTest(356, 152), HIT_PART);
     EXPECT_EQ(c->HitTest(356, 248), HIT_PART);
     EXPECT_EQ(c->HitTest(300, 200), HIT_NONE);
+}
+
+// An SVG picture has no clip: what a curve draws must keep to the plot area by
+// itself. A metafile keeps the lines as drawn, whatever clip comes with them.
+TEST_F(XyCurveTest, HyperbolaBranchesEndOnThePlotAreaWithoutTheDevicesClip)
+{
+    auto* c = Add<CXyHyperbola>();
+    c->m_dB = 3; // steep: both branches leave the plot area at the top and bottom
+    c->Recalc();
+    CEmfDevice emf(QSize(600, 400), 144);
+    {
+        QPainter p(&emf);
+        CDC dc(&p, 144);
+        c->Draw(&dc);
+    }
+    const auto outlines = Outlines(ReadEmf(emf.Bytes()));
+    ASSERT_FALSE(outlines.empty());
+    const CRect plot(20, 20, 580, 380);
+    int highest = 400, lowest = 0, outside = 0;
+    for (const auto& line : outlines)
+        for (const QPoint& p : line) {
+            outside += p.x() < plot.left - 2 || p.x() > plot.right + 2 || p.y() < plot.top - 2 || p.y() > plot.bottom + 2;
+            highest = std::min(highest, p.y());
+            lowest = std::max(lowest, p.y());
+        }
+    EXPECT_EQ(outside, 0);
+    // The branches still reach the plot area's border.
+    EXPECT_LE(highest, plot.top + 1);
+    EXPECT_GE(lowest, plot.bottom - 1);
+    // What is drawn is what the bounds say.
+    EXPECT_EQ(c->GetBoundRect().top, highest);
+    EXPECT_EQ(c->GetBoundRect().bottom, lowest);
 }
 
 TEST_F(XyCurveTest, EllipseDefaultsMakeAnOvalTenTicksWideAndSixHigh)
