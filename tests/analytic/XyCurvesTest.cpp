@@ -255,6 +255,14 @@ TEST_F(XyCurveTest, SamplesWithoutARealValueBreakTheLine)
     EXPECT_GT(view.CountNonWhite(), 100);
     c->Normalize();
     EXPECT_EQ(c->m_dXs, 0.05);
+    // A range from 0: ln(0) has no real value either, so no line runs from the first
+    // finite point (x = 1/28, y = -3.3) down to the border of the plot area.
+    c->m_dXs = 0;
+    const XySamples from0 = Samples(c);
+    EXPECT_EQ(At(from0, 0, 0), XY_NO_POINT);
+    EXPECT_EQ(At(from0, 0, 1), CPoint(301, 293));
+    c->Recalc();
+    EXPECT_EQ(c->GetBoundRect().bottom, 293);
 
     // Base 1, p = 0, a = 0: legal numbers, no real points, nothing undefined.
     c->m_dBase = 1;
