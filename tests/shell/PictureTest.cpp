@@ -585,7 +585,8 @@ std::vector<Element> ElementsOf(CSlateDoc& doc)
                                const XyMapping m = system->GetMapping(dc.GetResolution());
                                dc.SaveState();
                                const CRect f = m.frame.Inflated(DeviceScale(XY_AXIS_CLIP_OUTSET, dc.GetResolution()));
-                               dc.IntersectClipRect(CRect(f.left, f.top, f.right + 1, f.bottom + 1));
+                               const CRgn clip(QRegion(f.left, f.top, f.Width() + 1, f.Height() + 1));
+                               dc.SelectClipRgn(&clip);
                                system->DrawAxes(&dc, m, dc.GetResolution());
                                dc.RestoreState();
                            }));
@@ -595,7 +596,8 @@ std::vector<Element> ElementsOf(CSlateDoc& doc)
                                system, curve, curve->GetInvalidRect(), [system, curve](CDC& dc) {
                                    const CRect p = system->GetMapping(dc.GetResolution()).plot;
                                    dc.SaveState();
-                                   dc.IntersectClipRect(CRect(p.left, p.top, p.right + 1, p.bottom + 1));
+                                   const CRgn clip(QRegion(p.left, p.top, p.Width() + 1, p.Height() + 1));
+                                   dc.SelectClipRgn(&clip);
                                    curve->Draw(&dc);
                                    dc.RestoreState();
                                }));
@@ -1002,6 +1004,8 @@ protected:
         add("clipboard SVG",
             OnPage(SvgPicture(base + "-clip.svg", QSize(area.Width(), area.Height()), &error), QPoint(area.left, area.top)),
             all & QRect(area.left, area.top, area.Width(), area.Height()));
+        // No output drew on the window: its marks are its own.
+        EXPECT_TRUE(ViewPicture(view) == out.pictures.front().image) << "the outputs changed the window";
         return out;
     }
 
