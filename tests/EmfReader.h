@@ -152,22 +152,25 @@ inline QRect BoundsOf(const EmfRecord& r)
 
 } // namespace emf_replay
 
+// Records that put pixels on the page.
+inline bool IsDrawingRecord(quint32 type)
+{
+    using namespace emf;
+    return type == EMR_POLYGON || type == EMR_POLYLINE || type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYGON ||
+           type == EMR_ELLIPSE || type == EMR_SETPIXELV || type == EMR_EXTTEXTOUTW;
+}
+
 // The drawing records the clip in force lets show: a record the clip cuts away
 // entirely counts as not drawn.
 inline std::vector<EmfRecord> VisibleDrawing(const std::vector<EmfRecord>& records)
 {
-    using namespace emf;
     std::vector<EmfRecord> out;
     std::optional<QRegion> clip;
     for (const EmfRecord& r : records) {
-        if (r.type == EMR_EXTSELECTCLIPRGN) {
+        if (r.type == emf::EMR_EXTSELECTCLIPRGN)
             clip = emf_replay::ClipOf(r);
-        } else if (r.type == EMR_POLYGON || r.type == EMR_POLYLINE || r.type == EMR_POLYPOLYLINE ||
-                   r.type == EMR_POLYPOLYGON || r.type == EMR_ELLIPSE || r.type == EMR_SETPIXELV ||
-                   r.type == EMR_EXTTEXTOUTW) {
-            if (!clip || clip->intersects(emf_replay::BoundsOf(r)))
-                out.push_back(r);
-        }
+        else if (IsDrawingRecord(r.type) && (!clip || clip->intersects(emf_replay::BoundsOf(r))))
+            out.push_back(r);
     }
     return out;
 }

@@ -45,9 +45,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -84,7 +84,7 @@ QByteArray RecordOf(CSlateDoc& doc, CSlateBase* obj)
 class PieceMaker {
 public:
     static constexpr int kColumns = 7, kRows = 9;
-    static constexpr int kMargin = 26; // keeps a cell's repaint areas off its neighbours
+    static constexpr int kMargin = 26; // a system's frame inside its cell
 
     // The next free cell of `span` columns (on the next row when this one has not
     // room), taken only when what was made in it keeps to it.
@@ -123,18 +123,14 @@ public:
     int m_nColumn = 0, m_nRow = 0;
 };
 
-// The inputs constructions are built on, placed in a cell's content area (about
-// 118 x 135 units from `o`); each set of inputs goes in a figure of its own.
+// The inputs constructions are built on: points a, b and p, lines l and m, a
+// triangle and its vertex 0, circles c and c2 apart, a hexagon. Each set of inputs
+// goes in a figure of its own, in a cell of its own.
 enum Input { IN_A, IN_B, IN_P, IN_L, IN_M, IN_T, IN_C, IN_C2, IN_HEX, IN_TV0 };
 
-const std::vector<std::vector<Input>> kInputSets = {{IN_L},        {IN_A, IN_B}, {IN_A, IN_L},        {IN_L, IN_M},
-                                                    {IN_A},        {IN_T},       {IN_C},              {IN_A, IN_B, IN_P},
-                                                    {IN_HEX},      {IN_A, IN_C}, {IN_C, IN_C2},       {IN_A, IN_B, IN_TV0}};
-
-struct BuiltInputs {
-    std::vector<CPgObject*> objects; // in the order of the set
-    CPgFigure* figure = nullptr;
-};
+const std::vector<std::vector<Input>> kInputSets = {
+    {IN_L}, {IN_A, IN_B}, {IN_A, IN_L}, {IN_L, IN_M}, {IN_A}, {IN_T}, {IN_C}, {IN_A, IN_B, IN_P},
+    {IN_HEX}, {IN_A, IN_C}, {IN_C, IN_C2}, {IN_A, IN_B, IN_TV0}};
 
 // Inputs laid out in a box of 100 x 115 units at `o`, shrunk by `scale`.
 struct Layout {
@@ -146,9 +142,10 @@ struct Layout {
     }
 };
 
-BuiltInputs BuildInputs(CSlateDoc& doc, const std::vector<Input>& set, const Layout& at)
+// The inputs of a set, in its order, in a new figure of the drawing.
+std::vector<CPgObject*> BuildInputs(CSlateDoc& doc, const std::vector<Input>& set, const Layout& at)
 {
-    BuiltInputs in;
+    std::vector<CPgObject*> in;
     auto* figure = new CPgFigure(true);
     const auto need = [&](Input i) { return std::find(set.begin(), set.end(), i) != set.end(); };
     const auto drawn = [&](auto* obj, CPoint from, CPoint to) {
@@ -192,14 +189,13 @@ BuiltInputs BuildInputs(CSlateDoc& doc, const std::vector<Input>& set, const Lay
                              at.At(88, 94));
     for (Input i : set) {
         CPgObject* obj = made.at(i);
-        in.objects.push_back(obj);
+        in.push_back(obj);
         if (i != IN_TV0 && obj->GetOwner() == nullptr)
             figure->AddChild(obj);
     }
     doc.AddObject(figure);
     doc.DeselectAll();
     figure->DeselectAllChildren();
-    in.figure = figure;
     return in;
 }
 
@@ -293,10 +289,10 @@ std::vector<Piece> MakeWithTool(PieceMaker& pm, int code, const CPlaneTool& tool
         if (clickIndex > 0 && !tool.click && !tool.clickMade)
             continue;
         PieceMaker::Scratch s(pm.m_nNextId);
-        BuiltInputs in;
+        std::vector<CPgObject*> in;
         if (!set.empty()) {
             in = BuildInputs(s.doc, set, at);
-            Pick(s.doc, in.objects);
+            Pick(s.doc, in);
             if (!s.cmd.IsEnabled(tool.command))
                 continue;
         } else {
@@ -320,11 +316,12 @@ std::vector<Piece> MakeWithTool(PieceMaker& pm, int code, const CPlaneTool& tool
             s.ui.OnMouseMove(0, to.x, to.y);
             s.ui.OnButtonUp(0, to.x, to.y);
         } else if (tool.click || tool.clickMade) {
-            const std::vector<CPoint> at = ClickPoints(in.objects.front());
-            if (clickIndex >= int(at.size()))
+            const std::vector<CPoint> clicks = ClickPoints(in.front());
+            if (clickIndex >= int(clicks.size()))
                 continue;
-            s.ui.OnButtonDown(0, at[std::size_t(clickIndex)].x, at[std::size_t(clickIndex)].y);
-            s.ui.OnButtonUp(0, at[std::size_t(clickIndex)].x, at[std::size_t(clickIndex)].y);
+            const CPoint click = clicks[std::size_t(clickIndex)];
+            s.ui.OnButtonDown(0, click.x, click.y);
+            s.ui.OnButtonUp(0, click.x, click.y);
         }
         s.doc.DeselectAll();
         bool madeIt = false;
@@ -438,10 +435,9 @@ std::vector<int> CurveCommands()
     return commands;
 }
 
-// Every piece: a system per curve command, then a cell per plane command.
+// Every piece: systems for the curve commands, then a cell per plane command.
 struct Pieces {
     std::vector<Piece> pieces;
-    std::set<int> classes; // plane classes made
     int nextId = 0;
     std::vector<std::string> errors;
 };
@@ -506,8 +502,6 @@ QByteArray DrawingFile(const std::vector<const Piece*>& order, int nextId)
     return bytes;
 }
 
-
-
 // ---- What each object draws -------------------------------------------------------------
 
 // Ink is what a reader sees as drawn; paper is what no mark of any strength touches.
@@ -549,14 +543,6 @@ Element MakeElement(std::string name, CSlateBase* container, CSlateBase* object,
 constexpr int kBorder = 12;
 // Fewer own pixels than this say little (a dot of a dotted line): not checked alone.
 constexpr int kCheckable = 8;
-
-// Drawing records: what puts pixels on the page.
-bool IsDrawingRecord(quint32 type)
-{
-    using namespace emf;
-    return type == EMR_POLYGON || type == EMR_POLYLINE || type == EMR_POLYPOLYLINE || type == EMR_POLYPOLYGON ||
-           type == EMR_ELLIPSE || type == EMR_SETPIXELV || type == EMR_EXTTEXTOUTW;
-}
 
 std::vector<QByteArray> DrawingRecords(const std::vector<EmfRecord>& records)
 {
@@ -918,12 +904,25 @@ public:
 // What every output made of one drawing, and what can be compared without a
 // rasteriser (bytes that must not change with the selection).
 struct Outputs {
-    std::vector<Picture> pictures;
+    std::vector<Picture> pictures; // the window first, then the PNG export
     QByteArray png, svg, emf, clipPng, clipSvg;
     std::vector<EmfRecord> emfRecords;
+    const Picture& Window() const { return pictures.at(0); }
+    const Picture& Png() const { return pictures.at(1); }
 };
 
 enum class Order { PlaneFirst, SystemsFirst, Between };
+
+std::string OrderName(Order order)
+{
+    switch (order) {
+    case Order::PlaneFirst: return "PlaneObjectsBeforeSystems";
+    case Order::SystemsFirst: return "PlaneObjectsAfterSystems";
+    case Order::Between: return "PlaneObjectsBetweenSystems";
+    }
+    return {};
+}
+void PrintTo(Order order, std::ostream* os) { *os << OrderName(order); }
 
 class PictureLayer : public testing::TestWithParam<Order> {
 protected:
@@ -1027,15 +1026,7 @@ protected:
     CMainFrame frame;
 };
 
-std::string OrderName(const testing::TestParamInfo<Order>& info)
-{
-    switch (info.param) {
-    case Order::PlaneFirst: return "PlaneObjectsBeforeSystems";
-    case Order::SystemsFirst: return "PlaneObjectsAfterSystems";
-    case Order::Between: return "PlaneObjectsBetweenSystems";
-    }
-    return {};
-}
+std::string TestName(const testing::TestParamInfo<Order>& info) { return OrderName(info.param); }
 
 } // namespace
 
@@ -1079,16 +1070,22 @@ TEST_P(PictureLayer, EveryOutputShowsEveryObjectWhereItDrawsAndNothingElse)
     // Every class and curve type has an object whose ink can be told apart.
     for (const CPlaneClass& c : CPlaneRegistry::Get().Classes())
         EXPECT_TRUE(checked.count(c.typeCode)) << "no object of class " << c.typeCode << " has ink of its own";
+    for (int code = TC_CURVE + 1; IsCurveCode(code); ++code) {
+        if (const std::unique_ptr<CXyCurve> curve{CXyCoordSystem::MakeCurve(code)}) {
+            EXPECT_TRUE(checked.count(code)) << "no curve of type " << code << " has ink of its own";
+        }
+    }
 
     const Outputs plain = MakeOutputs(doc, view, QStringLiteral("plain"));
+    ASSERT_EQ(plain.pictures.size(), 8u);
     for (const Picture& pic : plain.pictures) {
         ExpectEveryElementShows(pic, elements, 0.9);
         ExpectPaperOutside(pic, elements);
-        if (&pic != &plain.pictures[1])
-            ExpectSameInk(plain.pictures[1], pic);
+        if (&pic != &plain.Png())
+            ExpectSameInk(plain.Png(), pic);
     }
     // The window and the PNG export are the same drawing at the same resolution.
-    EXPECT_EQ(plain.pictures[0].image, plain.pictures[1].image) << "the window and the PNG export differ";
+    EXPECT_TRUE(plain.Window().image == plain.Png().image) << "the window and the PNG export differ";
     ExpectEveryElementsRecords(plain.emfRecords, elements);
 
     // Selected: the window shows the marks, XOR-ed over the drawing exactly where
@@ -1097,8 +1094,9 @@ TEST_P(PictureLayer, EveryOutputShowsEveryObjectWhereItDrawsAndNothingElse)
     view->Refresh();
     const QImage marks = Marks(doc);
     const Outputs selected = MakeOutputs(doc, view, QStringLiteral("selected"));
-    const QImage& before = plain.pictures[0].image;
-    const QImage& after = selected.pictures[0].image;
+    ASSERT_EQ(selected.pictures.size(), plain.pictures.size());
+    const QImage& before = plain.Window().image;
+    const QImage& after = selected.Window().image;
     int wrong = 0, marked = 0;
     QPoint firstWrong;
     for (int y = 0; y < after.height(); ++y)
@@ -1128,12 +1126,12 @@ TEST_P(PictureLayer, EveryOutputShowsEveryObjectWhereItDrawsAndNothingElse)
     EXPECT_TRUE(selected.emf == plain.emf) << "the metafile changed with the selection";
     // The PDF files differ in their dates and the printer's in how its state is set
     // out: what they show must not differ.
-    for (std::size_t i = 1; i < plain.pictures.size() && i < selected.pictures.size(); ++i)
-        EXPECT_TRUE(selected.pictures[i].image == plain.pictures[i].image)
-            << plain.pictures[i].name << " changed with the selection";
+    for (std::size_t i = 1; i < plain.pictures.size(); ++i)
+        EXPECT_TRUE(selected.pictures[i].image == plain.pictures[i].image) << plain.pictures[i].name
+                                                                             << " changed with the selection";
     EXPECT_TRUE(selected.clipPng == plain.clipPng) << "the clipboard PNG changed with the selection";
     EXPECT_TRUE(selected.clipSvg == plain.clipSvg) << "the clipboard SVG changed with the selection";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureLayer,
-                         testing::Values(Order::PlaneFirst, Order::SystemsFirst, Order::Between), OrderName);
+                         testing::Values(Order::PlaneFirst, Order::SystemsFirst, Order::Between), TestName);
