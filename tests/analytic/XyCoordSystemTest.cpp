@@ -59,7 +59,7 @@ TEST_F(XySystemTest, APrintHasThePlotAreaAndTheTicksOfTheWindow)
     const XyMapping screen = sys->GetMapping(144);
     for (const int res : {300, 600, 1200}) {
         const XyMapping print = sys->GetMapping(res);
-        for (const auto [a, b] : {std::pair{screen.plot.left, print.plot.left}, {screen.plot.top, print.plot.top},
+        for (const auto& [a, b] : {std::pair{screen.plot.left, print.plot.left}, {screen.plot.top, print.plot.top},
                                   {screen.plot.right, print.plot.right}, {screen.plot.bottom, print.plot.bottom}})
             EXPECT_NEAR(DeviceScale(a, res), b, 1) << res;
         const auto onScreen = sys->ComputeTicks(screen, 144);

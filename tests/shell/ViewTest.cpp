@@ -323,7 +323,7 @@ TEST_F(ViewTest, ScrolledSelectionMarksMatchAFreshPainting)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 100)); // the figure, selected
     ASSERT_EQ(doc.GetSelection().size(), 1u);
     Flush(view);
-    for (const auto [x, y] : {std::pair{0, 3}, {5, 3}, {5, 16}, {12, 21}}) {
+    for (const auto& [x, y] : {std::pair{0, 3}, {5, 3}, {5, 16}, {12, 21}}) {
         Scroll(view, x, y);
         Flush(view);
         EXPECT_EQ(view->BackBuffer(), FreshPainting(view)) << "scrolled to " << x << ", " << y;
