@@ -810,8 +810,11 @@ QImage Marks(CSlateDoc& doc)
 
 // ---- The outputs ------------------------------------------------------------------------
 
+// A picture of part of the page put on a whole one; none stays none.
 QImage OnPage(const QImage& part, QPoint at)
 {
+    if (part.isNull())
+        return {};
     QImage page(GetPageWidth(), GetPageHeight(), QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter p(&page);
@@ -962,6 +965,7 @@ protected:
         std::string error;
         const auto add = [&](const char* name, const QImage& image, QRect region = QRect()) {
             EXPECT_FALSE(image.isNull()) << name << ": " << error;
+            error.clear();
             if (!image.isNull()) {
                 out.pictures.push_back({name, image.convertToFormat(QImage::Format_RGB32), region.isNull() ? all : region});
                 kept.push_back({tag + " " + name, out.pictures.back().image});
