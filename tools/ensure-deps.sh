@@ -5,7 +5,8 @@ set -euo pipefail
 
 FIGURA_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev
   libgtest-dev libbenchmark-dev
-  desktop-file-utils shared-mime-info libxml2-utils)  # the install test checks the desktop files
+  desktop-file-utils shared-mime-info libxml2-utils  # the install test checks the desktop files
+  poppler-utils librsvg2-bin)  # the picture tests rasterise PDF and SVG output
 
 figura_ensure_packages() {
   local missing=()

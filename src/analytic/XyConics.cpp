@@ -220,15 +220,6 @@ void CXyHyperbola::Recalc()
     ComputeBounds();
 }
 
-void CXyHyperbola::Draw(CDC* pDC)
-{
-    XyMapping m;
-    if (!pDC || !GetMapping(pDC->GetResolution(), m))
-        return;
-    XySamples s;
-    Sample(m, s);
-    StrokeRuns(pDC, s);
-}
 
 bool CXyHyperbola::HitCurve(const XyMapping& m, CPoint p) const
 {

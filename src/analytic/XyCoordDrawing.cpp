@@ -137,6 +137,7 @@ CXyCoordSystem::Ticks CXyCoordSystem::ComputeTicks(const XyMapping& m, int res) 
     // Signed distance of p from the origin along an axis direction.
     const auto along = [&](CPoint p, double dx, double dy) { return (p.x - o.x) * dx + (p.y - o.y) * dy; };
     // Ticks k * s from the origin while k * s <= limit, from the first inside the frame.
+    const int gap = DeviceScale(XY_TICK_END_GAP, res);
     const auto run = [&](std::vector<CPoint>& out, int s, double from, double limit, auto make) {
         const double k0 = std::max(1.0, std::floor(std::max(0.0, from) / s));
         for (double k = k0; k * s <= limit && out.size() < 100000; ++k)
@@ -151,13 +152,13 @@ CXyCoordSystem::Ticks CXyCoordSystem::ComputeTicks(const XyMapping& m, int res) 
         if (ae > 0)
             run(t.xPos, m.sx, as, RoundedDistance(o, e).value_or(0) - L, [&](int d) { return CPoint(o.x + d, o.y); });
         if (as < 0)
-            run(t.xNeg, m.sx, -ae, RoundedDistance(o, s).value_or(0) - 10, [&](int d) { return CPoint(o.x - d, o.y); });
+            run(t.xNeg, m.sx, -ae, RoundedDistance(o, s).value_or(0) - gap, [&](int d) { return CPoint(o.x - d, o.y); });
     }
     if (ends.y && m_bDrawScale && m_bDrawYAxis) {
         const auto [s, e] = *ends.y;
         const double as = along(s, ydx, ydy), ae = along(e, ydx, ydy);
         if (as < 0)
-            run(t.yNeg, m.sy, -ae, RoundedDistance(o, s).value_or(0) - 10, [&](int d) { return CPoint(o.x, o.y + d); });
+            run(t.yNeg, m.sy, -ae, RoundedDistance(o, s).value_or(0) - gap, [&](int d) { return CPoint(o.x, o.y + d); });
         if (ae > 0)
             run(t.yPos, m.sy, as, RoundedDistance(o, e).value_or(0) - L, [&](int d) { return CPoint(o.x, o.y - d); });
     }
@@ -225,7 +226,7 @@ void CXyCoordSystem::Draw(CDC* pDC)
     // after this system is clipped by nothing of it.
     const auto clipTo = [&](const CRect& r) { pDC->IntersectClipRect(CRect(r.left, r.top, r.right + 1, r.bottom + 1)); };
     pDC->SaveState();
-    clipTo(m.frame.Inflated(6));
+    clipTo(m.frame.Inflated(DeviceScale(XY_AXIS_CLIP_OUTSET, res)));
     DrawAxes(pDC, m, res);
     pDC->RestoreState();
     pDC->SaveState();

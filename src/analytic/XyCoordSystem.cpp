@@ -53,10 +53,13 @@ CPoint CXyCoordSystem::GetOrigin(int res) const { return GetMapping(res).origin;
 XyMapping CXyCoordSystem::GetMapping(int res) const
 {
     XyMapping m;
+    m.res = res;
     const CRect base = GetBoundRect();
     m.frame = CRect(DeviceScale(base.left, res), DeviceScale(base.top, res), DeviceSize(base.right, res),
                     DeviceSize(base.bottom, res));
-    m.plot = m.frame.Inflated(-20);
+    // The plot area's inset is 20 document units at every resolution: in device
+    // pixels a print at 600 dpi ran its curves to a quarter of the window's inset.
+    m.plot = m.frame.Inflated(-DeviceScale(XY_PLOT_INSET, res));
     m.view = CRect(-64, -64, MulDivRound(GetPageWidth(), res, 144) + 64, MulDivRound(GetPageHeight(), res, 144) + 64);
     m.sx = std::max(1, DeviceScale(std::max(1, AbsLength(m_nScaleX)), res));
     m.sy = std::max(1, DeviceScale(std::max(1, AbsLength(m_nScaleY)), res));

@@ -342,27 +342,6 @@ void CXyCurve::DrawPolyline(CDC* pDC)
     pDC->SelectPen(old);
 }
 
-void CXyCurve::StrokeRuns(CDC* pDC, const XySamples& s) const
-{
-    const CPen old = pDC->SelectPen(CPen{PS_INSIDEFRAME, PixelWidth(pDC->GetResolution()), m_crColor, true});
-    std::vector<CPoint> stroke;
-    const auto flush = [&] {
-        if (stroke.size() > 1)
-            pDC->Polyline(stroke.data(), int(stroke.size()));
-        stroke.clear();
-    };
-    for (const auto& [first, count] : s.runs) {
-        for (int k = first; k < first + count; ++k) {
-            const CPoint p = s.points[std::size_t(k)];
-            if (p == XY_NO_POINT)
-                flush();
-            else
-                stroke.push_back(p);
-        }
-        flush();
-    }
-    pDC->SelectPen(old);
-}
 
 void CXyCurve::Draw(CDC* pDC) { DrawPolyline(pDC); }
 

@@ -16,6 +16,13 @@ class CArchive;
 class CDC;
 class CXyCoordSystem;
 
+// The plot area lies this far inside the frame, the axes' clip this far outside
+// it, and the negative ticks stop this far short of the frame; document units,
+// scaled to the device like every length, so a print shows what the window shows.
+constexpr int XY_PLOT_INSET = 20;
+constexpr int XY_AXIS_CLIP_OUTSET = 6;
+constexpr int XY_TICK_END_GAP = 10;
+
 // Every computed pixel is kept within this range.
 constexpr int XY_COORD_LIMIT = 20000000;
 
@@ -24,12 +31,13 @@ constexpr CPoint XY_NO_POINT{-2147483647 - 1, -2147483647 - 1};
 
 // What a curve takes from its coordinate system, in device pixels at one resolution.
 struct XyMapping {
+    int res = 144;        // the device's pixels per inch
     int sx = 1, sy = 1;   // tick spacings, at least 1
     CPoint origin;
     double ux = 1, uy = 1; // mathematical units per tick
     int rotation = 0;      // the system's plus the curve's, 0..35999
     CRect frame;
-    CRect plot;            // frame deflated by 20: curves are clipped to it
+    CRect plot;            // frame deflated by XY_PLOT_INSET: curves are clipped to it
     CRect view;            // what can be seen at all (the page and a margin)
     double cs = 1, sn = 0; // cos and sin of the rotation
 
@@ -158,8 +166,6 @@ protected:
     // Walks the runs as the plot-area clipping does, calling line(from, to) for
     // every drawn piece and point(p) for every point that would be drawn.
     static void WalkRuns(const XyMapping& m, const XySamples& s, const std::function<void(CPoint, CPoint)>& line);
-    // Strokes every run as it is, clipped only by the device's clip region.
-    void StrokeRuns(CDC* pDC, const XySamples& s) const;
     // Tolerance test along the dependent axis: |a - b| < tol with doubles.
     static bool Near(double a, double b, double tol);
 

@@ -83,10 +83,10 @@ protected:
 class CXyHyperbola : public CXyCurve {
 public:
     int GetTypeCode() const override { return TC_HYPERBOLA; }
-    void Draw(CDC* pDC) override;
     void Normalize() override;
     void Recalc() override;
-    // The strokes as drawn: each half and its mirror, rotated.
+    // The strokes: each half and its mirror, rotated. Drawn through the plot-area
+    // walk like every curve, not left to the device's clip: an SVG picture has none.
     void Sample(const XyMapping& m, XySamples& out) const override;
     bool HitCurve(const XyMapping& m, CPoint p) const override;
     void ForEachParam(const std::function<void(const char*, double)>& fn) const override;

@@ -5,6 +5,7 @@
 #include "platform/Archive.h"
 
 #include <cmath>
+#include <limits>
 
 void CXyExpLogCurve::WriteFields(CArchive& ar) const
 {
@@ -53,7 +54,10 @@ double CXyExpLogCurve::Evaluate(double x) const
     const double u = m_dK * x + m_dB;
     if (m_nKind == 0)
         return m_dA * std::pow(m_dBase, u) + m_dC;
-    // log of a value <= 0, or base 1: no real value.
+    // log of a value <= 0, or base 1: no real value. log(0) is -inf, not NaN: left
+    // to the clamp it became a point far off, and a line ran from it to the border.
+    if (!(u > 0))
+        return std::numeric_limits<double>::quiet_NaN();
     return m_dA * std::log(u) / std::log(m_dBase) + m_dC;
 }
 

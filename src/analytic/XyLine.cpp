@@ -96,7 +96,8 @@ bool CXyLine::ComputeGeometry(const XyMapping& m, CPoint& end1, CPoint& end2) co
             return false;
     const CPoint a = m.Rotate(CPoint(XyMapping::Clamp(m.origin.x + m.IdxX(x1)), XyMapping::Clamp(m.origin.y - m.IdxY(y1))));
     const CPoint b = m.Rotate(CPoint(XyMapping::Clamp(m.origin.x + m.IdxX(x2)), XyMapping::Clamp(m.origin.y - m.IdxY(y2))));
-    const CRect r = m.frame.Inflated(-21);
+    // A unit inside the plot area, scaled to the device like the plot area.
+    const CRect r = m.frame.Inflated(-DeviceScale(XY_PLOT_INSET + 1, m.res));
     const CRect box(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
     if (box.right < r.left || box.left > r.right || box.bottom < r.top || box.top > r.bottom)
         return false;

@@ -298,6 +298,7 @@ struct CDC::State {
     CFontSpec font;
     COLORREF text;
     CPoint org;
+    CPoint brushOrg;
     bool clipped;
     QRegion clip;
 };
@@ -355,6 +356,13 @@ void CDC::SetViewportOrg(int x, int y)
         m_pPainter->resetTransform();
         m_pPainter->translate(x, y);
     }
+}
+
+void CDC::SetBrushOrg(int x, int y)
+{
+    m_ptBrushOrg = CPoint(x, y);
+    if (m_pPainter)
+        m_pPainter->setBrushOrigin(x, y);
 }
 
 void CDC::Sync()
@@ -426,7 +434,7 @@ COLORREF CDC::SetTextColor(COLORREF c)
 
 void CDC::SaveState()
 {
-    m_saved.push_back(State{m_pen, m_brush, m_nRop, m_font, m_crText, m_ptOrg, m_bClipped, m_clip});
+    m_saved.push_back(State{m_pen, m_brush, m_nRop, m_font, m_crText, m_ptOrg, m_ptBrushOrg, m_bClipped, m_clip});
     // The painter keeps its own copy: a clip laid over a clip the caller set on the
     // painter itself (a view's repainted area) comes off again without touching it.
     if (m_pPainter)
@@ -445,6 +453,7 @@ void CDC::RestoreState()
     m_brush = s.brush;
     m_nRop = s.rop;
     m_ptOrg = s.org;
+    m_ptBrushOrg = s.brushOrg;
     m_bClipped = s.clipped;
     m_clip = s.clip;
     // The painter's pen, brush, mode, transform and clip are what they were at the

@@ -105,6 +105,11 @@ public:
     // Logical point (0, 0) lands on device point org: the view scrolls this way.
     void SetViewportOrg(int x, int y);
     CPoint GetViewportOrg() const { return m_ptOrg; }
+    // Where hatch patterns start, in logical units: a view puts it at the page's
+    // corner, so a scroll does not shift the hatching of marks against what was
+    // painted before it.
+    void SetBrushOrg(int x, int y);
+    CPoint GetBrushOrg() const { return m_ptBrushOrg; }
 
     // Inline: every outline of a drag selects and restores them, and out of line
     // the small returned structs went through the stack and stalled on reloading.
@@ -142,7 +147,7 @@ public:
     void SelectFont(const CFontSpec& font);
     COLORREF SetTextColor(COLORREF c);
 
-    // Saves and restores pen, brush, raster operation, font, origin and clipping,
+    // Saves and restores pen, brush, raster operation, font, origins and clipping,
     // the painter's own state included; every SaveState needs its RestoreState.
     void SaveState();
     void RestoreState();
@@ -247,6 +252,7 @@ private:
     std::unique_ptr<QPainter> m_ownedPainter;
     int m_nResolution = 144;
     CPoint m_ptOrg;
+    CPoint m_ptBrushOrg;
     CPen m_pen;
     CBrush m_brush;
     int m_nRop = R2_COPYPEN;

@@ -194,6 +194,8 @@ CDC* CSlateView::BeginXorDC()
             // Only what the marks touched goes to the screen.
             m_pXorDC->TrackBounds(true);
         }
+        // Marks are drawn in client units; their hatching starts at the page's corner.
+        m_pXorDC->SetBrushOrg(-m_xorScroll.x, -m_xorScroll.y);
     }
     return m_pXorDC.get();
 }

@@ -4,6 +4,7 @@
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"
+#include "platform/Units.h"
 
 #include "TestSupport.h"
 
@@ -49,6 +50,37 @@ protected:
 };
 
 } // namespace
+
+// A print is the window at a finer resolution: the plot area's inset and the gap
+// before the frame that ends the negative ticks are document lengths, not pixels.
+TEST_F(XySystemTest, APrintHasThePlotAreaAndTheTicksOfTheWindow)
+{
+    sys->SetBoundRect(0, 0, 570, 400); // the tenth tick left of the origin is 5 units from the frame
+    const XyMapping screen = sys->GetMapping(144);
+    for (const int res : {300, 600, 1200}) {
+        const XyMapping print = sys->GetMapping(res);
+        for (const auto& [a, b] : {std::pair{screen.plot.left, print.plot.left}, {screen.plot.top, print.plot.top},
+                                  {screen.plot.right, print.plot.right}, {screen.plot.bottom, print.plot.bottom}})
+            EXPECT_NEAR(DeviceScale(a, res), b, 1) << res;
+        const auto onScreen = sys->ComputeTicks(screen, 144);
+        const auto printed = sys->ComputeTicks(print, res);
+        EXPECT_EQ(printed.xNeg.size(), onScreen.xNeg.size()) << res;
+        EXPECT_EQ(printed.xPos.size(), onScreen.xPos.size()) << res;
+        EXPECT_EQ(printed.yNeg.size(), onScreen.yNeg.size()) << res;
+        EXPECT_EQ(printed.yPos.size(), onScreen.yPos.size()) << res;
+    }
+    EXPECT_EQ(sys->ComputeTicks(screen, 144).xNeg.size(), 9u);
+
+    // A line through the origin ends where the window's ends, scaled.
+    auto* line = static_cast<CXyLine*>(sys->CreateCurve(TC_XY_LINE));
+    line->m_dStart = -20;
+    line->m_dEnd = 20;
+    CPoint a, b, pa, pb;
+    ASSERT_TRUE(line->ComputeGeometry(screen, a, b));
+    ASSERT_TRUE(line->ComputeGeometry(sys->GetMapping(600), pa, pb));
+    EXPECT_NEAR(DeviceScale(a.x, 600), pa.x, 5);
+    EXPECT_NEAR(DeviceScale(b.y, 600), pb.y, 5);
+}
 
 TEST_F(XySystemTest, DefaultsPutTheOriginInTheMiddleAndTicksEvery28Pixels)
 {

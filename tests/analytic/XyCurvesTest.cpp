@@ -1,9 +1,14 @@
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyCurves.h"
 #include "document/SlateDoc.h"
+#include "platform/DC.h"
+#include "platform/EmfDevice.h"
 #include "platform/Resolution.h"
 
+#include "EmfReader.h"
 #include "TestSupport.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +170,38 @@ TEST_F(XyCurveTest, HyperbolaBranchesAreStrokedThroughTheirVertices)
     EXPECT_EQ(c->HitTest(300, 200), HIT_NONE);
 }
 
+// An SVG picture has no clip: what a curve draws must keep to the plot area by
+// itself. A metafile keeps the lines as drawn, whatever clip comes with them.
+TEST_F(XyCurveTest, HyperbolaBranchesEndOnThePlotAreaWithoutTheDevicesClip)
+{
+    auto* c = Add<CXyHyperbola>();
+    c->m_dB = 3; // steep: both branches leave the plot area at the top and bottom
+    c->Recalc();
+    CEmfDevice emf(QSize(600, 400), 144);
+    {
+        QPainter p(&emf);
+        CDC dc(&p, 144);
+        c->Draw(&dc);
+    }
+    const auto outlines = Outlines(ReadEmf(emf.Bytes()));
+    ASSERT_FALSE(outlines.empty());
+    const CRect plot(20, 20, 580, 380);
+    int highest = 400, lowest = 0, outside = 0;
+    for (const auto& line : outlines)
+        for (const QPoint& p : line) {
+            outside += p.x() < plot.left - 2 || p.x() > plot.right + 2 || p.y() < plot.top - 2 || p.y() > plot.bottom + 2;
+            highest = std::min(highest, p.y());
+            lowest = std::max(lowest, p.y());
+        }
+    EXPECT_EQ(outside, 0);
+    // The branches still reach the plot area's border.
+    EXPECT_LE(highest, plot.top + 1);
+    EXPECT_GE(lowest, plot.bottom - 1);
+    // What is drawn is what the bounds say.
+    EXPECT_EQ(c->GetBoundRect().top, highest);
+    EXPECT_EQ(c->GetBoundRect().bottom, lowest);
+}
+
 TEST_F(XyCurveTest, EllipseDefaultsMakeAnOvalTenTicksWideAndSixHigh)
 {
     auto* c = Add<CXyEllipse>();
@@ -218,6 +255,14 @@ TEST_F(XyCurveTest, SamplesWithoutARealValueBreakTheLine)
     EXPECT_GT(view.CountNonWhite(), 100);
     c->Normalize();
     EXPECT_EQ(c->m_dXs, 0.05);
+    // A range from 0: ln(0) has no real value either, so no line runs from the first
+    // finite point (x = 1/28, y = -3.3) down to the border of the plot area.
+    c->m_dXs = 0;
+    const XySamples from0 = Samples(c);
+    EXPECT_EQ(At(from0, 0, 0), XY_NO_POINT);
+    EXPECT_EQ(At(from0, 0, 1), CPoint(301, 293));
+    c->Recalc();
+    EXPECT_EQ(c->GetBoundRect().bottom, 293);
 
     // Base 1, p = 0, a = 0: legal numbers, no real points, nothing undefined.
     c->m_dBase = 1;

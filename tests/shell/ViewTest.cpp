@@ -312,6 +312,24 @@ TEST_F(ViewTest, DraggingOutsideScrollsTheViewAlongWithinThePage)
     EXPECT_EQ(view->GetScrollPosition(), CPoint(41, 0));
 }
 
+// The hatched selection bands are patterns anchored to the page: scrolled by a few
+// units, the moved part and the strip painted again join up as a fresh painting.
+TEST_F(ViewTest, ScrolledSelectionMarksMatchAFreshPainting)
+{
+    CSlateView* view = AddView(QRect(0, 0, 400, 300));
+    Show();
+    ClickPoint(view, QPoint(100, 100));
+    ClickPoint(view, QPoint(250, 180));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(100, 100)); // the figure, selected
+    ASSERT_EQ(doc.GetSelection().size(), 1u);
+    Flush(view);
+    for (const auto& [x, y] : {std::pair{0, 3}, {5, 3}, {5, 16}, {12, 21}}) {
+        Scroll(view, x, y);
+        Flush(view);
+        EXPECT_EQ(view->BackBuffer(), FreshPainting(view)) << "scrolled to " << x << ", " << y;
+    }
+}
+
 TEST_F(ViewTest, EveryWindowOnTheDrawingRepaintsAfterAnEditInEither)
 {
     CSlateView* a = AddView(QRect(0, 0, 400, 300));
