@@ -1,5 +1,7 @@
+#include "core/Geometry.h"
 #include "document/SlateDoc.h"
 #include "plane/AngleMarks.h"
+#include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -17,6 +19,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -704,6 +708,233 @@ TEST_F(FileFormat, DamagedPasteChangesNothing)
         EXPECT_FALSE(doc->m_journal.CanUndo());
         EXPECT_TRUE(doc->m_journal.CanRedo());
         EXPECT_FALSE(doc->IsModified());
+    }
+}
+
+namespace {
+
+// The clipboard block of a drawing file: a container's clipboard record is its file
+// record, so the block is the object count and the entries.
+QByteArray BlockOfFile(const std::vector<std::uint8_t>& file)
+{
+    QByteArray block(reinterpret_cast<const char*>(file.data()) + 5, 4);
+    block.append(reinterpret_cast<const char*>(file.data()) + 13, qsizetype(file.size() - 13));
+    return block;
+}
+
+std::vector<std::uint8_t> WithDouble(std::vector<std::uint8_t> bytes, std::size_t at, double v)
+{
+    std::memcpy(bytes.data() + at, &v, 8);
+    return bytes;
+}
+
+// Where the eight bytes of v lie in bytes; each value is looked for where it occurs once.
+std::vector<std::size_t> OffsetsOf(const std::vector<std::uint8_t>& bytes, double v)
+{
+    std::uint8_t key[8];
+    std::memcpy(key, &v, 8);
+    std::vector<std::size_t> found;
+    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), key, key + 8)) != bytes.end(); ++it)
+        found.push_back(std::size_t(it - bytes.begin()));
+    return found;
+}
+
+// Drawings the fixtures lack, saved, with the doubles their records hold.
+struct BuiltNumbers {
+    std::vector<std::uint8_t> bytes;
+    std::vector<double> values;
+};
+
+BuiltNumbers Numbers(const std::function<std::vector<double>(Built&, CPgSegment*)>& make)
+{
+    Built b;
+    auto* a = b.Add<CPgFreePoint>(0, 0);
+    auto* c = b.Add<CPgFreePoint>(160, 0);
+    auto* segment = b.Add<CPgSegment>(static_cast<CPgPoint*>(a), static_cast<CPgPoint*>(c));
+    BuiltNumbers n;
+    n.values = make(b, segment);
+    b.figure->RecomputeBounds();
+    n.bytes = Save(b.doc);
+    return n;
+}
+
+double ParamOf(CPgPoint* p) { return static_cast<CPgPointOnLine*>(p)->GetParam(); }
+
+// The ends of a guided line put at fractions of its guides, so that their
+// parameters differ from every other number of the record.
+std::vector<double> SpreadEnds(CPgGuidedLine* line)
+{
+    std::vector<double> params;
+    double f = 0.3;
+    for (CPgPoint* end : {line->GetEnd1(), line->GetEnd2()}) {
+        end->SetPos(*PointAtFraction(line->GetGuide1()->GetPos(), line->GetGuide2()->GetPos(), f));
+        end->UpdateParameter();
+        params.push_back(ParamOf(end));
+        f += 0.4;
+    }
+    return params;
+}
+
+} // namespace
+
+TEST_F(FileFormat, NumbersThatAreNotFiniteAreDamage)
+{
+    struct Case {
+        std::string what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t at;
+    };
+    std::vector<Case> cases;
+    // The double fields of the fixtures, by the names their lines carry.
+    struct Named {
+        const char* what;
+        const char* fixture;
+        std::vector<const char*> labels;
+    };
+    const Named named[] = {
+        {"the plane part of every object", "one_point.fir.hex", {"drag ratio"}},
+        {"the foot of an altitude on two points", "altitude.fir.hex", {"parameter t"}},
+        {"the foot of a median", "median.fir.hex", {"parameter t"}},
+        {"the ends of a midline", "midline.fir.hex", {"parameter t"}},
+        {"the ends of a diameter, a radius and a chord", "circle_lines.fir.hex", {"angle (radians)"}},
+        {"a point on an explicit circle", "far_circle_point.fir.hex", {"angle on the circle (radians)"}},
+        {"the touching circle and its centre", "touching_circle.fir.hex", {"angle", "ratio 30 / 90", "direction (radians)"}},
+        {"the similar triangle", "similar_triangle.fir.hex", {"scale"}},
+        {"the regular polygon", "hexagon.fir.hex", {"aspect"}},
+        {"the angle mark", "angle_mark.fir.hex", {"radius", "radius at the last drag"}},
+        {"the right-angle mark", "perpendicular.fir.hex", {"size"}},
+        {"the coordinate system", "xy_default.fir.hex", {"x units per tick", "y units per tick"}},
+        {"the closed-form curves", "xy_curves.fir.hex",
+         {"k", "b", "no meaning", "start", "end", "xs", "xe", "ys", "ye", "A", "F", "P", "D", "h", "p", "a", "c",
+          "base a"}},
+        {"the expression curves", "xy_expr.fir.hex", {"start", "end"}},
+    };
+    for (const Named& n : named) {
+        const auto bytes = LoadHexFixture(n.fixture);
+        for (const char* label : n.labels) {
+            std::size_t found = 0;
+            for (const FixtureField& f : LoadFixtureFields(n.fixture))
+                if (f.size == 8 && f.label == label) {
+                    cases.push_back({std::string(n.what) + ": " + label + " at " + std::to_string(f.offset), bytes,
+                                     f.offset});
+                    ++found;
+                }
+            EXPECT_GT(found, 0u) << n.fixture << " has no field " << label;
+        }
+    }
+    // Built where no fixture holds the class: each double is found by its value.
+    struct Made {
+        const char* what;
+        BuiltNumbers numbers;
+    };
+    const Made made[] = {
+        {"a point on a segment",
+         Numbers([](Built& b, CPgSegment* s) {
+             return std::vector<double>{b.Add<CPgPointOnLine>(static_cast<CPgLine*>(s), 60, 0, true)->GetParam()};
+         })},
+        {"a midpoint",
+         Numbers([](Built& b, CPgSegment* s) {
+             return std::vector<double>{b.Add<CPgMidpoint>(static_cast<CPgLine*>(s))->GetParam()};
+         })},
+        {"the free end of an extension",
+         Numbers([](Built& b, CPgSegment* s) {
+             return std::vector<double>{ParamOf(b.Add<CPgExtension>(static_cast<CPgLine*>(s), 0, 0, 0)->GetEnd2())};
+         })},
+        {"the ends of a parallel",
+         Numbers([](Built& b, CPgSegment* s) {
+             auto* p = b.Add<CPgFreePoint>(70, 90);
+             return SpreadEnds(b.Add<CPgParallel>(static_cast<CPgPoint*>(p), static_cast<CPgLine*>(s), 0, 0));
+         })},
+        {"the ends of a perpendicular from a point of its line",
+         Numbers([](Built& b, CPgSegment* s) {
+             auto* p = b.Add<CPgFreePoint>(40, 0);
+             return SpreadEnds(b.Add<CPgPerpendicular>(static_cast<CPgPoint*>(p), static_cast<CPgLine*>(s), 0, 0));
+         })},
+        {"a point on a circle", [] {
+             auto doc = Load(LoadHexFixture("free_circle.fir.hex"));
+             CActiveDocScope active(doc.get());
+             auto* figure = static_cast<CPgFigure*>(doc->GetObjects().front());
+             auto* point = new CPgPointOnCircle(true, static_cast<CPgCircle*>(figure->GetChildren().front()), 190, 120);
+             figure->AddChild(point);
+             return BuiltNumbers{Save(*doc), {point->GetCircleAngle()}};
+         }()},
+    };
+    for (const Made& m : made) {
+        ASSERT_NE(Load(m.numbers.bytes), nullptr) << m.what;
+        for (double v : m.numbers.values) {
+            const auto at = OffsetsOf(m.numbers.bytes, v);
+            ASSERT_EQ(at.size(), 1u) << m.what << ": " << v << " is not found once";
+            cases.push_back({std::string(m.what) + ": " + std::to_string(v), m.numbers.bytes, at[0]});
+        }
+    }
+
+    // A refused paste must leave this drawing exactly as it was.
+    auto target = Load(LoadHexFixture("perpendicular.fir.hex"));
+    ASSERT_NE(target, nullptr);
+    CActiveDocScope active(target.get());
+    target->SetModifiedFlag(false);
+    const auto before = Save(*target);
+    const std::size_t objects = target->GetObjects().size();
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The field as it is opens and pastes: nothing else refuses the bytes.
+        ASSERT_NE(Load(c.bytes), nullptr);
+        {
+            CSlateDoc other;
+            ASSERT_TRUE(other.PasteData(BlockOfFile(c.bytes)));
+        }
+        for (double v : bad) {
+            const auto damaged = WithDouble(c.bytes, c.at, v);
+            EXPECT_EQ(Load(damaged), nullptr) << v;
+            EXPECT_FALSE(target->PasteData(BlockOfFile(damaged))) << v;
+        }
+    }
+    EXPECT_EQ(Save(*target), before);
+    EXPECT_EQ(target->GetObjects().size(), objects);
+    EXPECT_FALSE(target->m_journal.CanUndo());
+    EXPECT_FALSE(target->IsModified());
+
+    // Opened from disk, such a file is refused with what any damaged file gets.
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        return path;
+    };
+    auto cut = LoadHexFixture("median.fir.hex");
+    cut.resize(cut.size() - 1);
+    const Case& t = cases[1];
+    QString damagedError, cutError;
+    CSlateDoc nan, shortened;
+    EXPECT_FALSE(nan.LoadFile(write("nan.FIR", WithDouble(t.bytes, t.at, bad[0])), &damagedError));
+    EXPECT_FALSE(shortened.LoadFile(write("cut.FIR", cut), &cutError));
+    EXPECT_FALSE(damagedError.isEmpty());
+    EXPECT_EQ(damagedError, cutError);
+    EXPECT_TRUE(nan.GetObjects().empty());
+}
+
+TEST_F(FileFormat, ReservedBytesAreNotReadAsNumbers)
+{
+    // Written as zero and passed over when read: whatever they hold, the drawing opens.
+    for (const char* name : {"xy_curves.fir.hex", "xy_expr.fir.hex"}) {
+        const auto good = LoadHexFixture(name);
+        std::size_t reserved = 0;
+        for (const FixtureField& f : LoadFixtureFields(name))
+            if (f.size == 8 && f.label == "reserved") {
+                SCOPED_TRACE(std::string(name) + " at " + std::to_string(f.offset));
+                const auto bytes = WithDouble(good, f.offset, std::numeric_limits<double>::quiet_NaN());
+                auto doc = Load(bytes);
+                ASSERT_NE(doc, nullptr);
+                EXPECT_EQ(Save(*doc), good); // and written as zero again
+                CSlateDoc other;
+                EXPECT_TRUE(other.PasteData(BlockOfFile(bytes)));
+                ++reserved;
+            }
+        EXPECT_GT(reserved, 0u) << name;
     }
 }
 
