@@ -75,6 +75,9 @@ public:
     // which also reports its own parts.
     virtual void ForEachParent(const std::function<void(CPgObject*)>& fn) const;
     virtual void ForEachPart(const std::function<void(CPgObject*)>& fn) const {}
+    // Whether it hangs its owned ends on its own parts once its record is read, so
+    // that an end may read without finding them.
+    virtual bool AttachesOwnEnds() const { return false; }
     // Corner points in stored order, with the ids of owned vertex points (empty when
     // the corners are not objects); false for classes without corners.
     virtual bool GetVertices(std::vector<CPoint>& pts, std::vector<int>& ids) const { return false; }

@@ -9,6 +9,7 @@
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"
 
+#include "TestCanon.h"
 #include "TestData.h"
 #include "TestDrawing.h"
 #include "TestSupport.h"
@@ -935,6 +936,75 @@ TEST_F(FileFormat, ReservedBytesAreNotReadAsNumbers)
                 ++reserved;
             }
         EXPECT_GT(reserved, 0u) << name;
+    }
+}
+
+TEST_F(FileFormat, APartHangsOnlyOnWhatItsOwnerIsBuiltOn)
+{
+    // What a part follows must be found, and be something its owner is built on (or
+    // another part of the owner): the figure deletes what is built on an object by its
+    // children's own parents, never their parts'.
+    const char* damaged[] = {
+        "foot_without_parents.fir.hex",         // the altitude's foot on points the drawing lacks
+        "foot_half_resolved.fir.hex",           // on one of its points and one it lacks
+        "extension_end_on_another_line.fir.hex" // an extension's free end on a line it is not built on
+    };
+    for (const char* name : damaged) {
+        SCOPED_TRACE(name);
+        const auto bytes = LoadHexFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(Load(bytes), nullptr);
+        CSlateDoc doc;
+        EXPECT_FALSE(doc.PasteData(BlockOfFile(bytes)));
+        EXPECT_TRUE(doc.GetObjects().empty());
+    }
+    // Named as the tools make them, the same drawings open and save back as they were.
+    auto extension = LoadHexFixture("extension_end_on_another_line.fir.hex");
+    PutInt32(extension, extension.size() - 4, 6);
+    auto altitude = LoadHexFixture("foot_without_parents.fir.hex");
+    PutInt32(altitude, RecordAt(altitude, TC_SIDE_EXTENSION, 6) - 8, 2);
+    PutInt32(altitude, RecordAt(altitude, TC_SIDE_EXTENSION, 6) - 4, 1);
+    ASSERT_EQ(altitude, LoadHexFixture("altitude.fir.hex"));
+    for (const auto& bytes : {extension, altitude}) {
+        auto doc = Load(bytes);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Save(*doc), bytes);
+    }
+    // A foot on another pair of the altitude's own points is odd, but harmless: it opens.
+    PutInt32(altitude, RecordAt(altitude, TC_SIDE_EXTENSION, 6) - 8, 3);
+    EXPECT_NE(Load(altitude), nullptr);
+
+    // Deleting what the extension's free end hangs on deletes the extension with it.
+    auto doc = Load(extension);
+    ASSERT_NE(doc, nullptr);
+    CActiveDocScope active(doc.get());
+    auto* figure = static_cast<CPgFigure*>(doc->GetObjects().front());
+    ASSERT_TRUE(doc->DeletePlaneObject(figure->FindChildOrPart(6)));
+    EXPECT_EQ(figure->FindChildOrPart(7), nullptr);
+    EXPECT_NE(figure->FindChildOrPart(3), nullptr);
+}
+
+TEST_F(FileFormat, PasteUndoAndRedoGiveEveryDrawingBackExactly)
+{
+    for (const std::string& name : AllFixtureNames()) {
+        auto doc = Load(LoadHexFixture(name.c_str()));
+        if (!doc || doc->GetObjects().empty())
+            continue;
+        SCOPED_TRACE(name);
+        CActiveDocScope active(doc.get());
+        const auto before = Save(*doc);
+        ASSERT_TRUE(doc->PasteData(CopyAll(*doc)));
+        const std::string pasted = Canon(*doc);
+        const auto pastedBytes = Save(*doc);
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_EQ(Save(*doc), before);
+        ASSERT_TRUE(doc->Redo());
+        EXPECT_EQ(Canon(*doc), pasted);
+        EXPECT_EQ(Save(*doc), pastedBytes);
+        // And the pasted drawing opens again as it stands.
+        auto again = Load(pastedBytes);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Save(*again), pastedBytes);
     }
 }
 
