@@ -95,8 +95,9 @@ public:
     const CPgObject* GetTopObject() const;
 
     // Resolving a stored parent identifier while a file record is read: only an
-    // object already read, with a smaller identifier than this one, of the family
-    // given. Anything else marks the archive damaged and returns null.
+    // object already read, with a smaller identifier than this one (a part: whose
+    // child's is smaller), of the family given. Anything else marks the archive
+    // damaged and returns null.
     CPgObject* ResolveStored(CArchive& ar, int id, int family) const;
     // The same while pasting: the old identifier is translated through the figure's
     // paste map. Then RegisterPasted enters this object under its old identifier

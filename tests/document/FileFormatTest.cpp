@@ -947,6 +947,7 @@ TEST_F(FileFormat, APartHangsOnlyOnWhatItsOwnerIsBuiltOn)
     const char* damaged[] = {
         "foot_without_parents.fir.hex",         // the altitude's foot on points the drawing lacks
         "foot_half_resolved.fir.hex",           // on one of its points and one it lacks
+        "midline_end_without_parent.fir.hex",   // a midline's end on two points it lacks, t = 1e-322
         "extension_end_on_another_line.fir.hex" // an extension's free end on a line it is not built on
     };
     for (const char* name : damaged) {
@@ -1006,6 +1007,39 @@ TEST_F(FileFormat, PasteUndoAndRedoGiveEveryDrawingBackExactly)
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(Save(*again), pastedBytes);
     }
+}
+
+TEST_F(FileFormat, WhatIsBuiltOnAPartComesAfterItsOwnerToo)
+{
+    // The segment (10) from the perpendicular's foot (8), with the perpendicular
+    // renumbered 11: its foot comes before the segment, the perpendicular itself
+    // after it. Dependents are found in one pass by identifier, so deleting the
+    // perpendicular's point would have kept the segment on a foot that was gone.
+    auto bytes = LoadHexFixture("foot_segment.fir.hex");
+    PutInt32(bytes, RecordAt(bytes, TC_PERPENDICULAR, 5) + 4, 11);
+    EXPECT_EQ(Load(bytes), nullptr);
+    // A clipboard block is numbered afresh in its order, which keeps parents first:
+    // it pastes, and comes back exactly through undo and redo.
+    auto doc = Load(LoadHexFixture("one_point.fir.hex"));
+    ASSERT_NE(doc, nullptr);
+    CActiveDocScope active(doc.get());
+    ASSERT_TRUE(doc->PasteData(BlockOfFile(bytes)));
+    const std::string pasted = Canon(*doc);
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(Canon(*doc), pasted);
+    auto* figure = static_cast<CPgFigure*>(doc->GetObjects().back());
+    CPgObject* point = nullptr;
+    for (CPgObject* c : figure->GetChildren())
+        if (c->GetTypeCode() == TC_PERPENDICULAR)
+            point = static_cast<CPgPerpendicular*>(c)->GetParentPoint();
+    ASSERT_NE(point, nullptr);
+    // Deleting the point takes the perpendicular and the segment on its foot along.
+    ASSERT_TRUE(doc->DeletePlaneObject(point));
+    std::vector<int> types;
+    for (const CPgObject* c : figure->GetChildren())
+        types.push_back(c->GetTypeCode());
+    EXPECT_EQ(types, (std::vector<int>{TC_FREE_POINT, TC_FREE_POINT, TC_SEGMENT, TC_FREE_POINT}));
 }
 
 TEST_F(FileFormat, PasteNeedsIdentifiersLeft)
