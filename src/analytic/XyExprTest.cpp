@@ -4,6 +4,7 @@
 #include "analytic/XyExprCurves.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -41,6 +42,19 @@ std::size_t TypedPosition(std::string_view typed, std::size_t pos)
     return typed.size() + 1;
 }
 
+// What the results box echoes of a text: all of any text the compiler could take;
+// of a longer one (a megabyte pasted in) as much, then "...": a line of a megabyte
+// takes the results box minutes to lay out. Cut between characters.
+std::string Echo(std::string_view text)
+{
+    std::size_t n = std::size_t(ee::kMaxTextLength);
+    if (text.size() <= n)
+        return std::string(text);
+    while (n > 0 && (std::uint8_t(text[n]) & 0xC0) == 0x80)
+        --n;
+    return std::string(text.substr(0, n)) + "...";
+}
+
 // One expression: prefix names it on the parametric page ("x(t) "), of its
 // evaluation error (" of x ").
 bool TestOne(std::string_view text, const char* variable, double& start, double& end, const char* prefix,
@@ -50,11 +64,17 @@ bool TestOne(std::string_view text, const char* variable, double& start, double&
     std::vector<std::uint8_t> block;
     ee::CompileError error;
     if (ee::Compile(clean, variable, block, &error) != ee::kOk) {
-        results = std::string(prefix) + "Error!\r\ny = " + clean + "\r\n";
+        results = std::string(prefix) + "Error!\r\ny = " + Echo(clean) + "\r\n";
         if (error.pos < 0)
             results += "Maybe unpaired parenthesis.";
-        else
-            results += "Error from here:   " + clean.substr(std::min(std::size_t(error.pos), clean.size()));
+        else {
+            // From the character the position falls in (a text cut at the compiler's
+            // limit may be cut inside one).
+            std::size_t from = std::min(std::size_t(error.pos), clean.size());
+            while (from < clean.size() && (std::uint8_t(clean[from]) & 0xC0) == 0x80)
+                ++from;
+            results += "Error from here:   " + Echo(std::string_view(clean).substr(from));
+        }
         reason = Sentence(error.text);
         if (error.pos >= 0)
             reason += " (character " + std::to_string(TypedPosition(text, std::size_t(error.pos))) + ")";

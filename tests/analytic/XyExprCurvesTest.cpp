@@ -512,6 +512,21 @@ TEST(XyExprPages, ARefusalShowsTheStartOfTheTextAndWhy)
                                      + QStringLiteral("... is not right.\nExpression too long (character 4099)."))
             << size;
     }
+    // The results box echoes all of a text the compiler could take, and no more: a
+    // line of a megabyte would take it minutes to lay out.
+    std::string longest = "x";
+    while (longest.size() < 4095)
+        longest += "+x";
+    EXPECT_FALSE(refusal(longest + "/").isEmpty());
+    page.RunTest();
+    EXPECT_EQ(page.GetControl(1070).toStdString(), "Error!\r\ny = " + longest + "/\r\nError from here:   ");
+    std::string huge(std::size_t(1) << 20, '3');
+    huge.replace(4095, 2, "\xC3\xA9"); // a character across the limit
+    page.m_texts[0].value = huge;
+    page.RunTest();
+    EXPECT_EQ(page.GetControl(1070).toStdString(), "Error!\r\ny = " + huge.substr(0, 4095) + "...\r\nError from here:   "
+                                                     + huge.substr(4097, 4096) + "...");
+
     // Sixty characters, not bytes; a character is never cut in two.
     const QString accents(70, QChar(0xE9));
     EXPECT_TRUE(refusal(accents.toUtf8().toStdString() + ")")
