@@ -320,7 +320,7 @@ QString CXyCurvePage::RefusalMessage() const
     QString shown = QString::fromUtf8(text.data(), qsizetype(std::min<std::size_t>(text.size(), 4 * 61)));
     if (shown.size() > 60) {
         qsizetype cut = 60;
-        if (shown.size() > cut && shown[cut - 1].isHighSurrogate())
+        if (shown[cut - 1].isHighSurrogate())
             --cut;
         shown = shown.left(cut) + QStringLiteral("...");
     }

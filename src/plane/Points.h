@@ -155,7 +155,8 @@ protected:
     void ReadOwnFields(CArchive& ar) override;
     void WriteOwnJournal(CArchive& ar, int op) const override;
     void ReadOwnJournal(CArchive& ar, int op) override;
-    // An owner that attaches its own guide points when they cannot be found yet.
+    // Only an owner that hangs its ends on its own guides after reading may leave them
+    // to find nothing here.
     bool ToleratesMissingParents() const override
     {
         return m_nMode == 1 && GetPlaneOwner() && GetPlaneOwner()->AttachesOwnEnds();
