@@ -6,6 +6,7 @@
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyExprCurves.h"
 #include "document/SlateDoc.h"
+#include "plane/PgFigure.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"
@@ -278,6 +279,36 @@ inline void CheckAcceptedPaste(CSlateDoc& doc, const Bytes& before, std::size_t 
     if (canonRedone != canonAfter)
         std::fprintf(stderr, "pasted:\n%s\nredone:\n%s\n", canonAfter.c_str(), canonRedone.c_str());
     FUZZ_CHECK(canonRedone == canonAfter);
+}
+
+// Deleting a child of an accepted drawing takes everything built on it along: what
+// is left reaches only live objects (the address sanitizer reports any other) and
+// still saves to a file that opens. Each deletion starts from the file again.
+inline void CheckDeletingChildren(const Bytes& file)
+{
+    constexpr int kMaxDeletions = 24;
+    auto probe = Load(file);
+    FUZZ_CHECK(probe != nullptr);
+    std::vector<std::pair<std::size_t, std::size_t>> victims; // container, child
+    for (std::size_t i = 0; i < probe->GetObjects().size(); ++i)
+        if (probe->GetObjects()[i]->GetTypeCode() == TC_FIGURE) {
+            const auto* figure = static_cast<const CPgFigure*>(probe->GetObjects()[i]);
+            for (std::size_t j = 0; j < figure->GetChildren().size() && int(victims.size()) < kMaxDeletions; ++j)
+                victims.emplace_back(i, j);
+        }
+    for (const auto& [i, j] : victims) {
+        auto doc = Load(file);
+        FUZZ_CHECK(doc != nullptr);
+        CActiveDocScope active(doc.get());
+        CPgObject* victim = static_cast<CPgFigure*>(doc->GetObjects()[i])->GetChildren()[j];
+        FUZZ_CHECK(doc->DeletePlaneObject(victim));
+        for (CSlateBase* obj : doc->GetObjects())
+            if (obj->GetTypeCode() == TC_FIGURE)
+                for (CPgObject* child : static_cast<CPgFigure*>(obj)->GetChildren())
+                    child->Recompute();
+        (void)Structure(*doc);
+        FUZZ_CHECK(Load(Save(*doc)) != nullptr);
+    }
 }
 
 // Messages go to a scripted host that forgets them with the input.

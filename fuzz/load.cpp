@@ -1,6 +1,7 @@
 // Arbitrary bytes opened as a drawing, the way a document reads its file. A refused
 // file leaves an empty document; an accepted one saves to bytes that load back to
-// the same bytes, and its copy on the clipboard pastes into it.
+// the same bytes, its copy on the clipboard pastes into it, and any of its children
+// can be deleted.
 #include "FuzzSupport.h"
 
 using namespace fuzz;
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = Load(saved);
     FUZZ_CHECK(again != nullptr);
     CheckSameBytes(saved, Save(*again), "drawing saved, loaded and saved again");
+    CheckDeletingChildren(saved);
 
     if (!doc->GetObjects().empty()) {
         const QByteArray block = CopyAll(*doc);

@@ -1,6 +1,7 @@
 // Arbitrary bytes pasted as a clipboard block into a document that already holds a
 // drawing, a selection and a redo step. A refused block leaves all of them exactly
-// as they were; an accepted one must behave like any paste.
+// as they were; an accepted one must behave like any paste, and any child of the
+// result can be deleted.
 #include "FuzzSupport.h"
 
 using namespace fuzz;
@@ -93,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(doc->IsModified());
     CheckAcceptedPaste(*doc, before, objects, undoIndex);
+    CheckDeletingChildren(Save(*doc));
     return 0;
 }

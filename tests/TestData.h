@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures in tests/data: hex text, one field a line, "#" starts a comment.
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -56,4 +57,38 @@ inline std::string DescribeByteDifference(const std::vector<std::uint8_t>& actua
     msg += " instead of ";
     msg += i < expected.size() ? std::to_string(expected[i]) : std::string("end");
     return msg + " in field: " + field.toStdString();
+}
+
+// One field of a fixture: where its bytes start, how many there are and the comment
+// that names it.
+struct FixtureField {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::string label;
+};
+
+inline std::vector<FixtureField> LoadFixtureFields(const char* name)
+{
+    QFile f(QStringLiteral(FIGURA_TEST_DATA "/") + QString::fromLatin1(name));
+    std::vector<FixtureField> fields;
+    if (!f.open(QIODevice::ReadOnly))
+        return fields;
+    std::size_t offset = 0;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        const std::size_t n = std::size_t(line.section('#', 0, 0).split(' ', Qt::SkipEmptyParts).size());
+        if (n == 0)
+            continue;
+        fields.push_back({offset, n, line.section('#', 1).trimmed().toStdString()});
+        offset += n;
+    }
+    return fields;
+}
+
+// Every fixture in tests/data, by file name.
+inline std::vector<std::string> AllFixtureNames()
+{
+    std::vector<std::string> names;
+    for (const QString& name : QDir(QStringLiteral(FIGURA_TEST_DATA)).entryList({QStringLiteral("*.fir.hex")}))
+        names.push_back(name.toStdString());
+    return names;
 }

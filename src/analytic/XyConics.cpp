@@ -32,7 +32,7 @@ void CXyParabola::ReadFields(CArchive& ar)
     m_dH = ReadFinite(ar);
     m_dK = ReadFinite(ar);
     m_dP = ReadFinite(ar);
-    ar.ReadDouble();
+    ar.Skip(8); // reserved
     m_dStart = ReadFinite(ar);
     m_dEnd = ReadFinite(ar);
     if (m_nForm < 0 || m_nForm > 1)
@@ -101,7 +101,7 @@ void CXyHyperbola::ReadFields(CArchive& ar)
     m_dB = ReadFinite(ar);
     m_dH = ReadFinite(ar);
     m_dK = ReadFinite(ar);
-    ar.ReadDouble();
+    ar.Skip(8); // reserved
     m_dStart = ReadFinite(ar);
     m_dEnd = ReadFinite(ar);
     m_nBranches = ar.ReadInt32();
@@ -263,13 +263,12 @@ void CXyEllipse::WriteFields(CArchive& ar) const
 
 void CXyEllipse::ReadFields(CArchive& ar)
 {
-    ar.ReadDouble();
+    ar.Skip(8); // reserved
     m_dA = ReadFinite(ar);
     m_dB = ReadFinite(ar);
     m_dH = ReadFinite(ar);
     m_dK = ReadFinite(ar);
-    for (int i = 0; i < 5; ++i)
-        ar.ReadDouble();
+    ar.Skip(40); // reserved
 }
 
 void CXyEllipse::Normalize()

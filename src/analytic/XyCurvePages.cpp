@@ -285,12 +285,12 @@ void CXyCurvePage::OnActivate()
     UpdatePreview();
 }
 
-bool CXyCurvePage::Test(double& start, double& end, std::string& results) const
+bool CXyCurvePage::Test(double& start, double& end, std::string& results, std::string* reason) const
 {
     if (m_nDialogId == 158)
-        return XyTestParametric(m_texts[0].value, m_texts[1].value, start, end, results);
+        return XyTestParametric(m_texts[0].value, m_texts[1].value, start, end, results, reason);
     const char* variable = m_nDialogId == 153 ? "y" : m_nDialogId == 156 ? "t" : m_nDialogId == 157 ? "r" : "x";
-    return XyTestExpression(m_texts[0].value, variable, start, end, results);
+    return XyTestExpression(m_texts[0].value, variable, start, end, results, reason);
 }
 
 bool CXyCurvePage::RunTest()
@@ -306,12 +306,25 @@ bool CXyCurvePage::RunTest()
 
 QString CXyCurvePage::RefusalMessage() const
 {
+    double start = Get(1069), end = Get(1071);
+    std::string results, reason;
+    Test(start, end, results, &reason);
+    const QString why = reason.empty() ? QString() : QLatin1Char('\n') + QString::fromStdString(reason);
     if (m_nDialogId == 158)
-        return QStringLiteral("The Equation is not right.");
+        return QStringLiteral("The Equation is not right.") + why;
     const char* lead = m_nDialogId == 153 ? "x = " : m_nDialogId == 156 ? "r = " : m_nDialogId == 157 ? "t = " : "y = ";
+    // A text of a megabyte would fill the screen: its first 60 characters are enough
+    // to know it by, as in the notice on opening a drawing (no character takes more
+    // than four bytes, so the first 244 bytes hold them).
     const std::string& text = m_texts[0].value;
-    return QStringLiteral("The Equation ") + QLatin1String(lead) + QString::fromUtf8(text.data(), qsizetype(text.size()))
-        + QStringLiteral(" is not right.");
+    QString shown = QString::fromUtf8(text.data(), qsizetype(std::min<std::size_t>(text.size(), 4 * 61)));
+    if (shown.size() > 60) {
+        qsizetype cut = 60;
+        if (shown[cut - 1].isHighSurrogate())
+            --cut;
+        shown = shown.left(cut) + QStringLiteral("...");
+    }
+    return QStringLiteral("The Equation ") + QLatin1String(lead) + shown + QStringLiteral(" is not right.") + why;
 }
 
 QString CXyCurvePage::Validate() const

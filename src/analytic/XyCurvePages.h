@@ -78,6 +78,8 @@ public:
     bool RunTest();
     // What OK says of an expression that does not pass, as the page's message.
     QString Validate() const override;
+    // The refusal: the expression (its first 60 characters, then "...") and, on a
+    // line of its own, why the Test refused it.
     QString RefusalMessage() const;
 
     // Where the page shows its curve, and the curve it edits (null when creating).
@@ -103,7 +105,7 @@ public:
     double m_dMin = -1e308, m_dMax = 1e308; // the range each field accepts
 
 private:
-    bool Test(double& start, double& end, std::string& results) const;
+    bool Test(double& start, double& end, std::string& results, std::string* reason = nullptr) const;
     void UpdatePreview();
 
     CXyCoordSystem* m_pSystem = nullptr;

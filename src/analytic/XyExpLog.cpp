@@ -30,7 +30,7 @@ void CXyExpLogCurve::ReadFields(CArchive& ar)
     m_dB = ReadFinite(ar);
     m_dC = ReadFinite(ar);
     m_dK = ReadFinite(ar);
-    ar.ReadDouble();
+    ar.Skip(8); // reserved
     m_dXs = ReadFinite(ar);
     m_dXe = ReadFinite(ar);
     if (m_nKind < 0 || m_nKind > 1)

@@ -32,7 +32,7 @@ void WriteRange(CArchive& ar, double start, double end)
 
 void ReadRange(CArchive& ar, double& start, double& end)
 {
-    ar.ReadDouble();
+    ar.Skip(8); // reserved
     start = ReadFinite(ar);
     end = ReadFinite(ar);
 }

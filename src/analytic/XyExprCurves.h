@@ -128,7 +128,11 @@ double XyMinimumStep(double span);
 // The Test routine of the expression pages: compiles the text (spaces removed) for the
 // variable, orders the range (start and end are swapped when reversed) and evaluates
 // 1000 values across it. results receives the text the page shows; true when the
-// expression passed.
-bool XyTestExpression(std::string_view text, const char* variable, double& start, double& end, std::string& results);
-// The same for the parametric page: x(t), then y(t).
-bool XyTestParametric(std::string_view textX, std::string_view textY, double& start, double& end, std::string& results);
+// expression passed. reason, when given, receives one short sentence on why it did not
+// pass (the compiler's error and where in the text as typed, or the evaluation error
+// and the value), empty when it passed.
+bool XyTestExpression(std::string_view text, const char* variable, double& start, double& end, std::string& results,
+                      std::string* reason = nullptr);
+// The same for the parametric page: x(t), then y(t); the reason names which failed.
+bool XyTestParametric(std::string_view textX, std::string_view textY, double& start, double& end, std::string& results,
+                      std::string* reason = nullptr);

@@ -47,7 +47,7 @@ void CXyLine::ReadFields(CArchive& ar)
     m_dP1 = ReadFinite(ar);
     m_dP2 = ReadFinite(ar);
     m_dP3 = ReadFinite(ar);
-    ar.ReadDouble();
+    ar.Skip(8); // reserved
     m_nRangeAxis = ar.ReadInt32();
     ar.ReadInt32();
     m_dStart = ReadFinite(ar);

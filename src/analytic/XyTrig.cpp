@@ -51,7 +51,7 @@ void CXyTrigCurve::ReadFields(CArchive& ar)
     ar.ReadInt32();
     m_dXs = ReadFinite(ar);
     m_dXe = ReadFinite(ar);
-    ar.ReadDouble();
+    ar.Skip(8); // reserved
     m_dYs = ReadFinite(ar);
     m_dYe = ReadFinite(ar);
     m_dA = ReadFinite(ar);

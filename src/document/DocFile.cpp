@@ -124,6 +124,7 @@ bool CSlateDoc::Serialize(CArchive& ar)
         }
         return true;
     }
+    ar.GetFile().SetFromOutside();
     std::uint8_t header[5] = {};
     ar.ReadBytes(header, sizeof header);
     if (ar.Failed() || header[0] != 'F' || header[1] != 'I' || header[2] != 0 || header[3] != 2) {

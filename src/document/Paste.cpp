@@ -85,6 +85,7 @@ bool CSlateDoc::PasteData(const QByteArray& block)
     CActiveDocScope active(this);
     const int counterBefore = m_nNextId;
     CMemFile file(std::vector<std::uint8_t>(block.begin(), block.end()));
+    file.SetFromOutside();
     Detached pasted;
     // A drawing with more identifiers than a file may hold could not be opened again.
     if (!ReadBlock(file, pasted) || m_nNextId > MAX_ID) {

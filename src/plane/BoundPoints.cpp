@@ -346,6 +346,16 @@ void CPgPointOnCircle::HandleDrag(int x, int y)
 
 void CPgPointOnCircle::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
 
+void CPgPointOnCircle::EndMove(int flags, int x, int y)
+{
+    // Else the next recompute (a reload, a redo) would put it back where it was.
+    if (m_bExplicitCircle) {
+        m_nCircleX = ClampUnits(std::int64_t(m_nCircleX) + (std::int64_t(x) - m_ptDragLast.x));
+        m_nCircleY = ClampUnits(std::int64_t(m_nCircleY) + (std::int64_t(y) - m_ptDragLast.y));
+    }
+    CPgPoint::EndMove(flags, x, y);
+}
+
 void CPgPointOnCircle::WriteOwnFields(CArchive& ar) const
 {
     WriteParentId(ar, 0);

@@ -15,6 +15,37 @@ namespace {
 // Smallest record a child can have: type code, base record, plane part.
 constexpr std::size_t kMinChildRecord = 4 + CSlateBase::BASE_RECORD_SIZE + CPgObject::PLANE_RECORD_SIZE;
 
+// The figure finds what is built on an object through its children's own parents,
+// never through their parts'. So a part may hang only on its owner's other parts or
+// on what its owner is built on: on anything else, deleting that parent would leave
+// the part pointing at nothing. Every parent it follows must have been found, and
+// none may be one of its owners.
+bool PartsKeepToTheirChild(const CPgObject* child)
+{
+    bool sound = true;
+    ForEachPartDeep(child, [&](CPgObject* part) {
+        for (int i = 0; sound && i < part->GetParentCount(); ++i) {
+            const CPgObject::ParentSlot& slot = part->GetParentSlot(i);
+            if (!slot.active)
+                continue;
+            const CPgObject* parent = slot.obj;
+            if (!parent) {
+                sound = false;
+                break;
+            }
+            for (const CPgObject* owner = part->GetPlaneOwner(); owner; owner = owner->GetPlaneOwner())
+                if (owner == parent || owner == child) {
+                    sound = owner != parent;
+                    break;
+                }
+            const CPgObject* top = parent->GetTopObject();
+            if (top != child && !child->DependsOn(top->GetId()))
+                sound = false;
+        }
+    });
+    return sound;
+}
+
 } // namespace
 
 CPgFigure::CPgFigure() = default;
@@ -67,8 +98,10 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
             child->LoadFrom(ar.GetFile());
         else
             child->Serialize(ar);
-        if (ar.Failed())
+        if (ar.Failed() || !PartsKeepToTheirChild(child)) {
+            ar.SetError();
             return false;
+        }
         // Identifiers must be unique within the drawing. One that an object only
         // borrowed while the file loads gives way to this record's own.
         bool duplicate = false;

@@ -204,6 +204,7 @@ public:
     // The point first, as the tool takes its inputs (the record stores the line first).
     void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
     void ForEachPart(const std::function<void(CPgObject*)>& fn) const override;
+    bool AttachesOwnEnds() const override { return true; }
 
     CPgPoint* GetParentPoint() const;
     CPgLine* GetParentLine() const { return ParentAs<CPgLine>(SLOT_LINE); }

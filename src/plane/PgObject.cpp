@@ -286,6 +286,10 @@ CPgObject* CPgObject::ResolveStored(CArchive& ar, int id, int family) const
 {
     CPgFigure* figure = GetFigure();
     CPgObject* found = figure && id < m_nId ? figure->FindChildOrPart(id) : nullptr;
+    // A part comes in order as the child that owns it: the figure finds dependents in
+    // one pass by identifier, and a child built on a part of a later one would be missed.
+    if (found && found->GetTopObject()->GetId() >= m_nId)
+        found = nullptr;
     if (!found || found == this || !IsOfFamily(found, family)) {
         ar.SetError();
         return nullptr;

@@ -75,6 +75,9 @@ public:
     // which also reports its own parts.
     virtual void ForEachParent(const std::function<void(CPgObject*)>& fn) const;
     virtual void ForEachPart(const std::function<void(CPgObject*)>& fn) const {}
+    // Whether it hangs its owned ends on its own parts once its record is read, so
+    // that an end may read without finding them.
+    virtual bool AttachesOwnEnds() const { return false; }
     // Corner points in stored order, with the ids of owned vertex points (empty when
     // the corners are not objects); false for classes without corners.
     virtual bool GetVertices(std::vector<CPoint>& pts, std::vector<int>& ids) const { return false; }
@@ -92,8 +95,9 @@ public:
     const CPgObject* GetTopObject() const;
 
     // Resolving a stored parent identifier while a file record is read: only an
-    // object already read, with a smaller identifier than this one, of the family
-    // given. Anything else marks the archive damaged and returns null.
+    // object already read, with a smaller identifier than this one (a part: whose
+    // child's is smaller), of the family given. Anything else marks the archive
+    // damaged and returns null.
     CPgObject* ResolveStored(CArchive& ar, int id, int family) const;
     // The same while pasting: the old identifier is translated through the figure's
     // paste map. Then RegisterPasted enters this object under its old identifier

@@ -155,8 +155,12 @@ protected:
     void ReadOwnFields(CArchive& ar) override;
     void WriteOwnJournal(CArchive& ar, int op) const override;
     void ReadOwnJournal(CArchive& ar, int op) override;
-    // An owner attaches its own guide points when they cannot be found yet.
-    bool ToleratesMissingParents() const override { return m_nMode == 1 && GetPlaneOwner(); }
+    // Only an owner that hangs its ends on its own guides after reading may leave them
+    // to find nothing here.
+    bool ToleratesMissingParents() const override
+    {
+        return m_nMode == 1 && GetPlaneOwner() && GetPlaneOwner()->AttachesOwnEnds();
+    }
     // Projects the click onto the line and derives t from the result.
     void PlaceAtClick(int x, int y);
     // Mode 0 uses the line slot, mode 1 the two point slots.
@@ -198,6 +202,8 @@ public:
     void HandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override {}
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
+    // Moved with its figure, a point on a circle of its own takes the circle along.
+    void EndMove(int flags, int x, int y) override;
     void Recompute() override;
     void UpdateAngle() override;
 

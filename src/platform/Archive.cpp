@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <cmath>
 #include <cstring>
 
 std::size_t CArchive::Remaining() const { return m_file.Remaining(); }
@@ -94,7 +95,21 @@ double CArchive::ReadDouble()
     const std::uint64_t bits = lo | (hi << 32);
     double v;
     std::memcpy(&v, &bits, 8);
+    if (!std::isfinite(v) && m_file.IsFromOutside()) {
+        SetError();
+        return 0;
+    }
     return v;
+}
+
+void CArchive::Skip(std::size_t n)
+{
+    std::uint8_t scratch[8];
+    while (n > 0 && !Failed()) {
+        const std::size_t k = n < sizeof scratch ? n : sizeof scratch;
+        ReadBytes(scratch, k);
+        n -= k;
+    }
 }
 
 bool CArchive::ReadInts(std::int32_t* dst, int n)

@@ -72,7 +72,11 @@ public:
             return b[0];
         return std::uint8_t(ShortRead(1));
     }
+    // A double; on a file from outside (CMemFile::SetFromOutside) one that is not a
+    // finite number damages the file and reads as zero.
     double ReadDouble();
+    // Passes over n bytes that mean nothing (reserved fields).
+    void Skip(std::size_t n);
     // Fills n bytes, or zeros them and sets the error flag when fewer remain.
     bool ReadBytes(void* p, std::size_t n);
     // Text that is not valid UTF-8 is taken as the legacy GB18030 code page.

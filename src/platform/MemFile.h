@@ -71,6 +71,11 @@ public:
     // of one block share the verdict.
     void MarkDamaged() { m_bDamaged = true; }
     bool IsDamaged() const { return m_bDamaged; }
+    // Bytes from outside the program (a drawing file, a clipboard block): the
+    // program never writes a double that is not a finite number, so reading one
+    // there damages the file.
+    void SetFromOutside() { m_bFromOutside = true; }
+    bool IsFromOutside() const { return m_bFromOutside; }
 
     const std::vector<std::uint8_t>& Data() const { return m_data; }
     std::vector<std::uint8_t> Detach();
@@ -89,4 +94,5 @@ private:
     std::size_t m_nLength = 0; // streamed only
     Source m_source;
     bool m_bDamaged = false;
+    bool m_bFromOutside = false;
 };

@@ -12,13 +12,17 @@
 
 #include <QStringList>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
+// JSON has no numbers for NaN and the infinities: they are written as null.
 QString Num(double v)
 {
+    if (!std::isfinite(v))
+        return QStringLiteral("null");
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     return QString::fromLatin1(buf);
@@ -106,16 +110,18 @@ QString PlaneObject(const CPgObject* o)
     }
     if (auto* mark = dynamic_cast<const CPgTextMark*>(o)) {
         const MarkSettings& m = mark->GetSettings();
-        s += QStringLiteral(", \"text\": %1, \"sup\": %2, \"sub\": %3, \"target\": %4, \"anchor\": %5, "
-                            "\"offset\": %6, \"font\": [%7, %8, %9, %10], \"face\": %11")
-                 .arg(JsonString(m.Text()), JsonString(m.Superscript()), JsonString(m.Subscript()))
-                 .arg(mark->GetTargetId())
-                 .arg(Point(mark->GetAnchor()), Point(mark->GetOffset()))
-                 .arg(m.Height())
-                 .arg(m.Escapement())
-                 .arg(m.IsBold() ? 1 : 0)
-                 .arg(m.IsItalic() ? 1 : 0)
-                 .arg(JsonString(m.Face()));
+        // The texts are joined on, never put through arg(): a "%1" in a text would
+        // take the place of a later field.
+        s += QStringLiteral(", \"text\": ") + JsonString(m.Text()) + QStringLiteral(", \"sup\": ")
+            + JsonString(m.Superscript()) + QStringLiteral(", \"sub\": ") + JsonString(m.Subscript())
+            + QStringLiteral(", \"target\": %1, \"anchor\": %2, \"offset\": %3, \"font\": [%4, %5, %6, %7], \"face\": ")
+                  .arg(mark->GetTargetId())
+                  .arg(Point(mark->GetAnchor()), Point(mark->GetOffset()))
+                  .arg(m.Height())
+                  .arg(m.Escapement())
+                  .arg(m.IsBold() ? 1 : 0)
+                  .arg(m.IsItalic() ? 1 : 0)
+            + JsonString(m.Face());
     } else if (auto* arc = dynamic_cast<const CPgAngleMark*>(o)) {
         s += QStringLiteral(", \"inner\": %1, \"radius\": %2").arg(arc->IsInner() ? 1 : 0).arg(Num(arc->GetRadius()));
     }

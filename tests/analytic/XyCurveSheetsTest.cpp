@@ -410,11 +410,11 @@ TEST_F(XyCurveSheetsTest, AnExpressionThatIsNotRightShowsTheSheetAgainOnItsPage)
         const char* message;
     };
     const Case cases[] = {
-        {ID_CURVE_FUNCTION, 0, {{1066, "sin(x"}}, {{1066, "sin(x)"}}, "The Equation y = sin(x is not right."},
-        {ID_CURVE_FUNCTION, 1, {{1066, "ln(y)"}}, {{1069, "1"}}, "The Equation x = ln(y) is not right."},
-        {ID_CURVE_POLAR, 0, {{1066, "t/"}}, {{1066, "t/2"}}, "The Equation r = t/ is not right."},
-        {ID_CURVE_POLAR, 1, {{1066, "1/r"}}, {{1069, "0.5"}}, "The Equation t = 1/r is not right."},
-        {ID_CURVE_PARAMETRIC, 0, {{1066, "t"}, {1067, "sqrt(t)"}}, {{1069, "0"}}, "The Equation is not right."},
+        {ID_CURVE_FUNCTION, 0, {{1066, "sin(x"}}, {{1066, "sin(x)"}}, "The Equation y = sin(x is not right.\nUnpaired parenthesis."},
+        {ID_CURVE_FUNCTION, 1, {{1066, "ln(y)"}}, {{1069, "1"}}, "The Equation x = ln(y) is not right.\nLogarithm of zero or a negative number at y = -6."},
+        {ID_CURVE_POLAR, 0, {{1066, "t/"}}, {{1066, "t/2"}}, "The Equation r = t/ is not right.\nOperand expected at the end (character 3)."},
+        {ID_CURVE_POLAR, 1, {{1066, "1/r"}}, {{1069, "0.5"}}, "The Equation t = 1/r is not right.\nDivision by zero at r = 0."},
+        {ID_CURVE_PARAMETRIC, 0, {{1066, "t"}, {1067, "sqrt(t)"}}, {{1069, "0"}}, "The Equation is not right.\ny(t): Square root of a negative number at t = -6."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -467,7 +467,7 @@ TEST_F(XyCurveSheetsTest, TheCommandRefusesWhatAHostLetThrough)
     ASSERT_TRUE(Run(ID_CURVE_POLAR));
     EXPECT_EQ(lenient.startPages, (std::vector<int>{0, 1}));
     ASSERT_EQ(lenient.Messages().size(), 1u);
-    EXPECT_EQ(lenient.Messages()[0], QStringLiteral("The Equation t = r/ is not right."));
+    EXPECT_EQ(lenient.Messages()[0], QStringLiteral("The Equation t = r/ is not right.\nOperand expected at the end (character 3)."));
     ExpectParams(Last(), "kind=1 expr=r/2");
 }
 

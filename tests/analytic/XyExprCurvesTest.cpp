@@ -459,7 +459,7 @@ TEST_F(XyExprTest, CurveMenuCommandsTakeOnlyExpressionsThatPass)
     host.QueueSheetAnswer({{}, IDCANCEL, 0});
     EXPECT_FALSE(cmd.OnCommand(ID_CURVE_FUNCTION));
     ASSERT_FALSE(host.Messages().empty());
-    EXPECT_EQ(host.Messages().back(), QStringLiteral("The Equation y = sin(x is not right."));
+    EXPECT_EQ(host.Messages().back(), QStringLiteral("The Equation y = sin(x is not right.\nUnpaired parenthesis."));
     EXPECT_EQ(sys->GetCurves().size(), curves);
     EXPECT_EQ(doc.m_journal.UndoIndex(), steps);
     // The other page of the sheet is left empty: only the chosen page counts.
@@ -477,7 +477,7 @@ TEST_F(XyExprTest, CurveMenuCommandsTakeOnlyExpressionsThatPass)
     host.QueueSheetAnswer({{{1066, "t"}, {1067, "1/t"}}, IDOK, 0});
     host.QueueSheetAnswer({{{1069, "1"}}, IDOK, 0});
     ASSERT_TRUE(cmd.OnCommand(ID_CURVE_PARAMETRIC));
-    EXPECT_EQ(host.Messages().back(), QStringLiteral("The Equation is not right."));
+    EXPECT_EQ(host.Messages().back(), QStringLiteral("The Equation is not right.\ny(t): Division by zero at t = 0."));
     auto* p = dynamic_cast<CXyParametricCurve*>(sys->GetCurves().back());
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->m_strExprY, "1/t");
@@ -495,6 +495,60 @@ TEST_F(XyExprTest, CurveMenuCommandsTakeOnlyExpressionsThatPass)
     EXPECT_FALSE(sys->GetCurves()[2]->GetBoundRect().IsEmpty());
 }
 
+TEST(XyExprPages, ARefusalShowsTheStartOfTheTextAndWhy)
+{
+    auto pages = MakeCurvePages(ID_CURVE_FUNCTION);
+    CXyCurvePage& page = *pages[0];
+    const auto refusal = [&](const std::string& text) {
+        page.m_texts[0].value = text;
+        return page.Validate();
+    };
+    // Texts of a megabyte and of ten: the message stays a few lines long. The compiler
+    // stops at its limit of 4,096 characters without spaces: character 4,099 as typed.
+    for (std::size_t size : {std::size_t(1) << 20, std::size_t(10) << 20}) {
+        std::string text = "sin(x) + ";
+        text.resize(size, '1');
+        EXPECT_EQ(refusal(text), QStringLiteral("The Equation y = sin(x) + ") + QString(51, QLatin1Char('1'))
+                                     + QStringLiteral("... is not right.\nExpression too long (character 4099)."))
+            << size;
+    }
+    // The results box echoes all of a text the compiler could take, and no more: a
+    // line of a megabyte would take it minutes to lay out.
+    std::string longest = "x";
+    while (longest.size() < 4095)
+        longest += "+x";
+    EXPECT_FALSE(refusal(longest + "/").isEmpty());
+    page.RunTest();
+    EXPECT_EQ(page.GetControl(1070).toStdString(), "Error!\r\ny = " + longest + "/\r\nError from here:   ");
+    std::string huge(std::size_t(1) << 20, '3');
+    huge.replace(4095, 2, "\xC3\xA9"); // a character across the limit
+    page.m_texts[0].value = huge;
+    page.RunTest();
+    EXPECT_EQ(page.GetControl(1070).toStdString(), "Error!\r\ny = " + huge.substr(0, 4095) + "...\r\nError from here:   "
+                                                     + huge.substr(4097, 4096) + "...");
+
+    // Sixty characters, not bytes; a character is never cut in two.
+    const QString accents(70, QChar(0xE9));
+    EXPECT_TRUE(refusal(accents.toUtf8().toStdString() + ")")
+                    .startsWith(QStringLiteral("The Equation y = ") + accents.left(60) + QStringLiteral("... is not right.")));
+    QString clefs = QStringLiteral("x");
+    for (int i = 0; i < 40; ++i)
+        clefs += QString::fromUcs4(U"\U0001D11E");
+    EXPECT_TRUE(refusal(clefs.toUtf8().toStdString())
+                    .startsWith(QStringLiteral("The Equation y = ") + clefs.left(59) + QStringLiteral("... is not right.")));
+    // Sixty exactly stay whole.
+    EXPECT_EQ(refusal(std::string(59, '1') + "/"),
+              QStringLiteral("The Equation y = ") + QString(59, QLatin1Char('1'))
+                  + QStringLiteral("/ is not right.\nOperand expected at the end (character 61)."));
+    // Where the compiler stopped, counted in the text as typed, spaces and all.
+    EXPECT_EQ(refusal("sin (y)"), QStringLiteral("The Equation y = sin (y) is not right.\nUnknown name (character 6)."));
+    EXPECT_EQ(refusal("2 x + 1"), QStringLiteral("The Equation y = 2 x + 1 is not right.\nOperator expected (character 3)."));
+    // A value the expression cannot take.
+    EXPECT_EQ(refusal("sqrt(x)"),
+              QStringLiteral("The Equation y = sqrt(x) is not right.\nSquare root of a negative number at x = -6."));
+    EXPECT_EQ(refusal("sqrt(x + 7)"), QString());
+}
+
 TEST(XyExprPages, ThePagesShowTheResultsOfTheirTest)
 {
     auto pages = MakeCurvePages(ID_CURVE_FUNCTION);
@@ -502,7 +556,7 @@ TEST(XyExprPages, ThePagesShowTheResultsOfTheirTest)
     CXyCurvePage& page = *pages[0];
     EXPECT_EQ(page.GetControl(1066), QString());
     EXPECT_EQ(page.GetControl(1069), QStringLiteral("-6"));
-    EXPECT_EQ(page.Validate(), QStringLiteral("The Equation y = ") + QStringLiteral(" is not right."));
+    EXPECT_EQ(page.Validate(), QStringLiteral("The Equation y =  is not right.\nOperand expected at the end (character 1)."));
     ASSERT_TRUE(page.SetControl(1066, QStringLiteral("sqrt(x)")));
     EXPECT_FALSE(page.RunTest());
     EXPECT_TRUE(page.GetControl(1070).endsWith(QStringLiteral("Wrong variable:  -6")));
@@ -516,5 +570,5 @@ TEST(XyExprPages, ThePagesShowTheResultsOfTheirTest)
     EXPECT_EQ(polar[0]->GetControl(1071), QStringLiteral("2"));
     EXPECT_EQ(polar[1]->GetControl(1069), QStringLiteral("-6"));
     ASSERT_TRUE(polar[1]->SetControl(1066, QStringLiteral("r/")));
-    EXPECT_EQ(polar[1]->Validate(), QStringLiteral("The Equation t = r/ is not right."));
+    EXPECT_EQ(polar[1]->Validate(), QStringLiteral("The Equation t = r/ is not right.\nOperand expected at the end (character 3)."));
 }

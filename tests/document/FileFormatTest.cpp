@@ -1,6 +1,8 @@
 #include "analytic/XyCoordSystem.h"
+#include "core/Geometry.h"
 #include "document/SlateDoc.h"
 #include "plane/AngleMarks.h"
+#include "plane/Circles.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -9,6 +11,7 @@
 #include "platform/MemFile.h"
 #include "platform/Progress.h"
 
+#include "TestCanon.h"
 #include "TestData.h"
 #include "TestDisk.h"
 #include "TestDrawing.h"
@@ -20,6 +23,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -926,6 +931,336 @@ TEST_F(FileFormat, DamagedPasteChangesNothing)
         EXPECT_TRUE(doc->m_journal.CanRedo());
         EXPECT_FALSE(doc->IsModified());
     }
+}
+
+namespace {
+
+// The clipboard block of a drawing file: a container's clipboard record is its file
+// record, so the block is the object count and the entries.
+QByteArray BlockOfFile(const std::vector<std::uint8_t>& file)
+{
+    QByteArray block(reinterpret_cast<const char*>(file.data()) + 5, 4);
+    block.append(reinterpret_cast<const char*>(file.data()) + 13, qsizetype(file.size() - 13));
+    return block;
+}
+
+std::vector<std::uint8_t> WithDouble(std::vector<std::uint8_t> bytes, std::size_t at, double v)
+{
+    std::memcpy(bytes.data() + at, &v, 8);
+    return bytes;
+}
+
+// Where the eight bytes of v lie in bytes; each value is looked for where it occurs once.
+std::vector<std::size_t> OffsetsOf(const std::vector<std::uint8_t>& bytes, double v)
+{
+    std::uint8_t key[8];
+    std::memcpy(key, &v, 8);
+    std::vector<std::size_t> found;
+    for (auto it = bytes.begin(); (it = std::search(it, bytes.end(), key, key + 8)) != bytes.end(); ++it)
+        found.push_back(std::size_t(it - bytes.begin()));
+    return found;
+}
+
+// Drawings the fixtures lack, saved, with the doubles their records hold.
+struct BuiltNumbers {
+    std::vector<std::uint8_t> bytes;
+    std::vector<double> values;
+};
+
+BuiltNumbers Numbers(const std::function<std::vector<double>(Built&, CPgSegment*)>& make)
+{
+    Built b;
+    auto* a = b.Add<CPgFreePoint>(0, 0);
+    auto* c = b.Add<CPgFreePoint>(160, 0);
+    auto* segment = b.Add<CPgSegment>(static_cast<CPgPoint*>(a), static_cast<CPgPoint*>(c));
+    BuiltNumbers n;
+    n.values = make(b, segment);
+    b.figure->RecomputeBounds();
+    n.bytes = Save(b.doc);
+    return n;
+}
+
+double ParamOf(CPgPoint* p) { return static_cast<CPgPointOnLine*>(p)->GetParam(); }
+
+// The ends of a guided line put at fractions of its guides, so that their
+// parameters differ from every other number of the record.
+std::vector<double> SpreadEnds(CPgGuidedLine* line)
+{
+    std::vector<double> params;
+    double f = 0.3;
+    for (CPgPoint* end : {line->GetEnd1(), line->GetEnd2()}) {
+        end->SetPos(*PointAtFraction(line->GetGuide1()->GetPos(), line->GetGuide2()->GetPos(), f));
+        end->UpdateParameter();
+        params.push_back(ParamOf(end));
+        f += 0.4;
+    }
+    return params;
+}
+
+} // namespace
+
+TEST_F(FileFormat, NumbersThatAreNotFiniteAreDamage)
+{
+    struct Case {
+        std::string what;
+        std::vector<std::uint8_t> bytes;
+        std::size_t at;
+    };
+    std::vector<Case> cases;
+    // The double fields of the fixtures, by the names their lines carry.
+    struct Named {
+        const char* what;
+        const char* fixture;
+        std::vector<const char*> labels;
+    };
+    const Named named[] = {
+        {"the plane part of every object", "one_point.fir.hex", {"drag ratio"}},
+        {"the foot of an altitude on two points", "altitude.fir.hex", {"parameter t"}},
+        {"the foot of a median", "median.fir.hex", {"parameter t"}},
+        {"the ends of a midline", "midline.fir.hex", {"parameter t"}},
+        {"the ends of a diameter, a radius and a chord", "circle_lines.fir.hex", {"angle (radians)"}},
+        {"a point on an explicit circle", "far_circle_point.fir.hex", {"angle on the circle (radians)"}},
+        {"the touching circle and its centre", "touching_circle.fir.hex", {"angle", "ratio 30 / 90", "direction (radians)"}},
+        {"the similar triangle", "similar_triangle.fir.hex", {"scale"}},
+        {"the regular polygon", "hexagon.fir.hex", {"aspect"}},
+        {"the angle mark", "angle_mark.fir.hex", {"radius", "radius at the last drag"}},
+        {"the right-angle mark", "perpendicular.fir.hex", {"size"}},
+        {"the coordinate system", "xy_default.fir.hex", {"x units per tick", "y units per tick"}},
+        {"the closed-form curves", "xy_curves.fir.hex",
+         {"k", "b", "no meaning", "start", "end", "xs", "xe", "ys", "ye", "A", "F", "P", "D", "h", "p", "a", "c",
+          "base a"}},
+        {"the expression curves", "xy_expr.fir.hex", {"start", "end"}},
+    };
+    for (const Named& n : named) {
+        const auto bytes = LoadHexFixture(n.fixture);
+        for (const char* label : n.labels) {
+            std::size_t found = 0;
+            for (const FixtureField& f : LoadFixtureFields(n.fixture))
+                if (f.size == 8 && f.label == label) {
+                    cases.push_back({std::string(n.what) + ": " + label + " at " + std::to_string(f.offset), bytes,
+                                     f.offset});
+                    ++found;
+                }
+            EXPECT_GT(found, 0u) << n.fixture << " has no field " << label;
+        }
+    }
+    // Built where no fixture holds the class: each double is found by its value.
+    struct Made {
+        const char* what;
+        BuiltNumbers numbers;
+    };
+    const Made made[] = {
+        {"a point on a segment",
+         Numbers([](Built& b, CPgSegment* s) {
+             return std::vector<double>{b.Add<CPgPointOnLine>(static_cast<CPgLine*>(s), 60, 0, true)->GetParam()};
+         })},
+        {"a midpoint",
+         Numbers([](Built& b, CPgSegment* s) {
+             return std::vector<double>{b.Add<CPgMidpoint>(static_cast<CPgLine*>(s))->GetParam()};
+         })},
+        {"the free end of an extension",
+         Numbers([](Built& b, CPgSegment* s) {
+             return std::vector<double>{ParamOf(b.Add<CPgExtension>(static_cast<CPgLine*>(s), 0, 0, 0)->GetEnd2())};
+         })},
+        {"the ends of a parallel",
+         Numbers([](Built& b, CPgSegment* s) {
+             auto* p = b.Add<CPgFreePoint>(70, 90);
+             return SpreadEnds(b.Add<CPgParallel>(static_cast<CPgPoint*>(p), static_cast<CPgLine*>(s), 0, 0));
+         })},
+        {"the ends of a perpendicular from a point of its line",
+         Numbers([](Built& b, CPgSegment* s) {
+             auto* p = b.Add<CPgFreePoint>(40, 0);
+             return SpreadEnds(b.Add<CPgPerpendicular>(static_cast<CPgPoint*>(p), static_cast<CPgLine*>(s), 0, 0));
+         })},
+        {"a point on a circle", [] {
+             auto doc = Load(LoadHexFixture("free_circle.fir.hex"));
+             CActiveDocScope active(doc.get());
+             auto* figure = static_cast<CPgFigure*>(doc->GetObjects().front());
+             auto* point = new CPgPointOnCircle(true, static_cast<CPgCircle*>(figure->GetChildren().front()), 190, 120);
+             figure->AddChild(point);
+             return BuiltNumbers{Save(*doc), {point->GetCircleAngle()}};
+         }()},
+    };
+    for (const Made& m : made) {
+        ASSERT_NE(Load(m.numbers.bytes), nullptr) << m.what;
+        for (double v : m.numbers.values) {
+            const auto at = OffsetsOf(m.numbers.bytes, v);
+            ASSERT_EQ(at.size(), 1u) << m.what << ": " << v << " is not found once";
+            cases.push_back({std::string(m.what) + ": " + std::to_string(v), m.numbers.bytes, at[0]});
+        }
+    }
+
+    // A refused paste must leave this drawing exactly as it was.
+    auto target = Load(LoadHexFixture("perpendicular.fir.hex"));
+    ASSERT_NE(target, nullptr);
+    CActiveDocScope active(target.get());
+    target->SetModifiedFlag(false);
+    const auto before = Save(*target);
+    const std::size_t objects = target->GetObjects().size();
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The field as it is opens and pastes: nothing else refuses the bytes.
+        ASSERT_NE(Load(c.bytes), nullptr);
+        {
+            CSlateDoc other;
+            ASSERT_TRUE(other.PasteData(BlockOfFile(c.bytes)));
+        }
+        for (double v : bad) {
+            const auto damaged = WithDouble(c.bytes, c.at, v);
+            EXPECT_EQ(Load(damaged), nullptr) << v;
+            EXPECT_FALSE(target->PasteData(BlockOfFile(damaged))) << v;
+        }
+    }
+    EXPECT_EQ(Save(*target), before);
+    EXPECT_EQ(target->GetObjects().size(), objects);
+    EXPECT_FALSE(target->m_journal.CanUndo());
+    EXPECT_FALSE(target->IsModified());
+
+    // Opened from disk, such a file is refused with what any damaged file gets.
+    QTemporaryDir dir;
+    const auto write = [&](const char* name, const std::vector<std::uint8_t>& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+        return path;
+    };
+    auto cut = LoadHexFixture("median.fir.hex");
+    cut.resize(cut.size() - 1);
+    const Case& t = cases[1];
+    QString damagedError, cutError;
+    CSlateDoc nan, shortened;
+    EXPECT_FALSE(nan.LoadFile(write("nan.FIR", WithDouble(t.bytes, t.at, bad[0])), &damagedError));
+    EXPECT_FALSE(shortened.LoadFile(write("cut.FIR", cut), &cutError));
+    EXPECT_FALSE(damagedError.isEmpty());
+    EXPECT_EQ(damagedError, cutError);
+    EXPECT_TRUE(nan.GetObjects().empty());
+}
+
+TEST_F(FileFormat, ReservedBytesAreNotReadAsNumbers)
+{
+    // Written as zero and passed over when read: whatever they hold, the drawing opens.
+    for (const char* name : {"xy_curves.fir.hex", "xy_expr.fir.hex"}) {
+        const auto good = LoadHexFixture(name);
+        std::size_t reserved = 0;
+        for (const FixtureField& f : LoadFixtureFields(name))
+            if (f.size == 8 && f.label == "reserved") {
+                SCOPED_TRACE(std::string(name) + " at " + std::to_string(f.offset));
+                const auto bytes = WithDouble(good, f.offset, std::numeric_limits<double>::quiet_NaN());
+                auto doc = Load(bytes);
+                ASSERT_NE(doc, nullptr);
+                EXPECT_EQ(Save(*doc), good); // and written as zero again
+                CSlateDoc other;
+                EXPECT_TRUE(other.PasteData(BlockOfFile(bytes)));
+                ++reserved;
+            }
+        EXPECT_GT(reserved, 0u) << name;
+    }
+}
+
+TEST_F(FileFormat, APartHangsOnlyOnWhatItsOwnerIsBuiltOn)
+{
+    // What a part follows must be found, and be something its owner is built on (or
+    // another part of the owner): the figure deletes what is built on an object by its
+    // children's own parents, never their parts'.
+    const char* damaged[] = {
+        "foot_without_parents.fir.hex",         // the altitude's foot on points the drawing lacks
+        "foot_half_resolved.fir.hex",           // on one of its points and one it lacks
+        "midline_end_without_parent.fir.hex",   // a midline's end on two points it lacks, t = 1e-322
+        "extension_end_on_another_line.fir.hex" // an extension's free end on a line it is not built on
+    };
+    for (const char* name : damaged) {
+        SCOPED_TRACE(name);
+        const auto bytes = LoadHexFixture(name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(Load(bytes), nullptr);
+        CSlateDoc doc;
+        EXPECT_FALSE(doc.PasteData(BlockOfFile(bytes)));
+        EXPECT_TRUE(doc.GetObjects().empty());
+    }
+    // Named as the tools make them, the same drawings open and save back as they were.
+    auto extension = LoadHexFixture("extension_end_on_another_line.fir.hex");
+    PutInt32(extension, extension.size() - 4, 6);
+    auto altitude = LoadHexFixture("foot_without_parents.fir.hex");
+    PutInt32(altitude, RecordAt(altitude, TC_SIDE_EXTENSION, 6) - 8, 2);
+    PutInt32(altitude, RecordAt(altitude, TC_SIDE_EXTENSION, 6) - 4, 1);
+    ASSERT_EQ(altitude, LoadHexFixture("altitude.fir.hex"));
+    for (const auto& bytes : {extension, altitude}) {
+        auto doc = Load(bytes);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(Save(*doc), bytes);
+    }
+    // A foot on another pair of the altitude's own points is odd, but harmless: it opens.
+    PutInt32(altitude, RecordAt(altitude, TC_SIDE_EXTENSION, 6) - 8, 3);
+    EXPECT_NE(Load(altitude), nullptr);
+
+    // Deleting what the extension's free end hangs on deletes the extension with it.
+    auto doc = Load(extension);
+    ASSERT_NE(doc, nullptr);
+    CActiveDocScope active(doc.get());
+    auto* figure = static_cast<CPgFigure*>(doc->GetObjects().front());
+    ASSERT_TRUE(doc->DeletePlaneObject(figure->FindChildOrPart(6)));
+    EXPECT_EQ(figure->FindChildOrPart(7), nullptr);
+    EXPECT_NE(figure->FindChildOrPart(3), nullptr);
+}
+
+TEST_F(FileFormat, PasteUndoAndRedoGiveEveryDrawingBackExactly)
+{
+    for (const std::string& name : AllFixtureNames()) {
+        auto doc = Load(LoadHexFixture(name.c_str()));
+        if (!doc || doc->GetObjects().empty())
+            continue;
+        SCOPED_TRACE(name);
+        CActiveDocScope active(doc.get());
+        const auto before = Save(*doc);
+        ASSERT_TRUE(doc->PasteData(CopyAll(*doc)));
+        const std::string pasted = Canon(*doc);
+        const auto pastedBytes = Save(*doc);
+        ASSERT_TRUE(doc->Undo());
+        EXPECT_EQ(Save(*doc), before);
+        ASSERT_TRUE(doc->Redo());
+        EXPECT_EQ(Canon(*doc), pasted);
+        EXPECT_EQ(Save(*doc), pastedBytes);
+        // And the pasted drawing opens again as it stands.
+        auto again = Load(pastedBytes);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Save(*again), pastedBytes);
+    }
+}
+
+TEST_F(FileFormat, WhatIsBuiltOnAPartComesAfterItsOwnerToo)
+{
+    // The segment (10) from the perpendicular's foot (8), with the perpendicular
+    // renumbered 11: its foot comes before the segment, the perpendicular itself
+    // after it. Dependents are found in one pass by identifier, so deleting the
+    // perpendicular's point would have kept the segment on a foot that was gone.
+    auto bytes = LoadHexFixture("foot_segment.fir.hex");
+    PutInt32(bytes, RecordAt(bytes, TC_PERPENDICULAR, 5) + 4, 11);
+    EXPECT_EQ(Load(bytes), nullptr);
+    // A clipboard block is numbered afresh in its order, which keeps parents first:
+    // it pastes, and comes back exactly through undo and redo.
+    auto doc = Load(LoadHexFixture("one_point.fir.hex"));
+    ASSERT_NE(doc, nullptr);
+    CActiveDocScope active(doc.get());
+    ASSERT_TRUE(doc->PasteData(BlockOfFile(bytes)));
+    const std::string pasted = Canon(*doc);
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(Canon(*doc), pasted);
+    auto* figure = static_cast<CPgFigure*>(doc->GetObjects().back());
+    CPgObject* point = nullptr;
+    for (CPgObject* c : figure->GetChildren())
+        if (c->GetTypeCode() == TC_PERPENDICULAR)
+            point = static_cast<CPgPerpendicular*>(c)->GetParentPoint();
+    ASSERT_NE(point, nullptr);
+    // Deleting the point takes the perpendicular and the segment on its foot along.
+    ASSERT_TRUE(doc->DeletePlaneObject(point));
+    std::vector<int> types;
+    for (const CPgObject* c : figure->GetChildren())
+        types.push_back(c->GetTypeCode());
+    EXPECT_EQ(types, (std::vector<int>{TC_FREE_POINT, TC_FREE_POINT, TC_SEGMENT, TC_FREE_POINT}));
 }
 
 TEST_F(FileFormat, PasteNeedsIdentifiersLeft)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,55 @@ TEST(Archive, ReadingPastTheEndIsAStickyError)
     // Later reads fail too, even ones that would fit.
     EXPECT_EQ(ar.ReadByte(), 0);
     EXPECT_TRUE(ar.Failed());
+}
+
+TEST(Archive, ANumberFromOutsideMustBeFinite)
+{
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (double v : values) {
+        CMemFile f;
+        CArchive(f, CArchive::store).WriteDouble(v);
+        CArchive(f, CArchive::store).WriteDouble(2.5);
+        std::vector<std::uint8_t> bytes = f.Data();
+        // The program's own streams (the journal) read back what they hold.
+        CMemFile own(bytes);
+        CArchive in(own, CArchive::load);
+        const double back = in.ReadDouble();
+        EXPECT_EQ(std::memcmp(&back, &v, 8), 0) << v;
+        EXPECT_FALSE(in.Failed());
+        // A file or a clipboard block is damaged by one, and every archive on it fails.
+        CMemFile outside(bytes);
+        outside.SetFromOutside();
+        CArchive first(outside, CArchive::load);
+        EXPECT_EQ(first.ReadDouble(), 0.0) << v;
+        EXPECT_TRUE(first.Failed());
+        EXPECT_TRUE(CArchive(outside, CArchive::load).Failed());
+    }
+    // Denormals and the largest doubles are numbers like any other.
+    for (double v : {4.9e-324, 1e-322, -1.7976931348623157e308}) {
+        CMemFile f;
+        CArchive(f, CArchive::store).WriteDouble(v);
+        CMemFile outside(f.Data());
+        outside.SetFromOutside();
+        CArchive in(outside, CArchive::load);
+        EXPECT_EQ(in.ReadDouble(), v);
+        EXPECT_FALSE(in.Failed());
+    }
+}
+
+TEST(Archive, SkippedBytesMeanNothingButMustBeThere)
+{
+    CMemFile f(Bytes({0, 0, 0, 0, 0, 0, 0xF8, 0x7F, 0x2A, 0, 0, 0}));
+    f.SetFromOutside();
+    CArchive ar(f, CArchive::load);
+    ar.Skip(8); // a NaN's bytes, passed over
+    EXPECT_EQ(ar.ReadInt32(), 42);
+    EXPECT_FALSE(ar.Failed());
+    CMemFile shorter(Bytes({1, 2, 3}));
+    CArchive cut(shorter, CArchive::load);
+    cut.Skip(8);
+    EXPECT_TRUE(cut.Failed());
 }
 
 TEST(Archive, DamagedStringLengthsFailWithoutAllocating)

@@ -1,9 +1,19 @@
 // `figura --dump`: the binary itself, without a window.
+#include "analytic/XyCoordSystem.h"
+#include "analytic/XyCurves.h"
+#include "document/SlateDoc.h"
+#include "platform/DialogHost.h"
+#include "shell/Dump.h"
+
 #include "ProgramRun.h"
+#include "TestDrawing.h"
 
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
 
 TEST(Dump, PrintsTheDrawingAsJson)
 {
@@ -157,4 +167,65 @@ TEST(Dump, ExpressionCurvesShowTheirTextsAndRanges)
     ASSERT_EQ(error.error, QJsonParseError::NoError) << odd.out.toStdString();
     EXPECT_EQ(o["objects"].toArray()[0].toObject()["curves"].toArray()[0].toObject()["expr"].toString(),
               QStringLiteral("\"\nn(x) / x"));
+}
+
+TEST(Dump, EveryDrawingIsJson)
+{
+    CScriptedDialogHost host;
+    CDialogHostScope scope(host);
+    const auto parse = [](const QString& text, const std::string& what) {
+        QJsonParseError error;
+        const QJsonObject d = QJsonDocument::fromJson(text.toUtf8(), &error).object();
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << what << ": " << error.errorString().toStdString();
+        return d;
+    };
+    std::size_t opened = 0;
+    for (const std::string& name : AllFixtureNames()) {
+        auto doc = Load(LoadHexFixture(name.c_str()));
+        if (!doc)
+            continue; // the fixtures of refused drawings
+        parse(DumpDrawing(*doc), name);
+        ++opened;
+    }
+    EXPECT_GT(opened, 30u);
+
+    // The mark's texts as they stand, "%" and all: texts never shift the fields after them.
+    auto bytes = LoadHexFixture("mark_scripts.fir.hex");
+    const char text[] = "%1 %2 %9";
+    std::size_t at = 0;
+    for (const FixtureField& f : LoadFixtureFields("mark_scripts.fir.hex"))
+        if (f.label == "main text" && at == 0)
+            at = f.offset;
+    ASSERT_NE(at, 0u);
+    std::memcpy(bytes.data() + at, text, sizeof text);
+    auto marked = Load(bytes);
+    ASSERT_NE(marked, nullptr);
+    const QJsonObject mark = Child(parse(DumpDrawing(*marked), "a mark with %1"), 2);
+    EXPECT_EQ(mark["text"].toString(), QString::fromLatin1(text));
+    EXPECT_EQ(mark["sup"].toString(), QStringLiteral("2"));
+    EXPECT_EQ(mark["target"].toInt(), 1);
+    EXPECT_EQ(mark["font"].toArray(), (QJsonArray{370, 0, 0, 0}));
+
+    // No file brings a number that is not finite; should one be held all the same,
+    // it is written as null, never as a word JSON does not know.
+    CSlateDoc doc;
+    CActiveDocScope active(&doc);
+    auto* system = new CXyCoordSystem(true);
+    system->SetBoundRect(0, 0, 600, 400);
+    doc.AddObject(system);
+    auto* line = static_cast<CXyLine*>(CXyCoordSystem::MakeCurve(TC_XY_LINE));
+    line->SetId(doc.TakeNextId());
+    line->m_dP1 = std::numeric_limits<double>::quiet_NaN();
+    line->m_dP2 = -std::numeric_limits<double>::quiet_NaN();
+    line->m_dStart = -std::numeric_limits<double>::infinity();
+    line->m_dEnd = std::numeric_limits<double>::infinity();
+    system->AddCurve(line);
+    const QJsonObject c = parse(DumpDrawing(doc), "numbers that are not finite")["objects"]
+                              .toArray()[0]
+                              .toObject()["curves"]
+                              .toArray()[0]
+                              .toObject();
+    for (const char* field : {"p1", "p2", "start", "end"})
+        EXPECT_TRUE(c[field].isNull()) << field;
+    EXPECT_EQ(c["p3"].toDouble(), 0.0);
 }

@@ -173,7 +173,7 @@ TEST(QtSheet, AnExpressionPageRefusesWhatDoesNotPassItsTestAndLeavesTheOtherPage
     });
     EXPECT_EQ(host.RunSheet(sheet), IDOK);
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(refusal, QStringLiteral("The Equation y = sin(x is not right."));
+    EXPECT_EQ(refusal, QStringLiteral("The Equation y = sin(x is not right.\nUnpaired parenthesis."));
     EXPECT_EQ(sheet.nActivePage, 0);
     EXPECT_EQ(pages[0]->m_texts[0].value, "x^2 / 4");
     EXPECT_EQ(pages[1]->m_texts[0].value, "");
