@@ -481,11 +481,10 @@ TEST_F(InteractionTest, ClickWithoutMovementRecordsAndChangesNothing)
     }
 }
 
-// Moving a figure by its frame translates what is built in it. The foot of a
-// perpendicular is rounded by adding a half and cutting toward zero, so below zero a
-// recomputation lands a unit away from where the move put it. A click on the
-// perpendicular's point that never moves must not recompute it, or the drawing
-// changes with no step to undo.
+// The foot of a perpendicular is rounded by adding a half and cutting toward zero, so
+// below zero a translation of the foot lands a unit away from where its parents put
+// it. Moving the figure by its frame therefore computes the foot again; a click on
+// the perpendicular's point that never moves changes nothing and records nothing.
 TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
 {
     CPgFigure* f = Figure({{100, 100}, {300, 200}, {201, 100}});
@@ -499,7 +498,8 @@ TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
     Drag({200, top + 1}, {200, top - 159});
     ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
     ASSERT_EQ(Point(f, 2)->GetPos(), CPoint(201, -60));
-    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, -20)); // (180.8, -19.6) would give -19
+    // (180.8, -19.6), not the translated (181, -20).
+    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, -19));
     const std::string moved = Canon(doc);
 
     ui.OnButtonDown(0, 201, -60);
@@ -513,6 +513,31 @@ TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(Canon(doc), moved);
+}
+
+// After the figure was moved below zero, a drag of a point the perpendicular stands on
+// and its undo: the foot comes back to where the figure's move left it.
+TEST_F(InteractionTest, ChildDragAfterAFigureMoveUndoesToTheMovedDrawing)
+{
+    CPgFigure* f = Figure({{100, 100}, {300, 200}, {201, 100}});
+    auto* base = new CPgSegment(true, Point(f, 0), Point(f, 1));
+    f->AddChild(base);
+    f->AddChild(new CPgPerpendicular(true, Point(f, 2), base, 0, 0));
+    Click(201, 100);
+    const int top = f->GetBoundRect().top;
+    Drag({200, top + 1}, {200, top - 159});
+    ASSERT_EQ(Point(f, 0)->GetPos(), CPoint(100, -60));
+    const std::string moved = Canon(doc);
+
+    Click(100, -60);
+    Drag({100, -60}, {107, -57});
+    ASSERT_EQ(Point(f, 0)->GetPos(), CPoint(107, -57));
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 1);
+    const std::string dragged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), moved);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), dragged);
 }
 
 // ---- Keys -------------------------------------------------------------------------------------
