@@ -53,9 +53,14 @@ void CPgFigure::EndMove(int flags, int x, int y)
 
 void CPgFigure::RecomputeBuilt()
 {
-    for (CPgObject* child : ChildrenInIdOrder())
-        if (child->GetLevel() != 0)
+    for (CPgObject* child : ChildrenInIdOrder()) {
+        // A text mark is free to be dragged but stands beside its target all the same.
+        bool built = child->GetLevel() != 0;
+        if (!built)
+            child->ForEachParent([&built](CPgObject*) { built = true; });
+        if (built)
             child->Recompute();
+    }
 }
 
 void CPgFigure::StretchChildren(const CRect& from, const CRect& to)

@@ -165,7 +165,7 @@ private:
     std::vector<CPgObject*> DependentsOf(const std::vector<CPgObject*>& roots) const;
     void InsertById(CPgObject* child);
     void StretchChildren(const CRect& from, const CRect& to);
-    // Every child that is not free is computed again from its parents, in identifier
+    // Every child built on others is computed again from its parents, in identifier
     // order, after the whole figure moved.
     void RecomputeBuilt();
     bool JournalRecording() const;
