@@ -341,6 +341,31 @@ TEST_F(CirclesTest, ATouchingCircleKeepsTouchingItsParent)
     EXPECT_EQ(out->GetCentre(), CPoint(250, 140));
 }
 
+// The centre dragged as a point along its circle: the touching circle takes the
+// direction the point keeps, not one measured to the point's rounded position, so
+// the point placed again from its own record (a redo, a paste) stays where it is.
+TEST_F(CirclesTest, ATouchingCircleTakesTheDirectionOfItsDraggedCentre)
+{
+    CPgFreeCircle* parent = Circle(110, 110, 290, 290); // centre (200, 200), radius 90
+    auto* out = Add(new CPgObjectCircle(true, parent, true, 0, 0));
+    auto* centre = static_cast<CPgPointOnCircle*>(out->GetCenterPoint());
+    ASSERT_NE(centre, nullptr);
+    for (const CPoint to : {CPoint(301, 131), CPoint(262, 97), CPoint(117, 305), CPoint(77, 190), CPoint(333, 271)}) {
+        SCOPED_TRACE(testing::Message() << "to (" << to.x << ", " << to.y << ")");
+        const CPoint from = centre->GetPos();
+        centre->BeginHandleDrag(from.x, from.y);
+        centre->HandleDrag(to.x, to.y);
+        centre->EndHandleDrag(to.x, to.y);
+        Changed(centre);
+        const CPoint at = centre->GetPos();
+        EXPECT_EQ(out->GetCentre(), at);
+        centre->Recompute();
+        EXPECT_EQ(centre->GetPos(), at);
+        Changed(parent);
+        EXPECT_EQ(centre->GetPos(), at);
+    }
+}
+
 TEST_F(CirclesTest, ATouchingCircleOfACircleWithoutRadiusScalesByOne)
 {
     CPgFreeCircle* parent = Circle(200, 200, 200, 200); // clicked, not dragged
