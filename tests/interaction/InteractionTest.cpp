@@ -2,6 +2,7 @@
 
 #include "document/SlateDoc.h"
 #include "interaction/SlateCmd.h"
+#include "plane/AngleMarks.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -536,6 +537,33 @@ TEST_F(InteractionTest, ChildDragAfterAFigureMoveUndoesToTheMovedDrawing)
     const std::string dragged = Canon(doc);
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Canon(doc), moved);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), dragged);
+}
+
+// A base end dragged close to the foot makes the right-angle mark stand on the other
+// side; the drag's undo, replayed in one jump, puts it back where it stood before.
+TEST_F(InteractionTest, RightAngleMarkComesBackToItsSideWhenADragIsUndone)
+{
+    CPgFigure* f = Figure({{50, 0}, {0, 100}, {200, 100}});
+    auto* base = new CPgSegment(true, Point(f, 1), Point(f, 2));
+    f->AddChild(base);
+    auto* perpendicular = new CPgPerpendicular(true, Point(f, 0), base, 0, 0);
+    f->AddChild(perpendicular);
+    auto* mark = new CPgRightAngleMark(true, perpendicular, base);
+    f->AddChild(mark);
+    f->DeselectAllChildren();
+    ASSERT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
+    const std::string before = Canon(doc);
+
+    Click(200, 100);
+    Drag({200, 100}, {55, 100});
+    ASSERT_EQ(Point(f, 2)->GetPos(), CPoint(55, 100));
+    ASSERT_EQ(mark->GetBaseEnd(), CPoint(40, 100));
+    const std::string dragged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
+    EXPECT_EQ(Canon(doc), before);
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(Canon(doc), dragged);
 }

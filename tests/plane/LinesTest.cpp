@@ -768,16 +768,23 @@ TEST_F(LinesTest, PerpendicularAndMarkFollowTheirParents)
     EXPECT_EQ(mark->GetLegEnd(), *PointAtFraction(foot, CPoint(80, -20), 10 / Distance(CPoint(80, -20), foot)));
 
     // The base end on the mark's side comes closer to the foot than the mark's
-    // size: the line from Q to it would cross the mark, so the mark changes side.
+    // size: the line from Q to it would cross the mark, so the mark stands on the
+    // other side. It keeps to its own side and goes back there as soon as the end
+    // leaves it room, so the end moved back gives back the mark it had.
     l2->SetPos(CPoint(200, 100));
     p->SetPos(CPoint(50, 0));
     Propagate(p);
     ASSERT_EQ(mark->GetBaseSide(), 0);
+    const std::vector<CPoint> before = Geometry(mark);
     l2->SetPos(CPoint(55, 100));
     Propagate(l2);
-    EXPECT_EQ(mark->GetBaseSide(), 1);
     EXPECT_EQ(mark->GetBaseEnd(), CPoint(40, 100));
     EXPECT_EQ(mark->GetCorner(), CPoint(40, 90));
+    EXPECT_EQ(mark->GetBaseSide(), 0);
+    l2->SetPos(CPoint(200, 100));
+    Propagate(l2);
+    EXPECT_EQ(Geometry(mark), before);
+    EXPECT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
 }
 
 TEST_F(LinesTest, PerpendicularThroughAPointOnTheLine)
