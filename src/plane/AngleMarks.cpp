@@ -143,7 +143,17 @@ void CPgRightAngleMark::Recompute()
     // keeps to: a parent moved away and back brings the mark back to where it was,
     // so a drag undone or redone in one jump finds it there too.
     int side = m_nBaseSide;
-    if (foot && Place(fr, *foot, side)) {
+    bool placed = foot && Place(fr, *foot, side);
+    if (foot && !placed) {
+        // The kept base end on the vertex: the other end gives the direction. With Q
+        // on the base (or no base) there is no right angle to show but its vertex;
+        // kept as it was instead, it would depend on where the drag passed before.
+        side = 1 - side;
+        placed = Place(fr, *foot, side);
+        if (!placed)
+            m_ptLegEnd = m_ptCorner = m_ptBaseEnd = *foot;
+    }
+    if (placed) {
         // When the line from Q to the chosen base end would cross the mark, the mark
         // goes to the other side of the vertex.
         CPoint e = side == 1 ? fr.l1 : fr.l2;

@@ -541,31 +541,48 @@ TEST_F(InteractionTest, ChildDragAfterAFigureMoveUndoesToTheMovedDrawing)
     EXPECT_EQ(Canon(doc), dragged);
 }
 
-// A base end dragged close to the foot makes the right-angle mark stand on the other
-// side; the drag's undo, replayed in one jump, puts it back where it stood before.
-TEST_F(InteractionTest, RightAngleMarkComesBackToItsSideWhenADragIsUndone)
+// Drags that leave a right-angle mark no room on its side or no right angle at all:
+// a base end dragged close to the foot (the mark stands on the other side), the leg's
+// point dragged onto the base (a dot on the vertex). The undo and redo, replayed in one
+// jump, give back the mark as it stood before and after the drag.
+TEST_F(InteractionTest, RightAngleMarkComesBackAsItStoodWhenADragIsUndoneAndRedone)
 {
-    CPgFigure* f = Figure({{50, 0}, {0, 100}, {200, 100}});
-    auto* base = new CPgSegment(true, Point(f, 1), Point(f, 2));
-    f->AddChild(base);
-    auto* perpendicular = new CPgPerpendicular(true, Point(f, 0), base, 0, 0);
-    f->AddChild(perpendicular);
-    auto* mark = new CPgRightAngleMark(true, perpendicular, base);
-    f->AddChild(mark);
-    f->DeselectAllChildren();
-    ASSERT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
-    const std::string before = Canon(doc);
+    struct Case {
+        const char* name;
+        std::size_t point;
+        CPoint to;
+        CPoint baseEnd; // where the mark's base leg ends after the drag
+    };
+    int dx = 0; // each case's figure lies apart from the others
+    for (const Case c : {Case{"base end near the foot", 2, {55, 100}, {40, 100}},
+                         Case{"leg point onto the base", 0, {50, 100}, {50, 100}}}) {
+        SCOPED_TRACE(c.name);
+        const auto at = [dx](CPoint p) { return CPoint(p.x + dx, p.y); };
+        CPgFigure* f = Figure({at({50, 0}), at({0, 100}), at({200, 100})});
+        auto* base = new CPgSegment(true, Point(f, 1), Point(f, 2));
+        f->AddChild(base);
+        auto* perpendicular = new CPgPerpendicular(true, Point(f, 0), base, 0, 0);
+        f->AddChild(perpendicular);
+        auto* mark = new CPgRightAngleMark(true, perpendicular, base);
+        f->AddChild(mark);
+        f->DeselectAllChildren();
+        ASSERT_EQ(mark->GetBaseEnd(), at({60, 100}));
+        const std::string before = Canon(doc);
 
-    Click(200, 100);
-    Drag({200, 100}, {55, 100});
-    ASSERT_EQ(Point(f, 2)->GetPos(), CPoint(55, 100));
-    ASSERT_EQ(mark->GetBaseEnd(), CPoint(40, 100));
-    const std::string dragged = Canon(doc);
-    ASSERT_TRUE(doc.Undo());
-    EXPECT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
-    EXPECT_EQ(Canon(doc), before);
-    ASSERT_TRUE(doc.Redo());
-    EXPECT_EQ(Canon(doc), dragged);
+        const CPoint from = Point(f, c.point)->GetPos();
+        Click(5000, 5000);
+        Click(from.x, from.y);
+        Drag(from, at(c.to));
+        ASSERT_EQ(Point(f, c.point)->GetPos(), at(c.to));
+        ASSERT_EQ(mark->GetBaseEnd(), at(c.baseEnd));
+        const std::string dragged = Canon(doc);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(mark->GetBaseEnd(), at({60, 100}));
+        EXPECT_EQ(Canon(doc), before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Canon(doc), dragged);
+        dx += 400;
+    }
 }
 
 // ---- Keys -------------------------------------------------------------------------------------

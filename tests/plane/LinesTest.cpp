@@ -852,7 +852,10 @@ TEST_F(LinesTest, RightAngleMarkCornerDrag)
     }
 }
 
-TEST_F(LinesTest, RightAngleMarkKeepsItsGeometryWhenADistanceIsZero)
+// Where a distance the mark divides by is 0 it is what the parents make of it, not
+// what it was before: a dot on the vertex with Q on the base, the other base end's
+// side with the kept end on the vertex. It depends on nothing but where they stand.
+TEST_F(LinesTest, RightAngleMarkWithoutADistanceIsADotOrTakesTheOtherEnd)
 {
     CPgFreePoint* p = Pt(50, 0);
     CPgFreePoint* l2 = Pt(200, 100);
@@ -860,13 +863,21 @@ TEST_F(LinesTest, RightAngleMarkKeepsItsGeometryWhenADistanceIsZero)
     auto* perp = Add(new CPgPerpendicular(true, p, base, 0, 0));
     auto* mark = Add(new CPgRightAngleMark(true, perp, base));
     const std::vector<CPoint> placed = Geometry(mark);
+    ASSERT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
 
     p->SetPos(CPoint(50, 100)); // Q on the base: no leg direction
     Propagate(p);
+    EXPECT_EQ(Geometry(mark), std::vector<CPoint>(3, CPoint(50, 100)));
+    p->SetPos(CPoint(50, 0));
+    Propagate(p);
     EXPECT_EQ(Geometry(mark), placed);
 
-    p->SetPos(CPoint(50, 0));
-    l2->SetPos(CPoint(50, 100)); // the chosen base end on the vertex
+    l2->SetPos(CPoint(50, 100)); // the kept base end on the vertex
+    Propagate(l2);
+    EXPECT_EQ(mark->GetLegEnd(), CPoint(50, 90));
+    EXPECT_EQ(mark->GetBaseEnd(), CPoint(40, 100));
+    EXPECT_EQ(mark->GetBaseSide(), 0);
+    l2->SetPos(CPoint(200, 100));
     Propagate(l2);
     EXPECT_EQ(Geometry(mark), placed);
 
