@@ -366,6 +366,40 @@ TEST_F(CirclesTest, ATouchingCircleTakesTheDirectionOfItsDraggedCentre)
     }
 }
 
+// A touching circle turned by its rotation handle: the turn's undo and redo leave its
+// centre on the direction it had, not one measured again to its rounded position.
+TEST_F(CirclesTest, TurningATouchingCircleAndUndoingItKeepsItsCentresDirection)
+{
+    CPgFreeCircle* parent = Circle(110, 110, 290, 290); // centre (200, 200), radius 90
+    auto* out = Add(new CPgObjectCircle(true, parent, true, 0, 0));
+    auto* centre = static_cast<CPgPointOnCircle*>(out->GetCenterPoint());
+    centre->BeginHandleDrag(320, 200);
+    centre->HandleDrag(301, 131);
+    centre->EndHandleDrag(301, 131);
+    Changed(centre);
+    const double angle = centre->GetCircleAngle();
+    ASSERT_NE(DirectionRadians(CPoint(200, 200), centre->GetPos()), angle); // a rounded position
+    const std::string before = Canon(doc);
+
+    ASSERT_TRUE(cmd.OnCommand(ID_ROTATE));
+    Pick({out});
+    const auto grip = PolarPoint(out->GetPivot(), 87, -out->GetAngle());
+    ASSERT_TRUE(grip);
+    ASSERT_EQ(out->HitTest(grip->x, grip->y), HIT_ROTATE);
+    ui.OnButtonDown(0, grip->x, grip->y);
+    ui.OnMouseMove(0, grip->x + 10, grip->y - 30);
+    ui.OnMouseMove(0, grip->x + 20, grip->y - 60);
+    ui.OnButtonUp(0, grip->x + 20, grip->y - 60);
+    ASSERT_NE(out->GetAngle(), 0);
+    const std::string turned = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(centre->GetCircleAngle(), angle);
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(centre->GetCircleAngle(), angle);
+    EXPECT_EQ(Canon(doc), turned);
+}
+
 TEST_F(CirclesTest, ATouchingCircleOfACircleWithoutRadiusScalesByOne)
 {
     CPgFreeCircle* parent = Circle(200, 200, 200, 200); // clicked, not dragged
