@@ -6,6 +6,7 @@
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
+#include "plane/CircleLines.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -398,6 +399,31 @@ TEST_F(CirclesTest, TurningATouchingCircleAndUndoingItKeepsItsCentresDirection)
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(centre->GetCircleAngle(), angle);
     EXPECT_EQ(Canon(doc), turned);
+}
+
+// The point of two tangents dragged into their circle, passing outside on the way:
+// without a tangent each ends on the point, so the drag's undo and redo, replayed in
+// one jump, give back the tangents as they were before and after it.
+TEST_F(CirclesTest, TangentsOfAPointDraggedIntoTheCircleUndoAndRedoExactly)
+{
+    CPgFreeCircle* circle = Circle(100, 100, 300, 300); // centre (200, 200), radius 100
+    CPgFreePoint* p = Point(400, 200);
+    auto* t0 = Add(new CPgPointTangent(true, p, circle, 0));
+    Add(new CPgPointTangent(true, p, circle, 1));
+    const std::string before = Canon(doc);
+    Pick({p});
+    ui.OnButtonDown(0, 400, 200);
+    ui.OnMouseMove(0, 350, 230);
+    ui.OnMouseMove(0, 310, 240);
+    ui.OnMouseMove(0, 220, 210);
+    ui.OnButtonUp(0, 220, 210);
+    ASSERT_EQ(p->GetPos(), CPoint(220, 210));
+    EXPECT_EQ(t0->GetEnd2()->GetPos(), CPoint(220, 210));
+    const std::string dragged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), dragged);
 }
 
 TEST_F(CirclesTest, ATouchingCircleOfACircleWithoutRadiusScalesByOne)
