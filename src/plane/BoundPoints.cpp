@@ -313,25 +313,40 @@ void CPgPointOnCircle::UpdateAngle()
     CPoint c;
     int r = 0;
     if (GetCircleGeometry(c, r))
-        m_dAngle = DirectionRadians(c, GetPos());
+        SetCircleAngle(DirectionRadians(c, GetPos()));
+}
+
+double CPgPointOnCircle::GetCircleAngle() const
+{
+    if (!m_bExplicitCircle)
+        if (const CPgCircle* circle = GetCircle()) {
+            const int turn = NormalizeAngle(int((std::int64_t(circle->GetAngle()) - m_nAngle) % 36000));
+            if (turn != 0)
+                return m_dAngle + AngleToRadians(turn);
+        }
+    return m_dAngle;
+}
+
+void CPgPointOnCircle::SetCircleAngle(double a)
+{
+    m_dAngle = a;
+    if (!m_bExplicitCircle)
+        if (const CPgCircle* circle = GetCircle())
+            m_nAngle = circle->GetAngle();
 }
 
 void CPgPointOnCircle::Recompute()
 {
-    if (!m_bExplicitCircle) {
-        const CPgCircle* circle = GetCircle();
-        if (!circle)
-            return;
-        // Turn with the circle by as much as it turned since the last recompute.
-        const int circleAngle = circle->GetAngle();
-        const int turn = NormalizeAngle(int((std::int64_t(circleAngle) - m_nAngle) % 36000));
-        m_dAngle += AngleToRadians(turn);
-        m_nAngle = circleAngle;
-    }
+    // The point turns with its circle object by as much as the circle turned since
+    // the direction was kept. The kept direction and angle stay as they are: added up
+    // at each recompute instead, a turn and its undo left the direction a full turn
+    // away, and the next turn then landed the point a unit elsewhere.
+    if (!m_bExplicitCircle && !GetCircle())
+        return;
     CPoint c;
     int r = 0;
     if (GetCircleGeometry(c, r))
-        SetPosChecked(PointAtRadiansTrunc(c, r, m_dAngle));
+        SetPosChecked(PointAtRadiansTrunc(c, r, GetCircleAngle()));
 }
 
 void CPgPointOnCircle::BeginHandleDrag(int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }

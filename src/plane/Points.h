@@ -201,8 +201,11 @@ public:
     void Recompute() override;
     void UpdateAngle() override;
 
-    double GetCircleAngle() const { return m_dAngle; }
-    void SetCircleAngle(double a) { m_dAngle = a; }
+    // The direction now: the kept one, turned by as much as the circle object turned
+    // since it was kept (the point's rotation angle holds the circle's angle then).
+    double GetCircleAngle() const;
+    // Keeps the direction a, from the circle object's angle now.
+    void SetCircleAngle(double a);
     CPgCircle* GetCircle() const;
     bool IsExplicitCircle() const { return m_bExplicitCircle != 0; }
     // Sets the explicit circle (no recomputation).

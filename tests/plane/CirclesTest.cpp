@@ -426,6 +426,31 @@ TEST_F(CirclesTest, TangentsOfAPointDraggedIntoTheCircleUndoAndRedoExactly)
     EXPECT_EQ(Canon(doc), dragged);
 }
 
+// A circle turned on its rotation page carries the point on it along; undone and
+// redone, again and again, the point comes back to the same place each time.
+TEST_F(CirclesTest, APointOnATurnedCircleComesBackExactlyThroughUndoAndRedo)
+{
+    CPgFreeCircle* circle = Circle(100, 100, 300, 300); // centre (200, 200), radius 100
+    auto* p = Add(new CPgPointOnCircle(true, circle, 290, 150));
+    const std::string before = Canon(doc);
+    const double angle = p->GetCircleAngle();
+    Pick({circle});
+    host.QueueSheetAnswer({{}, IDOK, 0, {{1, 1097, "255"}}});
+    ui.OnKeyDown(VK_ESCAPE, 1, 0);
+    host.Clear();
+    ASSERT_EQ(circle->GetAngle(), 25500);
+    const std::string turned = Canon(doc);
+    ASSERT_NE(turned, before);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(p->GetCircleAngle(), angle);
+        EXPECT_EQ(Canon(doc), before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Canon(doc), turned);
+    }
+}
+
 TEST_F(CirclesTest, ATouchingCircleOfACircleWithoutRadiusScalesByOne)
 {
     CPgFreeCircle* parent = Circle(200, 200, 200, 200); // clicked, not dragged
