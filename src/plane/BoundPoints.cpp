@@ -305,7 +305,7 @@ void CPgPointOnCircle::PlaceToward(int x, int y)
     // (after a reload, say) then finds the point exactly where it was put.
     SetPosChecked(PointToward(c, r, CPoint(x, y)));
     UpdateAngle();
-    SetPosChecked(PointAtRadiansTrunc(c, r, m_dAngle));
+    SetPosChecked(PointAtRadiansTrunc(c, r, GetCircleAngle()));
 }
 
 void CPgPointOnCircle::UpdateAngle()
@@ -316,23 +316,22 @@ void CPgPointOnCircle::UpdateAngle()
         SetCircleAngle(DirectionRadians(c, GetPos()));
 }
 
+// How far the circle object turned since the point was made on it, in hundredths.
+static int TurnSince(const CPgPointOnCircle& p, const CPgCircle* circle, int keptAt)
+{
+    return p.IsExplicitCircle() || !circle ? 0 : NormalizeAngle(int((std::int64_t(circle->GetAngle()) - keptAt) % 36000));
+}
+
 double CPgPointOnCircle::GetCircleAngle() const
 {
-    if (!m_bExplicitCircle)
-        if (const CPgCircle* circle = GetCircle()) {
-            const int turn = NormalizeAngle(int((std::int64_t(circle->GetAngle()) - m_nAngle) % 36000));
-            if (turn != 0)
-                return m_dAngle + AngleToRadians(turn);
-        }
-    return m_dAngle;
+    const int turn = TurnSince(*this, GetCircle(), m_nAngle);
+    return turn != 0 ? m_dAngle + AngleToRadians(turn) : m_dAngle;
 }
 
 void CPgPointOnCircle::SetCircleAngle(double a)
 {
-    m_dAngle = a;
-    if (!m_bExplicitCircle)
-        if (const CPgCircle* circle = GetCircle())
-            m_nAngle = circle->GetAngle();
+    const int turn = TurnSince(*this, GetCircle(), m_nAngle);
+    m_dAngle = turn != 0 ? a - AngleToRadians(turn) : a;
 }
 
 void CPgPointOnCircle::Recompute()

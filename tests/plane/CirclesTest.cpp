@@ -449,6 +449,21 @@ TEST_F(CirclesTest, APointOnATurnedCircleComesBackExactlyThroughUndoAndRedo)
         ASSERT_TRUE(doc.Redo());
         EXPECT_EQ(Canon(doc), turned);
     }
+
+    // Dragged along the turned circle, then the drag and the turn undone: the drag's
+    // record restores the direction the point kept, the turn's undo turns it back.
+    const CPoint at = p->GetPos();
+    Pick({p});
+    ui.OnButtonDown(0, at.x, at.y);
+    ui.OnMouseMove(0, 200, 320);
+    ui.OnMouseMove(0, 120, 300);
+    ui.OnButtonUp(0, 120, 300);
+    ASSERT_NE(p->GetPos(), at);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), turned);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(p->GetCircleAngle(), angle);
+    EXPECT_EQ(Canon(doc), before);
 }
 
 TEST_F(CirclesTest, ATouchingCircleOfACircleWithoutRadiusScalesByOne)
