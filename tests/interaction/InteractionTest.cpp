@@ -585,6 +585,38 @@ TEST_F(InteractionTest, RightAngleMarkComesBackAsItStoodWhenADragIsUndoneAndRedo
     }
 }
 
+// An extension's free end keeps a parameter along its parent that its rounded
+// position does not give back. Its attributes changed on the sheet and undone: the
+// parameter stays, so the parent moved afterwards carries the end where it would have.
+TEST_F(InteractionTest, UndoneAttributesOfAnExtensionLeaveItsEndsParameter)
+{
+    CPgFigure* f = Figure({{0, 0}, {97, 31}});
+    auto* base = new CPgSegment(true, Point(f, 0), Point(f, 1));
+    f->AddChild(base);
+    auto* extension = new CPgExtension(true, base, 0, 0, 0);
+    f->AddChild(extension);
+    f->DeselectAllChildren();
+    auto* end = static_cast<CPgPointOnLine*>(extension->GetEnd2());
+    Click(97, 31);
+    Drag({97, 31}, {143, 52}); // the end follows at its parameter
+    Click(5000, 5000);
+    const double t = end->GetParam();
+    const CPoint at = end->GetPos();
+    ASSERT_NE(t, (0.0 - at.x) / (0.0 - 143)); // not the parameter its position gives
+    const std::string before = Canon(doc);
+
+    const CPoint mid((at.x + 143) / 2, (at.y + 52) / 2);
+    Click(mid.x, mid.y);
+    ASSERT_EQ(f->GetSelectedChildren(), std::vector<CSlateBase*>{extension});
+    host.QueueSheetAnswer({{{1084, "0.5"}}});
+    ui.OnKeyDown(VK_ESCAPE, 1, 0);
+    host.Clear();
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 1);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(end->GetParam(), t);
+    EXPECT_EQ(Canon(doc), before);
+}
+
 // ---- Keys -------------------------------------------------------------------------------------
 
 TEST_F(InteractionTest, ArrowKeysMoveByOneOrTenAsOneStepEach)
