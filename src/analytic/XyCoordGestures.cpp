@@ -103,6 +103,7 @@ void CXyCoordSystem::BeginHandleDrag(int x, int y)
     m_nHandle = m_nHitCode - HANDLE_FIRST;
     m_rcDrag = CRect(m_nX, m_nY, ClampUnits(std::int64_t(m_nX) + m_nWidth), ClampUnits(std::int64_t(m_nY) + m_nHeight));
     m_ptAnchor = CPoint(x, y);
+    m_bResized = false;
     DrawFrameOutline(m_rcDrag);
 }
 
@@ -110,6 +111,7 @@ void CXyCoordSystem::HandleDrag(int x, int y)
 {
     if (m_nHandle < 0 || m_nHandle > 7)
         return;
+    m_bResized = true;
     DrawFrameOutline(m_rcDrag);
     CRect& r = m_rcDrag;
     // A side follows the pointer only while it stays on its own side of the opposite one.
@@ -132,10 +134,16 @@ void CXyCoordSystem::EndHandleDrag(int x, int y)
 {
     if (m_nHandle < 0 || m_nHandle > 7)
         return;
-    HandleDrag(x, y);
+    // The handle is hit a few units off the frame: a release where the press was,
+    // with no move between, leaves the frame as it was (and the journal records nothing).
+    const bool resized = m_bResized || CPoint(x, y) != m_ptAnchor;
+    if (resized)
+        HandleDrag(x, y);
     DrawFrameOutline(m_rcDrag);
-    SetBoundRect(m_rcDrag.left, m_rcDrag.top, m_rcDrag.right, m_rcDrag.bottom);
+    if (resized)
+        SetBoundRect(m_rcDrag.left, m_rcDrag.top, m_rcDrag.right, m_rcDrag.bottom);
     m_nHandle = -1;
+    m_bResized = false;
 }
 
 // ---- Keys and picking ---------------------------------------------------------------------------

@@ -163,4 +163,5 @@ private:
     CPoint m_ptLast;
     CRect m_rcDrag;
     int m_nHandle = -1;
+    bool m_bResized = false; // the handle drag under way has moved
 };

@@ -355,7 +355,9 @@ void CPgAngleMark::ReadJournal(bool bUndo, int op)
     else
         CPgObject::ReadRedo(op);
     if (full && ok) {
-        Recompute();
+        // The radius comes back as it was: a new mark keeps 20 beside a shorter arm
+        // until a parent moves, and a drag may have made it longer than an arm.
+        UpdateBounds();
     } else if (ToJournalOp(op) == JournalOp::Reshape && file) {
         CArchive ar(*file, CArchive::load);
         ReadGeometry(ar);

@@ -92,9 +92,9 @@ bool CPgRightAngleMark::GetFrame(Frame& f) const
     return true;
 }
 
-bool CPgRightAngleMark::Place(const Frame& fr, CPoint foot)
+bool CPgRightAngleMark::Place(const Frame& fr, CPoint foot, int side)
 {
-    const CPoint c = m_nBaseSide == 1 ? fr.l1 : fr.l2;
+    const CPoint c = side == 1 ? fr.l1 : fr.l2;
     const double dq = Distance(fr.q, foot);
     const double dc = Distance(foot, c);
     // Q on the base, or the chosen base end on the vertex: no direction to go.
@@ -129,7 +129,7 @@ void CPgRightAngleMark::Construct()
                 m_nBaseSide = d1 > d2 ? 0 : 1; // beyond the base: toward the nearer end
             else
                 m_nBaseSide = d1 < d2 ? 0 : 1; // on the base: toward the farther end
-            Place(fr, *foot);
+            Place(fr, *foot, m_nBaseSide);
         }
     }
     UpdateBounds();
@@ -139,10 +139,24 @@ void CPgRightAngleMark::Recompute()
 {
     Frame fr;
     const auto foot = GetFrame(fr) ? FootOfPerpendicular(fr.q, fr.l1, fr.l2) : std::nullopt;
-    if (foot && Place(fr, *foot)) {
+    // Decided afresh from where the parents stand, starting from the side the mark
+    // keeps to: a parent moved away and back brings the mark back to where it was,
+    // so a drag undone or redone in one jump finds it there too.
+    int side = m_nBaseSide;
+    bool placed = foot && Place(fr, *foot, side);
+    if (foot && !placed) {
+        // The kept base end on the vertex: the other end gives the direction. With Q
+        // on the base (or no base) there is no right angle to show but its vertex;
+        // kept as it was instead, it would depend on where the drag passed before.
+        side = 1 - side;
+        placed = Place(fr, *foot, side);
+        if (!placed)
+            m_ptLegEnd = m_ptCorner = m_ptBaseEnd = *foot;
+    }
+    if (placed) {
         // When the line from Q to the chosen base end would cross the mark, the mark
         // goes to the other side of the vertex.
-        CPoint e = m_nBaseSide == 1 ? fr.l1 : fr.l2;
+        CPoint e = side == 1 ? fr.l1 : fr.l2;
         for (int round = 0; round < 2; ++round) {
             const auto x = IntersectLines(fr.q, e, m_ptLegEnd, m_ptCorner);
             if (!x)
@@ -151,12 +165,12 @@ void CPgRightAngleMark::Recompute()
                 e = *x;
                 continue;
             }
-            m_nBaseSide = 1 - m_nBaseSide;
-            if (!Place(fr, *foot)) {
-                m_nBaseSide = 1 - m_nBaseSide; // the other end is on the vertex: stay
+            side = 1 - side;
+            if (!Place(fr, *foot, side)) {
+                side = 1 - side; // the other end is on the vertex: stay
                 break;
             }
-            e = m_nBaseSide == 1 ? fr.l1 : fr.l2;
+            e = side == 1 ? fr.l1 : fr.l2;
         }
     }
     UpdateBounds();

@@ -53,7 +53,9 @@ public:
     CPoint GetLegEnd() const { return m_ptLegEnd; }
     CPoint GetCorner() const { return m_ptCorner; }
     CPoint GetBaseEnd() const { return m_ptBaseEnd; }
-    // 1: the base leg points from the vertex toward base end 1; 0: toward end 2.
+    // The side the mark keeps to: 1, the base leg points from the vertex toward base
+    // end 1; 0, toward end 2. Where the line from Q to that end would cross the mark,
+    // it stands on the other side until the parents leave it room again.
     int GetBaseSide() const { return m_nBaseSide; }
     int GetMode() const { return m_nMode; }
     CPgLine* GetLegLine() const;
@@ -70,9 +72,10 @@ private:
         CPoint q, l1, l2;
     };
     bool GetFrame(Frame& f) const;
-    // A, B and the corner for the current size and side around the vertex f. Each
-    // is kept as it was when a distance it divides by is 0 or the result overflows.
-    bool Place(const Frame& fr, CPoint foot);
+    // A, B and the corner for the current size around the vertex f, toward base end 1
+    // (side 1) or end 2 (side 0). Each is kept as it was when a distance it divides by
+    // is 0 or the result overflows.
+    bool Place(const Frame& fr, CPoint foot, int side);
     void Construct();
     void Translate(int x, int y);
 

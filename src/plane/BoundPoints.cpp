@@ -305,7 +305,7 @@ void CPgPointOnCircle::PlaceToward(int x, int y)
     // (after a reload, say) then finds the point exactly where it was put.
     SetPosChecked(PointToward(c, r, CPoint(x, y)));
     UpdateAngle();
-    SetPosChecked(PointAtRadiansTrunc(c, r, m_dAngle));
+    SetPosChecked(PointAtRadiansTrunc(c, r, GetCircleAngle()));
 }
 
 void CPgPointOnCircle::UpdateAngle()
@@ -313,25 +313,39 @@ void CPgPointOnCircle::UpdateAngle()
     CPoint c;
     int r = 0;
     if (GetCircleGeometry(c, r))
-        m_dAngle = DirectionRadians(c, GetPos());
+        SetCircleAngle(DirectionRadians(c, GetPos()));
+}
+
+// How far the circle object turned since the point was made on it, in hundredths.
+static int TurnSince(const CPgPointOnCircle& p, const CPgCircle* circle, int keptAt)
+{
+    return p.IsExplicitCircle() || !circle ? 0 : NormalizeAngle(int((std::int64_t(circle->GetAngle()) - keptAt) % 36000));
+}
+
+double CPgPointOnCircle::GetCircleAngle() const
+{
+    const int turn = TurnSince(*this, GetCircle(), m_nAngle);
+    return turn != 0 ? m_dAngle + AngleToRadians(turn) : m_dAngle;
+}
+
+void CPgPointOnCircle::SetCircleAngle(double a)
+{
+    const int turn = TurnSince(*this, GetCircle(), m_nAngle);
+    m_dAngle = turn != 0 ? a - AngleToRadians(turn) : a;
 }
 
 void CPgPointOnCircle::Recompute()
 {
-    if (!m_bExplicitCircle) {
-        const CPgCircle* circle = GetCircle();
-        if (!circle)
-            return;
-        // Turn with the circle by as much as it turned since the last recompute.
-        const int circleAngle = circle->GetAngle();
-        const int turn = NormalizeAngle(int((std::int64_t(circleAngle) - m_nAngle) % 36000));
-        m_dAngle += AngleToRadians(turn);
-        m_nAngle = circleAngle;
-    }
+    // The point turns with its circle object by as much as the circle turned since
+    // the direction was kept. The kept direction and angle stay as they are: added up
+    // at each recompute instead, a turn and its undo left the direction a full turn
+    // away, and the next turn then landed the point a unit elsewhere.
+    if (!m_bExplicitCircle && !GetCircle())
+        return;
     CPoint c;
     int r = 0;
     if (GetCircleGeometry(c, r))
-        SetPosChecked(PointAtRadiansTrunc(c, r, m_dAngle));
+        SetPosChecked(PointAtRadiansTrunc(c, r, GetCircleAngle()));
 }
 
 void CPgPointOnCircle::BeginHandleDrag(int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }

@@ -519,7 +519,10 @@ void CPgCircle::ReadJournal(bool bUndo, int op)
         if (file) {
             CArchive ar(*file, CArchive::load);
             const CPoint c = ReadPointXY(ar);
-            if (!ar.Failed() && OwnsCentre()) {
+            // Only a centre that moved is put back. A centre kept on a circle by its
+            // direction (a touching circle's) does not move when the circle turns, and
+            // its direction measured again to its rounded position would drift.
+            if (!ar.Failed() && OwnsCentre() && m_pCentre->GetPos() != c) {
                 m_pCentre->SetPos(c);
                 m_pCentre->UpdateAngle();
             }

@@ -305,19 +305,17 @@ void CPgObjectCircle::Recompute()
     if (parent && point) {
         const CPoint c = parent->GetCentre();
         const int R = parent->GetRadius();
-        if (point->GetPos() == m_ptLastCentre) {
-            // The parent changed: keep touching it, in the same direction, to scale.
-            if (R > 0)
-                if (const auto r = RoundR(R * m_dRatio))
-                    SetRadius(*r);
-            m_nDistance = ClampUnits(m_bOutside ? std::int64_t(R) + m_nRadius : std::llabs(std::int64_t(R) - m_nRadius));
-            PlaceCentre(c);
-        } else {
-            // The centre was dragged along its circle as a point.
-            m_dAngle = DirectionRadians(c, point->GetPos());
-            point->SetCircleAngle(m_dAngle);
-            m_ptLastCentre = point->GetPos();
-        }
+        // The direction is the centre's own: this circle's after a change of the
+        // parent, where the user put it after a drag of the centre along its circle.
+        // Taken from the centre's rounded position instead, or chosen by whether the
+        // centre stands where it stood, it came back elsewhere after a move and undo.
+        m_dAngle = point->GetCircleAngle();
+        // Keep touching the parent, to scale (an unchanged parent keeps the radius).
+        if (R > 0)
+            if (const auto r = RoundR(R * m_dRatio))
+                SetRadius(*r);
+        m_nDistance = ClampUnits(m_bOutside ? std::int64_t(R) + m_nRadius : std::llabs(std::int64_t(R) - m_nRadius));
+        PlaceCentre(c);
     }
     UpdateBounds();
     UpdatePivot();

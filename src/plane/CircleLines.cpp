@@ -139,7 +139,7 @@ void CPgCircleLine::TransferAngles(bool bUndo, bool bStore, int op)
         WritePointXY(ar, m_ptLast1);
         WritePointXY(ar, m_ptLast2);
         for (CPgPointOnCircle* e : ends)
-            ar.WriteDouble(e ? e->GetCircleAngle() : 0.0);
+            ar.WriteDouble(e ? e->GetKeptAngle() : 0.0);
         return;
     }
     const CPoint last1 = ReadPointXY(ar);
@@ -153,7 +153,7 @@ void CPgCircleLine::TransferAngles(bool bUndo, bool bStore, int op)
     m_ptLast2 = last2;
     for (int i = 0; i < 2; ++i)
         if (ends[i] && std::isfinite(angles[i]))
-            ends[i]->SetCircleAngle(angles[i]);
+            ends[i]->SetKeptAngle(angles[i]);
 }
 
 void CPgCircleLine::WriteUndo(int op)

@@ -43,8 +43,24 @@ void CPgFigure::EndMove(int flags, int x, int y)
 {
     for (CPgObject* child : m_children)
         child->EndMove(flags, x, y);
+    // What is built on the free children moved with them only as far as their
+    // outlines go: its geometry is what its parents make of it where they now stand,
+    // as after any other change, so that moving back, undo and redo find it again.
+    RecomputeBuilt();
     RecomputeBounds();
     AddInvalidToDocument();
+}
+
+void CPgFigure::RecomputeBuilt()
+{
+    for (CPgObject* child : ChildrenInIdOrder()) {
+        // A text mark is free to be dragged but stands beside its target all the same.
+        bool built = child->GetLevel() != 0;
+        if (!built)
+            child->ForEachParent([&built](CPgObject*) { built = true; });
+        if (built)
+            child->Recompute();
+    }
 }
 
 void CPgFigure::StretchChildren(const CRect& from, const CRect& to)

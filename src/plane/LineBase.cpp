@@ -449,10 +449,12 @@ void CPgLine::ReadJournal(bool bUndo, int op)
             const CPoint p1 = ReadPointXY(ar);
             const CPoint p2 = ReadPointXY(ar);
             if (!ar.Failed()) {
-                // Only owned ends are this line's to put back.
+                // Only owned ends are this line's to put back, and only those that
+                // moved: the parameter of one that stayed, derived again from its
+                // rounded position, would put it elsewhere at the next recompute.
                 const std::pair<CPgPoint*, CPoint> ends[2] = {{m_pEnd1, p1}, {m_pEnd2, p2}};
                 for (const auto& [end, pos] : ends) {
-                    if (Owns(end)) {
+                    if (Owns(end) && end->GetPos() != pos) {
                         end->SetPos(pos);
                         end->UpdateParameter();
                     }

@@ -167,6 +167,9 @@ private:
     std::vector<CPgObject*> DependentsOf(const std::vector<CPgObject*>& roots) const;
     void InsertById(CPgObject* child);
     void StretchChildren(const CRect& from, const CRect& to);
+    // Every child built on others is computed again from its parents, in identifier
+    // order, after the whole figure moved.
+    void RecomputeBuilt();
     bool JournalRecording() const;
     // The first selected child under the cursor stays selected, the others not.
     CPgObject* KeepFirstSelectedHit(int x, int y);

@@ -207,8 +207,15 @@ public:
     void Recompute() override;
     void UpdateAngle() override;
 
-    double GetCircleAngle() const { return m_dAngle; }
-    void SetCircleAngle(double a) { m_dAngle = a; }
+    // The direction now: the kept one, turned by as much as the circle object turned
+    // since the point was made on it (the point's rotation angle holds the circle's
+    // angle then, and nothing but a whole record changes it).
+    double GetCircleAngle() const;
+    // Points the point in direction a now (kept as a less the circle's turn since).
+    void SetCircleAngle(double a);
+    // The kept direction as it is stored, for records of a state to restore.
+    double GetKeptAngle() const { return m_dAngle; }
+    void SetKeptAngle(double a) { m_dAngle = a; }
     CPgCircle* GetCircle() const;
     bool IsExplicitCircle() const { return m_bExplicitCircle != 0; }
     // Sets the explicit circle (no recomputation).

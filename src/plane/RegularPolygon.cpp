@@ -404,7 +404,9 @@ void CPgRegularPolygon::ReadJournal(bool bUndo, int op)
             ReadParts(ar, bUndo ? Medium::Undo : Medium::Redo, m_nSides);
         else
             ReadVertexJournal(bUndo, op);
-        Recompute();
+        // The vertices come back where they were. Placed again from the radius, which
+        // is the rounded distance to a rounded vertex, they could land a unit away.
+        UpdateBounds();
         UpdatePivot();
     } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
         if (file) {

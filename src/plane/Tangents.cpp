@@ -68,8 +68,11 @@ std::optional<CPoint> CPgPointTangent::Touching(const CPgPoint* point, const CPg
 
 void CPgPointTangent::Recompute()
 {
-    if (const auto t = Touching(); t && Owns(m_pEnd2))
-        m_pEnd2->SetPos(*t);
+    // With the point inside the circle there is no tangent: the point of tangency is
+    // the point itself. Left where it was, it depended on where a drag had passed.
+    if (Owns(m_pEnd2))
+        if (const CPgPoint* p = GetPoint())
+            m_pEnd2->SetPos(Touching().value_or(p->GetPos()));
     CPgLine::Recompute();
 }
 
@@ -152,9 +155,22 @@ std::optional<std::array<CPoint, 2>> CPgCommonTangent::Touching(const CPgCircle*
 
 void CPgCommonTangent::Recompute()
 {
-    if (const auto t = Touching(); t && Owns(m_pEnd1) && Owns(m_pEnd2)) {
-        m_pEnd1->SetPos((*t)[0]);
-        m_pEnd2->SetPos((*t)[1]);
+    if (Owns(m_pEnd1) && Owns(m_pEnd2)) {
+        if (const auto t = Touching()) {
+            m_pEnd1->SetPos((*t)[0]);
+            m_pEnd2->SetPos((*t)[1]);
+        } else {
+            // No such tangent (one circle within the other, or overlapping ones for
+            // the inner tangents): both ends rest on the larger circle's centre, as
+            // where it was left would depend on where a drag had passed.
+            CPoint c1, c2;
+            int r1 = 0, r2 = 0;
+            if (CircleOf(GetCircle(0), c1, r1) && CircleOf(GetCircle(1), c2, r2)) {
+                const CPoint c = r1 >= r2 ? c1 : c2;
+                m_pEnd1->SetPos(c);
+                m_pEnd2->SetPos(c);
+            }
+        }
     }
     CPgLine::Recompute();
 }

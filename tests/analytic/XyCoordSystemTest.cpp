@@ -204,6 +204,12 @@ TEST_F(XySystemTest, MovingResizingAndKeysCarryTheCurves)
     sys->HandleDrag(100, 190);
     sys->EndHandleDrag(100, 190);
     EXPECT_EQ(sys->GetBoundRect(), CRect(130, 90, 430, 290));
+    // Pressed a unit inside the frame and released there without a move: the side
+    // stays where it was, as nothing was recorded to undo.
+    ASSERT_EQ(sys->HitTest(429, 190), HIT_HANDLE);
+    sys->BeginHandleDrag(429, 190);
+    sys->EndHandleDrag(429, 190);
+    EXPECT_EQ(sys->GetBoundRect(), CRect(130, 90, 430, 290));
     ASSERT_EQ(sys->HitTest(429, 190), HIT_HANDLE);
     sys->BeginHandleDrag(429, 190);
     sys->EndHandleDrag(530, 190);

@@ -145,6 +145,44 @@ TEST_F(JournalTest, ChildDragUndoesAndRedoes)
     EXPECT_EQ(Canon(doc), after);
 }
 
+// The paste offset carries a copy from below zero to above it. The foot of a
+// perpendicular is rounded by adding a half and cutting toward zero, so the copied
+// foot moved by 50 would lie a unit from where its pasted parents put it: the paste
+// computes it again, and its undo and redo give back exactly that.
+TEST_F(JournalTest, PasteAcrossZeroComputesWhatIsBuiltAndRedoesIt)
+{
+    CPgFreePoint *a, *b, *c;
+    CPgFigure* f = FigureWithPoint(100, -70, &a);
+    b = new CPgFreePoint(true, 300, 30);
+    f->AddChild(b);
+    c = new CPgFreePoint(true, 201, -70);
+    f->AddChild(c);
+    auto* base = new CPgSegment(true, a, b);
+    f->AddChild(base);
+    auto* perpendicular = new CPgPerpendicular(true, c, base, 0, 0);
+    f->AddChild(perpendicular);
+    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, -29)); // the foot is (180.8, -29.6)
+    f->DeselectAllChildren();
+    doc.AddToSelection(f);
+    const std::string before = Canon(doc);
+
+    ASSERT_TRUE(doc.PasteData(doc.CopyData()));
+    ASSERT_EQ(doc.GetObjects().size(), 2u);
+    const auto* copy = static_cast<CPgFigure*>(doc.GetObjects().back());
+    const CPgPerpendicular* pasted = nullptr;
+    for (CPgObject* child : copy->GetChildren())
+        if (child->GetTypeCode() == TC_PERPENDICULAR)
+            pasted = static_cast<CPgPerpendicular*>(child);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetEnd2()->GetPos(), CPoint(231, 20)); // (230.8, 20.4), not (231, 21)
+    const std::string after = Canon(doc);
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), after);
+}
+
 TEST_F(JournalTest, DeletedPointComesBackWithEverythingBuiltOnIt)
 {
     CPgFreePoint *a, *b, *c;

@@ -2,6 +2,7 @@
 
 #include "document/SlateDoc.h"
 #include "interaction/SlateCmd.h"
+#include "plane/AngleMarks.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -481,11 +482,10 @@ TEST_F(InteractionTest, ClickWithoutMovementRecordsAndChangesNothing)
     }
 }
 
-// Moving a figure by its frame translates what is built in it. The foot of a
-// perpendicular is rounded by adding a half and cutting toward zero, so below zero a
-// recomputation lands a unit away from where the move put it. A click on the
-// perpendicular's point that never moves must not recompute it, or the drawing
-// changes with no step to undo.
+// The foot of a perpendicular is rounded by adding a half and cutting toward zero, so
+// below zero a translation of the foot lands a unit away from where its parents put
+// it. Moving the figure by its frame therefore computes the foot again; a click on
+// the perpendicular's point that never moves changes nothing and records nothing.
 TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
 {
     CPgFigure* f = Figure({{100, 100}, {300, 200}, {201, 100}});
@@ -499,7 +499,8 @@ TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
     Drag({200, top + 1}, {200, top - 159});
     ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
     ASSERT_EQ(Point(f, 2)->GetPos(), CPoint(201, -60));
-    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, -20)); // (180.8, -19.6) would give -19
+    // (180.8, -19.6), not the translated (181, -20).
+    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, -19));
     const std::string moved = Canon(doc);
 
     ui.OnButtonDown(0, 201, -60);
@@ -513,6 +514,107 @@ TEST_F(InteractionTest, ClickWithoutMovementLeavesWhatIsBuiltOnThePointAsItIs)
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(doc.Redo());
     EXPECT_EQ(Canon(doc), moved);
+}
+
+// After the figure was moved below zero, a drag of a point the perpendicular stands on
+// and its undo: the foot comes back to where the figure's move left it.
+TEST_F(InteractionTest, ChildDragAfterAFigureMoveUndoesToTheMovedDrawing)
+{
+    CPgFigure* f = Figure({{100, 100}, {300, 200}, {201, 100}});
+    auto* base = new CPgSegment(true, Point(f, 0), Point(f, 1));
+    f->AddChild(base);
+    f->AddChild(new CPgPerpendicular(true, Point(f, 2), base, 0, 0));
+    Click(201, 100);
+    const int top = f->GetBoundRect().top;
+    Drag({200, top + 1}, {200, top - 159});
+    ASSERT_EQ(Point(f, 0)->GetPos(), CPoint(100, -60));
+    const std::string moved = Canon(doc);
+
+    Click(100, -60);
+    Drag({100, -60}, {107, -57});
+    ASSERT_EQ(Point(f, 0)->GetPos(), CPoint(107, -57));
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 1);
+    const std::string dragged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), moved);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), dragged);
+}
+
+// Drags that leave a right-angle mark no room on its side or no right angle at all:
+// a base end dragged close to the foot (the mark stands on the other side), the leg's
+// point dragged onto the base (a dot on the vertex). The undo and redo, replayed in one
+// jump, give back the mark as it stood before and after the drag.
+TEST_F(InteractionTest, RightAngleMarkComesBackAsItStoodWhenADragIsUndoneAndRedone)
+{
+    struct Case {
+        const char* name;
+        std::size_t point;
+        CPoint to;
+        CPoint baseEnd; // where the mark's base leg ends after the drag
+    };
+    int dx = 0; // each case's figure lies apart from the others
+    for (const Case c : {Case{"base end near the foot", 2, {55, 100}, {40, 100}},
+                         Case{"leg point onto the base", 0, {50, 100}, {50, 100}}}) {
+        SCOPED_TRACE(c.name);
+        const auto at = [dx](CPoint p) { return CPoint(p.x + dx, p.y); };
+        CPgFigure* f = Figure({at({50, 0}), at({0, 100}), at({200, 100})});
+        auto* base = new CPgSegment(true, Point(f, 1), Point(f, 2));
+        f->AddChild(base);
+        auto* perpendicular = new CPgPerpendicular(true, Point(f, 0), base, 0, 0);
+        f->AddChild(perpendicular);
+        auto* mark = new CPgRightAngleMark(true, perpendicular, base);
+        f->AddChild(mark);
+        f->DeselectAllChildren();
+        ASSERT_EQ(mark->GetBaseEnd(), at({60, 100}));
+        const std::string before = Canon(doc);
+
+        const CPoint from = Point(f, c.point)->GetPos();
+        Click(5000, 5000);
+        Click(from.x, from.y);
+        Drag(from, at(c.to));
+        ASSERT_EQ(Point(f, c.point)->GetPos(), at(c.to));
+        ASSERT_EQ(mark->GetBaseEnd(), at(c.baseEnd));
+        const std::string dragged = Canon(doc);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(mark->GetBaseEnd(), at({60, 100}));
+        EXPECT_EQ(Canon(doc), before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Canon(doc), dragged);
+        dx += 400;
+    }
+}
+
+// An extension's free end keeps a parameter along its parent that its rounded
+// position does not give back. Its attributes changed on the sheet and undone: the
+// parameter stays, so the parent moved afterwards carries the end where it would have.
+TEST_F(InteractionTest, UndoneAttributesOfAnExtensionLeaveItsEndsParameter)
+{
+    CPgFigure* f = Figure({{0, 0}, {97, 31}});
+    auto* base = new CPgSegment(true, Point(f, 0), Point(f, 1));
+    f->AddChild(base);
+    auto* extension = new CPgExtension(true, base, 0, 0, 0);
+    f->AddChild(extension);
+    f->DeselectAllChildren();
+    auto* end = static_cast<CPgPointOnLine*>(extension->GetEnd2());
+    Click(97, 31);
+    Drag({97, 31}, {143, 52}); // the end follows at its parameter
+    Click(5000, 5000);
+    const double t = end->GetParam();
+    const CPoint at = end->GetPos();
+    ASSERT_NE(t, (0.0 - at.x) / (0.0 - 143)); // not the parameter its position gives
+    const std::string before = Canon(doc);
+
+    const CPoint mid((at.x + 143) / 2, (at.y + 52) / 2);
+    Click(mid.x, mid.y);
+    ASSERT_EQ(f->GetSelectedChildren(), std::vector<CSlateBase*>{extension});
+    host.QueueSheetAnswer({{{1084, "0.5"}}});
+    ui.OnKeyDown(VK_ESCAPE, 1, 0);
+    host.Clear();
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 1);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(end->GetParam(), t);
+    EXPECT_EQ(Canon(doc), before);
 }
 
 // ---- Keys -------------------------------------------------------------------------------------

@@ -863,12 +863,12 @@ TEST(JournalProperty, UndoingEverythingAndRedoingEverythingRestoresBothEnds)
     while (s.doc.Undo())
         ++undone;
     EXPECT_GT(undone, steps / 4);
-    EXPECT_EQ(Canon(s.doc), start);
+    EXPECT_TRUE(SameCanon(Canon(s.doc), start)) << "after undoing everything";
     int redone = 0;
     while (s.doc.Redo())
         ++redone;
     EXPECT_EQ(redone, undone);
-    EXPECT_EQ(Canon(s.doc), end);
+    EXPECT_TRUE(SameCanon(Canon(s.doc), end)) << "after redoing everything";
 }
 
 // Stricter and local: every recorded step undone and redone at once gives back the
@@ -886,6 +886,6 @@ TEST(JournalProperty, EachStepUndoneAndRedoneAtOnceRestoresTheDrawing)
         const std::string a = Canon(s.doc);
         ASSERT_TRUE(s.doc.Undo());
         ASSERT_TRUE(s.doc.Redo());
-        ASSERT_EQ(Canon(s.doc), a) << "step " << i << ", action kind " << s.lastKind;
+        ASSERT_TRUE(SameCanon(Canon(s.doc), a)) << "step " << i << ", action kind " << s.lastKind;
     }
 }

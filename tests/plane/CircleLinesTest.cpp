@@ -113,7 +113,10 @@ TEST_F(CircleLinesTest, TangentsFromAPointAreSymmetricAboutTheLineOfCentreAndPoi
     EXPECT_LT(Cross(c, q, c, E2(t0)), 0);
 }
 
-TEST_F(CircleLinesTest, ATangentWithoutARealValueKeepsItsGeometryAndIsNeitherDrawnNorHit)
+// Without a tangent the point of tangency is the point itself, whatever the tangent
+// was before: what it is depends only on where its parents stand, so a drag undone or
+// redone in one jump finds it again.
+TEST_F(CircleLinesTest, ATangentWithoutARealValueEndsOnItsPointAndIsNeitherDrawnNorHit)
 {
     TestCircle* circle = Circle(0, 0, 100);
     CPgFreePoint* p = Point(200, 0);
@@ -135,7 +138,7 @@ TEST_F(CircleLinesTest, ATangentWithoutARealValueKeepsItsGeometryAndIsNeitherDra
         circle->SetRadiusForTest(k.radius);
         MovePoint(p, k.point);
         EXPECT_FALSE(t0->Touching());
-        EXPECT_EQ(E2(t0), before);
+        EXPECT_EQ(E2(t0), k.point);
         EXPECT_EQ(t0->HitTest(k.point.x, k.point.y), HIT_NONE);
         EXPECT_EQ(t0->HitTest(before.x, before.y), HIT_NONE);
     }
@@ -179,7 +182,9 @@ TEST_F(CircleLinesTest, CommonTangentsTouchBothCirclesWithEnd1OnTheLarger)
     EXPECT_EQ(E2(o0), E2(o1));
 }
 
-TEST_F(CircleLinesTest, CommonTangentsThatCannotExistKeepTheirGeometry)
+// Common tangents that cannot exist rest, both ends, on the larger circle's centre,
+// whatever they were before.
+TEST_F(CircleLinesTest, CommonTangentsThatCannotExistRestOnTheLargerCentre)
 {
     TestCircle* a = Circle(0, 0, 50);
     TestCircle* b = Circle(300, 0, 40);
@@ -206,21 +211,25 @@ TEST_F(CircleLinesTest, CommonTangentsThatCannotExistKeepTheirGeometry)
         MovePoint(b->GetCenterPoint(), k.c2);
         EXPECT_EQ(inner->Touching().has_value(), k.innerExists);
         EXPECT_EQ(outer->Touching().has_value(), k.outerExists);
+        const CPoint larger = k.r1 >= k.r2 ? CPoint(0, 0) : k.c2;
         if (!k.innerExists) {
-            EXPECT_EQ(E1(inner), in1);
-            EXPECT_EQ(E2(inner), in2);
+            EXPECT_EQ(E1(inner), larger);
+            EXPECT_EQ(E2(inner), larger);
             EXPECT_EQ(inner->HitTest(in1.x, in1.y), HIT_NONE);
+            EXPECT_EQ(inner->HitTest(larger.x, larger.y), HIT_NONE);
         }
         if (!k.outerExists) {
-            EXPECT_EQ(E1(outer), out1);
-            EXPECT_EQ(E2(outer), out2);
+            EXPECT_EQ(E1(outer), larger);
+            EXPECT_EQ(E2(outer), larger);
         }
         // Put back apart for the next case.
         a->SetRadiusForTest(50);
         b->SetRadiusForTest(40);
         MovePoint(b->GetCenterPoint(), CPoint(300, 0));
         EXPECT_EQ(E1(inner), in1);
+        EXPECT_EQ(E2(inner), in2);
         EXPECT_EQ(E1(outer), out1);
+        EXPECT_EQ(E2(outer), out2);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
+#include "plane/CircleLines.h"
 #include "plane/Lines.h"
 #include "plane/PgFigure.h"
 #include "plane/Points.h"
@@ -339,6 +340,130 @@ TEST_F(CirclesTest, ATouchingCircleKeepsTouchingItsParent)
     EXPECT_EQ(out->GetRadius(), 15);
     Changed(parent);
     EXPECT_EQ(out->GetCentre(), CPoint(250, 140));
+}
+
+// The centre dragged as a point along its circle: the touching circle takes the
+// direction the point keeps, not one measured to the point's rounded position, so
+// the point placed again from its own record (a redo, a paste) stays where it is.
+TEST_F(CirclesTest, ATouchingCircleTakesTheDirectionOfItsDraggedCentre)
+{
+    CPgFreeCircle* parent = Circle(110, 110, 290, 290); // centre (200, 200), radius 90
+    auto* out = Add(new CPgObjectCircle(true, parent, true, 0, 0));
+    auto* centre = static_cast<CPgPointOnCircle*>(out->GetCenterPoint());
+    ASSERT_NE(centre, nullptr);
+    for (const CPoint to : {CPoint(301, 131), CPoint(262, 97), CPoint(117, 305), CPoint(77, 190), CPoint(333, 271)}) {
+        SCOPED_TRACE(testing::Message() << "to (" << to.x << ", " << to.y << ")");
+        const CPoint from = centre->GetPos();
+        centre->BeginHandleDrag(from.x, from.y);
+        centre->HandleDrag(to.x, to.y);
+        centre->EndHandleDrag(to.x, to.y);
+        Changed(centre);
+        const CPoint at = centre->GetPos();
+        EXPECT_EQ(out->GetCentre(), at);
+        centre->Recompute();
+        EXPECT_EQ(centre->GetPos(), at);
+        Changed(parent);
+        EXPECT_EQ(centre->GetPos(), at);
+    }
+}
+
+// A touching circle turned by its rotation handle: the turn's undo and redo leave its
+// centre on the direction it had, not one measured again to its rounded position.
+TEST_F(CirclesTest, TurningATouchingCircleAndUndoingItKeepsItsCentresDirection)
+{
+    CPgFreeCircle* parent = Circle(110, 110, 290, 290); // centre (200, 200), radius 90
+    auto* out = Add(new CPgObjectCircle(true, parent, true, 0, 0));
+    auto* centre = static_cast<CPgPointOnCircle*>(out->GetCenterPoint());
+    centre->BeginHandleDrag(320, 200);
+    centre->HandleDrag(301, 131);
+    centre->EndHandleDrag(301, 131);
+    Changed(centre);
+    const double angle = centre->GetCircleAngle();
+    ASSERT_NE(DirectionRadians(CPoint(200, 200), centre->GetPos()), angle); // a rounded position
+    const std::string before = Canon(doc);
+
+    ASSERT_TRUE(cmd.OnCommand(ID_ROTATE));
+    Pick({out});
+    const auto grip = PolarPoint(out->GetPivot(), 87, -out->GetAngle());
+    ASSERT_TRUE(grip);
+    ASSERT_EQ(out->HitTest(grip->x, grip->y), HIT_ROTATE);
+    ui.OnButtonDown(0, grip->x, grip->y);
+    ui.OnMouseMove(0, grip->x + 10, grip->y - 30);
+    ui.OnMouseMove(0, grip->x + 20, grip->y - 60);
+    ui.OnButtonUp(0, grip->x + 20, grip->y - 60);
+    ASSERT_NE(out->GetAngle(), 0);
+    const std::string turned = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(centre->GetCircleAngle(), angle);
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(centre->GetCircleAngle(), angle);
+    EXPECT_EQ(Canon(doc), turned);
+}
+
+// The point of two tangents dragged into their circle, passing outside on the way:
+// without a tangent each ends on the point, so the drag's undo and redo, replayed in
+// one jump, give back the tangents as they were before and after it.
+TEST_F(CirclesTest, TangentsOfAPointDraggedIntoTheCircleUndoAndRedoExactly)
+{
+    CPgFreeCircle* circle = Circle(100, 100, 300, 300); // centre (200, 200), radius 100
+    CPgFreePoint* p = Point(400, 200);
+    auto* t0 = Add(new CPgPointTangent(true, p, circle, 0));
+    Add(new CPgPointTangent(true, p, circle, 1));
+    const std::string before = Canon(doc);
+    Pick({p});
+    ui.OnButtonDown(0, 400, 200);
+    ui.OnMouseMove(0, 350, 230);
+    ui.OnMouseMove(0, 310, 240);
+    ui.OnMouseMove(0, 220, 210);
+    ui.OnButtonUp(0, 220, 210);
+    ASSERT_EQ(p->GetPos(), CPoint(220, 210));
+    EXPECT_EQ(t0->GetEnd2()->GetPos(), CPoint(220, 210));
+    const std::string dragged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), dragged);
+}
+
+// A circle turned on its rotation page carries the point on it along; undone and
+// redone, again and again, the point comes back to the same place each time.
+TEST_F(CirclesTest, APointOnATurnedCircleComesBackExactlyThroughUndoAndRedo)
+{
+    CPgFreeCircle* circle = Circle(100, 100, 300, 300); // centre (200, 200), radius 100
+    auto* p = Add(new CPgPointOnCircle(true, circle, 290, 150));
+    const std::string before = Canon(doc);
+    const double angle = p->GetCircleAngle();
+    Pick({circle});
+    host.QueueSheetAnswer({{}, IDOK, 0, {{1, 1097, "255"}}});
+    ui.OnKeyDown(VK_ESCAPE, 1, 0);
+    host.Clear();
+    ASSERT_EQ(circle->GetAngle(), 25500);
+    const std::string turned = Canon(doc);
+    ASSERT_NE(turned, before);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(p->GetCircleAngle(), angle);
+        EXPECT_EQ(Canon(doc), before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Canon(doc), turned);
+    }
+
+    // Dragged along the turned circle, then the drag and the turn undone: the drag's
+    // record restores the direction the point kept, the turn's undo turns it back.
+    const CPoint at = p->GetPos();
+    Pick({p});
+    ui.OnButtonDown(0, at.x, at.y);
+    ui.OnMouseMove(0, 200, 320);
+    ui.OnMouseMove(0, 120, 300);
+    ui.OnButtonUp(0, 120, 300);
+    ASSERT_NE(p->GetPos(), at);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), turned);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(p->GetCircleAngle(), angle);
+    EXPECT_EQ(Canon(doc), before);
 }
 
 TEST_F(CirclesTest, ATouchingCircleOfACircleWithoutRadiusScalesByOne)

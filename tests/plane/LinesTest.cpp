@@ -768,16 +768,23 @@ TEST_F(LinesTest, PerpendicularAndMarkFollowTheirParents)
     EXPECT_EQ(mark->GetLegEnd(), *PointAtFraction(foot, CPoint(80, -20), 10 / Distance(CPoint(80, -20), foot)));
 
     // The base end on the mark's side comes closer to the foot than the mark's
-    // size: the line from Q to it would cross the mark, so the mark changes side.
+    // size: the line from Q to it would cross the mark, so the mark stands on the
+    // other side. It keeps to its own side and goes back there as soon as the end
+    // leaves it room, so the end moved back gives back the mark it had.
     l2->SetPos(CPoint(200, 100));
     p->SetPos(CPoint(50, 0));
     Propagate(p);
     ASSERT_EQ(mark->GetBaseSide(), 0);
+    const std::vector<CPoint> before = Geometry(mark);
     l2->SetPos(CPoint(55, 100));
     Propagate(l2);
-    EXPECT_EQ(mark->GetBaseSide(), 1);
     EXPECT_EQ(mark->GetBaseEnd(), CPoint(40, 100));
     EXPECT_EQ(mark->GetCorner(), CPoint(40, 90));
+    EXPECT_EQ(mark->GetBaseSide(), 0);
+    l2->SetPos(CPoint(200, 100));
+    Propagate(l2);
+    EXPECT_EQ(Geometry(mark), before);
+    EXPECT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
 }
 
 TEST_F(LinesTest, PerpendicularThroughAPointOnTheLine)
@@ -845,7 +852,10 @@ TEST_F(LinesTest, RightAngleMarkCornerDrag)
     }
 }
 
-TEST_F(LinesTest, RightAngleMarkKeepsItsGeometryWhenADistanceIsZero)
+// Where a distance the mark divides by is 0 it is what the parents make of it, not
+// what it was before: a dot on the vertex with Q on the base, the other base end's
+// side with the kept end on the vertex. It depends on nothing but where they stand.
+TEST_F(LinesTest, RightAngleMarkWithoutADistanceIsADotOrTakesTheOtherEnd)
 {
     CPgFreePoint* p = Pt(50, 0);
     CPgFreePoint* l2 = Pt(200, 100);
@@ -853,13 +863,21 @@ TEST_F(LinesTest, RightAngleMarkKeepsItsGeometryWhenADistanceIsZero)
     auto* perp = Add(new CPgPerpendicular(true, p, base, 0, 0));
     auto* mark = Add(new CPgRightAngleMark(true, perp, base));
     const std::vector<CPoint> placed = Geometry(mark);
+    ASSERT_EQ(mark->GetBaseEnd(), CPoint(60, 100));
 
     p->SetPos(CPoint(50, 100)); // Q on the base: no leg direction
     Propagate(p);
+    EXPECT_EQ(Geometry(mark), std::vector<CPoint>(3, CPoint(50, 100)));
+    p->SetPos(CPoint(50, 0));
+    Propagate(p);
     EXPECT_EQ(Geometry(mark), placed);
 
-    p->SetPos(CPoint(50, 0));
-    l2->SetPos(CPoint(50, 100)); // the chosen base end on the vertex
+    l2->SetPos(CPoint(50, 100)); // the kept base end on the vertex
+    Propagate(l2);
+    EXPECT_EQ(mark->GetLegEnd(), CPoint(50, 90));
+    EXPECT_EQ(mark->GetBaseEnd(), CPoint(40, 100));
+    EXPECT_EQ(mark->GetBaseSide(), 0);
+    l2->SetPos(CPoint(200, 100));
     Propagate(l2);
     EXPECT_EQ(Geometry(mark), placed);
 

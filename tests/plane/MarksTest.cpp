@@ -16,6 +16,7 @@
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 
+#include "TestCanon.h"
 #include "TestData.h"
 #include "TestDrawing.h"
 #include "TestSupport.h"
@@ -238,6 +239,43 @@ TEST_F(MarksTest, PastedMarkedPointKeepsItsMark)
     EXPECT_EQ(m2->GetAnchor(), m->GetAnchor() + CPoint(50, 50));
     EXPECT_EQ(m2->GetOffset(), m->GetOffset());
     EXPECT_EQ(m2->GetSettings().Text(), "A");
+}
+
+// The foot of a perpendicular is rounded by adding a half and cutting toward zero, so
+// the paste offset carries a foot from below zero to above it a unit away from 50
+// further. A mark on the perpendicular stands beside it as its pasted parents put
+// it, and the paste's redo puts the mark there again.
+TEST_F(MarksTest, PastedMarkOnAComputedLineStandsBesideItAndRedoesThere)
+{
+    CPgFreePoint* a = Point(100, 11);
+    CPgFreePoint* b = Point(300, -89);
+    CPgFreePoint* c = Point(201, 11);
+    auto* base = new CPgSegment(true, a, b);
+    fig->AddChild(base);
+    auto* perpendicular = new CPgPerpendicular(true, c, base, 0, 0);
+    fig->AddChild(perpendicular);
+    ASSERT_EQ(perpendicular->GetEnd2()->GetPos(), CPoint(181, -28)); // the foot is (180.8, -29.4)
+    CPgTextMark* m = Mark(perpendicular);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(doc.PasteData(CopyAll(doc)));
+    auto* pasted = static_cast<CPgFigure*>(doc.GetObjects().back());
+    CPgLine* line = nullptr;
+    CPgTextMark* m2 = nullptr;
+    for (CPgObject* child : pasted->GetChildren()) {
+        if (child->GetTypeCode() == TC_PERPENDICULAR)
+            line = static_cast<CPgLine*>(child);
+        if (child->GetTypeCode() == TC_TEXT_MARK)
+            m2 = static_cast<CPgTextMark*>(child);
+    }
+    ASSERT_TRUE(line && m2);
+    ASSERT_EQ(m2->GetTarget(), line);
+    EXPECT_EQ(line->GetEnd2()->GetPos(), CPoint(231, 21)); // (230.8, 20.6), not (231, 22)
+    EXPECT_EQ(m2->GetOffset(), m->GetOffset());
+    EXPECT_EQ(m2->GetAnchor(), line->GetPosition() + m2->GetOffset());
+    const std::string after = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), after);
 }
 
 TEST_F(MarksTest, PropertiesChangeTheMarkInOneStep)
@@ -483,6 +521,26 @@ TEST_F(AngleMarkTest, RadiusFollowsTheShorterArm)
     a2->SetPos(0, 0);
     n->Recompute();
     EXPECT_EQ(n->GetRadius(), 20.0);
+}
+
+// A new mark keeps radius 20 beside a shorter arm until a parent moves: deleted, it
+// comes back by undo with the radius it had.
+TEST_F(AngleMarkTest, DeletedMarkComesBackWithItsRadius)
+{
+    CPgFreePoint* v = Point(0, 0);
+    CPgFreePoint* a1 = Point(100, 0);
+    CPgFreePoint* a2 = Point(0, -15);
+    CPgAngleMark* m = Angle(v, a1, a2);
+    const std::string before = Canon(doc);
+    Pick({m});
+    ui.OnKeyDown(VK_DELETE, 1, 0);
+    ASSERT_EQ(fig->GetChildren().size(), 3u);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(fig->GetChildren().size(), 4u);
+    const auto* back = static_cast<CPgAngleMark*>(fig->GetChildren().back());
+    ASSERT_EQ(back->GetTypeCode(), TC_ANGLE_MARK);
+    EXPECT_EQ(back->GetRadius(), 20.0);
+    EXPECT_EQ(Canon(doc), before);
 }
 
 TEST_F(AngleMarkTest, InnerAndOuterArcsAndTheHandle)

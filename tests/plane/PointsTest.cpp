@@ -928,9 +928,18 @@ TEST_F(PointsTest, PointOnCircleKeepsItsAngleAndTurnsWithTheCircle)
     p->Recompute();
     EXPECT_DOUBLE_EQ(p->GetCircleAngle(), std::numbers::pi / 2);
     EXPECT_EQ(p->GetPos(), CPoint(50, -40));
-    EXPECT_EQ(p->GetAngle(), 8000);
     p->Recompute();
     EXPECT_DOUBLE_EQ(p->GetCircleAngle(), std::numbers::pi / 2) << "no second turn";
+    // The kept direction is measured from the circle's angle when it was kept, so the
+    // circle turned back (an undo) gives back exactly the direction it had, not one a
+    // full turn away.
+    EXPECT_EQ(p->GetAngle(), 35000);
+    circle->Turn(35000);
+    p->Recompute();
+    EXPECT_EQ(p->GetCircleAngle(), 0.0);
+    EXPECT_EQ(p->GetPos(), CPoint(150, 60));
+    circle->Turn(8000);
+    p->Recompute();
 
     // Dragging slides it along the circle toward the pointer.
     p->BeginHandleDrag(0, 0);

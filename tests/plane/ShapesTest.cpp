@@ -259,6 +259,30 @@ TEST_F(ShapesTest, RegularPolygonTurnsAboutItsPivot)
     EXPECT_EQ(sq->GetRadius(), 49);
 }
 
+// Turned, the square's corners are placed from radius 60 and the radius is measured
+// again from a rounded corner; placed from that radius they would land elsewhere. A
+// paste's redo, which reads the whole polygon back, gives back the corners it had.
+TEST_F(ShapesTest, PastedTurnedPolygonComesBackWithItsCornersOnRedo)
+{
+    CPgRegularPolygon* sq = Polygon(4, 0, 0, 0, 120, 120); // centre (60, 60), radius 60
+    sq->RotateTo(1300);
+    ASSERT_EQ(sq->GetRadius(), 59);
+    const Pts corners = Vertices(sq);
+    fig->DeselectAllChildren();
+    doc.AddToSelection(fig);
+    ASSERT_TRUE(doc.PasteData(CopyAll(doc)));
+    ASSERT_EQ(doc.GetObjects().size(), 2u);
+    const auto pasted = [&] { return static_cast<CPgFigure*>(doc.GetObjects().back())->GetChildren().front(); };
+    Pts moved;
+    for (const CPoint& c : corners)
+        moved.emplace_back(c.x + 50, c.y + 50);
+    ASSERT_EQ(Vertices(pasted()), moved);
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Vertices(pasted()), moved);
+    EXPECT_EQ(static_cast<CPgRegularPolygon*>(pasted())->GetRadius(), 59);
+}
+
 // ---- Quadrangle and rectangle ------------------------------------------------------------------
 
 TEST_F(ShapesTest, QuadrangleIsDrawnAsAParallelogramAndKeepsItsForm)
