@@ -66,6 +66,16 @@ public:
     void NoteCounterOfNewest();
     void RestoreCounterAfter(int index);
 
+    // A step whose replay cannot give the drawing back from its record alone (a
+    // figure's corner stretch rounds every coordinate it scales, and a shrunk figure
+    // cannot be scaled back) keeps the changed container's own record from before and
+    // after it beside the open record, not in it: the record's bytes stay as they
+    // are. They are the record's once it closes, and go when it is overwritten.
+    void KeepPictures(std::vector<std::uint8_t> before, std::vector<std::uint8_t> after);
+    // What record index kept, or null.
+    const std::vector<std::uint8_t>* PictureBefore(int index) const;
+    const std::vector<std::uint8_t>* PictureAfter(int index) const;
+
     // Filled in later within the same record (creation with merge).
     bool m_bSingleFigure = true;
     std::int32_t m_nPatchPos = 0;
@@ -83,4 +93,9 @@ private:
     std::vector<std::uint32_t> m_redoEnds;
     int* m_pNextId = nullptr;
     std::vector<std::pair<int, int>> m_counters; // per undo record: before, after
+    struct Pictures {
+        std::vector<std::uint8_t> before, after;
+    };
+    std::vector<Pictures> m_pictures; // per undo record, empty for most
+    Pictures m_pending;               // kept by the open record until it closes
 };
