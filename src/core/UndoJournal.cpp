@@ -143,6 +143,21 @@ void CUndoJournal::NoteCounterOfNewest()
         m_counters[std::size_t(m_nUndoIndex)].second = *m_pNextId;
 }
 
+void CUndoJournal::RecastOpenRecord(JournalOp op, std::size_t keepFrom)
+{
+    if (m_bClosed || m_nUndoIndex < 0)
+        return;
+    const std::size_t start = UndoRecordStart(m_nUndoIndex);
+    const std::size_t end = m_undo.GetPosition();
+    if (keepFrom < start + 4 || keepFrom > end || end > m_undo.Data().size())
+        return;
+    const std::vector<std::uint8_t> kept(m_undo.Data().begin() + std::ptrdiff_t(keepFrom),
+                                         m_undo.Data().begin() + std::ptrdiff_t(end));
+    m_undo.Seek(start);
+    WriteUndoInt(ToCode(op));
+    m_undo.Write(kept.data(), kept.size());
+}
+
 void CUndoJournal::KeepPictures(std::vector<std::uint8_t> before, std::vector<std::uint8_t> after)
 {
     if (m_bClosed || m_nUndoIndex < 0)

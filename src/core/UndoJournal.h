@@ -66,6 +66,11 @@ public:
     void NoteCounterOfNewest();
     void RestoreCounterAfter(int index);
 
+    // The open record becomes a record of op holding only what it wrote from stream
+    // position keepFrom on (a construction that merged figures and then made nothing
+    // leaves the merge, recorded as the merge it is).
+    void RecastOpenRecord(JournalOp op, std::size_t keepFrom);
+
     // A step whose replay cannot give the drawing back from its record alone (a
     // figure's corner stretch rounds every coordinate it scales, and a shrunk figure
     // cannot be scaled back) keeps the changed container's own record from before and

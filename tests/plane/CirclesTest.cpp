@@ -308,6 +308,36 @@ TEST_F(CirclesTest, CirclesOfPointsDraggedOntoALineUndoAndRedoExactly)
     EXPECT_EQ(Canon(doc), dragged);
 }
 
+// Two circles of no size in two figures: the inner tangents' rule holds (their boxes
+// are apart) but there is no such tangent. The figures merged for the command stay
+// merged, as one step that undo takes back: nothing is lost.
+TEST_F(CirclesTest, TangentsThatCannotBeMadeAcrossFiguresLeaveAMergeToUndo)
+{
+    CPgFreeCircle* a = Circle(100, 100, 100, 100); // clicked, not dragged
+    auto* other = new CPgFigure(true);
+    doc.AddObject(other);
+    auto* b = new CPgFreeCircle(true, 300, 100);
+    b->SetOwner(other);
+    b->CreateButtonDown(0, 300, 100);
+    b->CreateButtonUp(0, 300, 100);
+    other->AddChild(b);
+    other->DeselectAllChildren();
+    ASSERT_EQ(a->GetRadius(), 0);
+    ASSERT_EQ(b->GetRadius(), 0);
+    const std::string before = Canon(doc);
+    Pick({a, b});
+    ASSERT_TRUE(cmd.IsEnabled(ID_INNER_TANGENT));
+    ASSERT_TRUE(cmd.OnCommand(ID_INNER_TANGENT));
+    EXPECT_EQ(doc.GetObjects().size(), 1u); // merged, no tangent made
+    EXPECT_FALSE(doc.m_journal.IsOpen());
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
+    const std::string merged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), merged);
+}
+
 TEST_F(CirclesTest, TheCommandsMakeNothingFromPointsOnALine)
 {
     CPgFreePoint* a = Point(0, 0);
