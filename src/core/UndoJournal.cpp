@@ -24,6 +24,7 @@ void CUndoJournal::BeginUndoRecord(JournalOp op)
     m_counters[std::size_t(m_nUndoIndex)] = {now, now};
     m_places.resize(std::size_t(m_nUndoIndex) + 1);
     m_places[std::size_t(m_nUndoIndex)].clear();
+    m_pending = {};
     const std::size_t start = m_nUndoIndex > 0 && std::size_t(m_nUndoIndex) <= m_undoEnds.size()
         ? m_undoEnds[std::size_t(m_nUndoIndex - 1)] : 0;
     m_undo.Seek(start);
@@ -37,6 +38,10 @@ void CUndoJournal::EndUndoRecord()
     DiscardRedo();
     m_undoEnds.resize(std::size_t(m_nUndoIndex));
     m_undoEnds.push_back(std::uint32_t(m_undo.GetPosition()));
+    // What the overwritten records kept goes with them (only now, as their redo).
+    m_pictures.resize(std::size_t(m_nUndoIndex));
+    m_pictures.push_back(std::move(m_pending));
+    m_pending = {};
     if (m_pNextId && std::size_t(m_nUndoIndex) < m_counters.size())
         m_counters[std::size_t(m_nUndoIndex)].second = *m_pNextId;
     m_bClosed = true;
@@ -64,6 +69,7 @@ void CUndoJournal::FillPatch()
 
 void CUndoJournal::AbandonUndoRecord()
 {
+    m_pending = {};
     if (m_bClosed)
         return;
     --m_nUndoIndex;
@@ -154,6 +160,42 @@ void CUndoJournal::NoteCounterOfNewest()
         m_counters[std::size_t(m_nUndoIndex)].second = *m_pNextId;
 }
 
+void CUndoJournal::RecastOpenRecord(JournalOp op, std::size_t keepFrom)
+{
+    if (m_bClosed || m_nUndoIndex < 0)
+        return;
+    const std::size_t start = UndoRecordStart(m_nUndoIndex);
+    const std::size_t end = m_undo.GetPosition();
+    if (keepFrom < start + 4 || keepFrom > end || end > m_undo.Data().size())
+        return;
+    const std::vector<std::uint8_t> kept(m_undo.Data().begin() + std::ptrdiff_t(keepFrom),
+                                         m_undo.Data().begin() + std::ptrdiff_t(end));
+    m_undo.Seek(start);
+    WriteUndoInt(ToCode(op));
+    m_undo.Write(kept.data(), kept.size());
+}
+
+void CUndoJournal::KeepPictures(std::vector<std::uint8_t> before, std::vector<std::uint8_t> after)
+{
+    if (m_bClosed || m_nUndoIndex < 0)
+        return;
+    m_pending = {std::move(before), std::move(after)};
+}
+
+const std::vector<std::uint8_t>* CUndoJournal::PictureBefore(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_pictures.size() || m_pictures[std::size_t(index)].before.empty())
+        return nullptr;
+    return &m_pictures[std::size_t(index)].before;
+}
+
+const std::vector<std::uint8_t>* CUndoJournal::PictureAfter(int index) const
+{
+    if (index < 0 || std::size_t(index) >= m_pictures.size() || m_pictures[std::size_t(index)].after.empty())
+        return nullptr;
+    return &m_pictures[std::size_t(index)].after;
+}
+
 void CUndoJournal::Clear()
 {
     m_undo = CMemFile();
@@ -162,6 +204,8 @@ void CUndoJournal::Clear()
     m_redoEnds.clear();
     m_counters.clear();
     m_places.clear();
+    m_pictures.clear();
+    m_pending = {};
     m_nUndoIndex = -1;
     m_nRedoIndex = -1;
     m_bClosed = true;

@@ -75,6 +75,21 @@ public:
     void NotePlace(std::int32_t index);
     std::int32_t NextPlace();
 
+    // The open record becomes a record of op holding only what it wrote from stream
+    // position keepFrom on (a construction that merged figures and then made nothing
+    // leaves the merge, recorded as the merge it is).
+    void RecastOpenRecord(JournalOp op, std::size_t keepFrom);
+
+    // A step whose replay cannot give the drawing back from its record alone (a
+    // figure's corner stretch rounds every coordinate it scales, and a shrunk figure
+    // cannot be scaled back) keeps the changed container's own record from before and
+    // after it beside the open record, not in it: the record's bytes stay as they
+    // are. They are the record's once it closes, and go when it is overwritten.
+    void KeepPictures(std::vector<std::uint8_t> before, std::vector<std::uint8_t> after);
+    // What record index kept, or null.
+    const std::vector<std::uint8_t>* PictureBefore(int index) const;
+    const std::vector<std::uint8_t>* PictureAfter(int index) const;
+
     // Filled in later within the same record (creation with merge).
     bool m_bSingleFigure = true;
     std::int32_t m_nPatchPos = 0;
@@ -94,6 +109,11 @@ private:
     std::vector<std::pair<int, int>> m_counters; // per undo record: before, after
     std::vector<std::vector<std::int32_t>> m_places; // per undo record
     std::size_t m_nPlaceRead = 0;
+    struct Pictures {
+        std::vector<std::uint8_t> before, after;
+    };
+    std::vector<Pictures> m_pictures; // per undo record, empty for most
+    Pictures m_pending;               // kept by the open record until it closes
 };
 
 // Puts items that an undo brought back where they stood: `list` holds the others in

@@ -22,6 +22,15 @@ int FurtherCreated(int type)
     return IsPairType(type) ? 1 : 0;
 }
 
+// The identifier a container's record begins with.
+int PictureId(const std::vector<std::uint8_t>& record)
+{
+    if (record.size() < 4)
+        return -1;
+    return int(std::uint32_t(record[0]) | std::uint32_t(record[1]) << 8 | std::uint32_t(record[2]) << 16
+               | std::uint32_t(record[3]) << 24);
+}
+
 // Recording off for the scope of a replay.
 class CRecordingOff {
 public:
@@ -316,16 +325,24 @@ static void RedoCreation(CSlateDoc& doc)
 // ---- Replay -------------------------------------------------------------------------------
 
 // A top-level reshape replayed from one frame to the other.
-void CSlateDoc::ReshapeFirstSelected(const CRect& from, const CRect& to)
+void CSlateDoc::ReshapeFirstSelected(const CRect& from, const CRect& to, const std::vector<std::uint8_t>* picture)
 {
     if (m_selection.empty())
         return;
     CSlateBase* obj = m_selection.front();
     AddDirtyRect(obj->GetInvalidRect());
     if (obj->GetTypeCode() == TC_FIGURE) {
-        obj->BeginStretch();
-        obj->Stretch(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom);
-        obj->EndStretch();
+        auto* figure = static_cast<CPgFigure*>(obj);
+        figure->BeginStretch();
+        figure->Stretch(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom);
+        figure->EndStretch();
+        // Scaled back, a shrunk figure cannot give back what the rounding took: the
+        // figure as the step kept it, when it kept it.
+        if (picture && figure->GetId() == PictureId(*picture)) {
+            AddDirtyRect(obj->GetInvalidRect());
+            if (!figure->RestoreOwnRecord(*picture))
+                NoteReplayMiss();
+        }
     } else {
         obj->SetBoundRect(to.left, to.top, to.right, to.bottom);
     }
@@ -420,7 +437,7 @@ void CSlateDoc::ReplayUndo(JournalOp op)
         // Stored as left, right, top, bottom: before, then after.
         const CRect before(r[0], r[2], r[1], r[3]);
         const CRect after(r[4], r[6], r[5], r[7]);
-        ReshapeFirstSelected(after, before);
+        ReshapeFirstSelected(after, before, j.PictureBefore(j.UndoIndex()));
         break;
     }
     case JournalOp::Paste: {
@@ -508,7 +525,7 @@ void CSlateDoc::ReplayRedo(JournalOp op)
             v = j.ReadRedoInt();
         const CRect before(r[0], r[2], r[1], r[3]);
         const CRect after(r[4], r[6], r[5], r[7]);
-        ReshapeFirstSelected(before, after);
+        ReshapeFirstSelected(before, after, j.PictureAfter(j.UndoIndex() + 1));
         break;
     }
     case JournalOp::Paste: {

@@ -196,7 +196,7 @@ private:
     bool LoadObjects(CArchive& ar);
     void ReplayUndo(JournalOp op);
     void AbandonHistory();
-    void ReshapeFirstSelected(const CRect& from, const CRect& to);
+    void ReshapeFirstSelected(const CRect& from, const CRect& to, const std::vector<std::uint8_t>* picture);
     void ReplayInFirstContainer(JournalOp op, bool bRedo);
     bool m_bReplayFailed = false;
     void ReplayRedo(JournalOp op);

@@ -526,6 +526,14 @@ CSlateBase* CSlateCmd::RunConstructionTool(const Command& c)
             m_pDoc->ClearDirtyRect();
             return nullptr;
         }
+        if (!made && recording && journal.IsOpen()) {
+            // The figures were merged for the inputs, which then gave nothing (no such
+            // tangent): the step is that merge. Left open, it was dropped at the next
+            // step, and the figures merged away came back no more.
+            journal.RecastOpenRecord(JournalOp::Merge, std::size_t(journal.m_nPatchPos) + 4);
+            journal.EndUndoRecord();
+            m_pDoc->DisarmTool();
+        }
     }
     m_pDoc->UpdateAllViews();
     m_pDoc->ClearDirtyRect();

@@ -93,7 +93,7 @@ std::vector<CPoint> CPgAngleMark::ArcPoints(int res) const
     Frame f;
     if (!GetFrame(f, res))
         return pts;
-    const int r0 = int(std::clamp(m_dRadius, 0.0, kMaxRadius));
+    const int r0 = int(std::clamp(GetRadius(), 0.0, kMaxRadius));
     const double r = res == 144 ? r0 : DeviceScale(r0, res);
     const double a = DirectionRadians(f.v, f.first);
     const double b = DirectionRadians(f.v, f.second);
@@ -114,24 +114,24 @@ std::vector<CPoint> CPgAngleMark::ArcPoints(int res) const
     return pts;
 }
 
-void CPgAngleMark::Recompute()
+double CPgAngleMark::GetRadius() const
 {
+    // Worked out from where the arms are each time, not shrunk for good whenever an
+    // arm passed close: a drag undone or redone in one jump finds the arc it left.
+    double r = m_dRadius;
     const CPgPoint* v = GetApex();
-    const CPgPoint* a1 = GetArm(0);
-    const CPgPoint* a2 = GetArm(1);
-    if (v && a1 && a2) {
-        const auto d1 = RoundedDistance(v->GetPos(), a1->GetPos());
-        const auto d2 = RoundedDistance(v->GetPos(), a2->GetPos());
-        // An arm on the vertex gives no length to measure: the radius stays.
-        if (d1 && d2 && *d1 > 0 && *d2 > 0) {
-            double r = std::min(m_dRadius, double(std::min(*d1, *d2)));
-            if (*d1 > 20 && *d2 > 20 && r < 20)
-                r = 20.0;
-            m_dRadius = r;
-        }
+    if (!v)
+        return r;
+    for (int i = 0; i < 2; ++i) {
+        const CPgPoint* arm = GetArm(i);
+        // An arm on the vertex gives no length to measure.
+        if (const auto d = arm ? RoundedDistance(v->GetPos(), arm->GetPos()) : std::nullopt; d && *d > 0)
+            r = std::min(r, double(*d));
     }
-    UpdateBounds();
+    return r;
 }
+
+void CPgAngleMark::Recompute() { UpdateBounds(); }
 
 void CPgAngleMark::UpdateBounds()
 {
@@ -140,7 +140,7 @@ void CPgAngleMark::UpdateBounds()
         return;
     const CPoint c = v->GetPos();
     if (!m_bInner) {
-        const double r = std::clamp(m_dRadius, -kMaxRadius, kMaxRadius);
+        const double r = std::clamp(GetRadius(), -kMaxRadius, kMaxRadius);
         SetBoundRect(ClampUnits(std::int64_t(c.x - r)), ClampUnits(std::int64_t(c.y - r)),
                      ClampUnits(std::int64_t(c.x + r)), ClampUnits(std::int64_t(c.y + r)));
         return;
@@ -188,7 +188,7 @@ void CPgAngleMark::DrawTracker()
     if (!GetFrame(f, 144))
         return;
     XorScope xor_;
-    const double r = std::trunc(std::clamp(m_dRadius, 0.0, kMaxRadius));
+    const double r = std::trunc(std::clamp(GetRadius(), 0.0, kMaxRadius));
     for (CPoint arm : {f.first, f.second})
         if (const auto p = PointAtRadians(f.v, r, -DirectionRadians(f.v, arm)))
             xor_.Square(*p);
@@ -200,7 +200,7 @@ int CPgAngleMark::HitTest(int x, int y)
     const CPgPoint* v = GetApex();
     if (v && Angles(CPoint(x, y), m, o, t)) {
         const bool side = m_bInner ? std::abs(m - o - t) < 10 : m < o + t;
-        const int r = int(std::clamp(m_dRadius, 0.0, kMaxRadius));
+        const int r = int(std::clamp(GetRadius(), 0.0, kMaxRadius));
         if (side && IsNearCircle(v->GetPos(), r, CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0)) {
             m_nHitCode = HIT_HANDLE;
             return HIT_HANDLE;
@@ -215,7 +215,7 @@ int CPgAngleMark::HitTest(int x, int y)
 void CPgAngleMark::BeginHandleDrag(int x, int y)
 {
     m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    m_dRadiusSnap = m_dRadius;
+    m_dRadiusSnap = GetRadius(); // from the arc as it is drawn
 }
 
 void CPgAngleMark::HandleDrag(int x, int y)

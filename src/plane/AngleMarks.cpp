@@ -129,7 +129,11 @@ void CPgRightAngleMark::Construct()
                 m_nBaseSide = d1 > d2 ? 0 : 1; // beyond the base: toward the nearer end
             else
                 m_nBaseSide = d1 < d2 ? 0 : 1; // on the base: toward the farther end
-            Place(fr, *foot, m_nBaseSide);
+            // Placed as every recompute places it, side check included: a new mark
+            // the line to its base end would cross otherwise stood where the next
+            // recompute, a move and its undo, would not put it back.
+            Recompute();
+            return;
         }
     }
     UpdateBounds();

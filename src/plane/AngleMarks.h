@@ -126,7 +126,11 @@ public:
     virtual void UpdateBounds();
 
     bool IsInner() const { return m_bInner != 0; }
-    double GetRadius() const { return m_dRadius; }
+    // The arc's radius now: the mark's own, but never beyond the shorter arm.
+    double GetRadius() const;
+    // The radius the mark was given (20 when made, then by its handle or a stretch),
+    // which it shows again as soon as its arms leave room for it.
+    double GetKeptRadius() const { return m_dRadius; }
     CPgPoint* GetApex() const { return ParentAs<CPgPoint>(0); }
     CPgPoint* GetArm(int i) const { return ParentAs<CPgPoint>(1 + (i & 1)); }
     // The arc in document units (or at a resolution), counter-clockwise on screen.

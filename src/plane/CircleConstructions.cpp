@@ -80,7 +80,7 @@ void CPgTriangleCircle::SetMode(int mode)
         SetParentActive(i, mode == 1);
 }
 
-std::optional<CRect> CPgTriangleCircle::ComputeBox() const
+std::optional<CRect> CPgTriangleCircle::ComputeBox(std::optional<CPoint>* middle) const
 {
     std::array<CPoint, 3> p;
     if (m_nMode == 0) {
@@ -96,6 +96,10 @@ std::optional<CRect> CPgTriangleCircle::ComputeBox() const
             p[std::size_t(i)] = point->GetPos();
         }
     }
+    if (middle) {
+        const CRect box = PointsBoundRect(p);
+        *middle = Midpoint(CPoint(box.left, box.top), CPoint(box.right, box.bottom));
+    }
     // Three points on a line give no circle.
     return m_nKind == 0 ? CircumcircleRect(p[0], p[1], p[2]) : IncircleRect(p[0], p[1], p[2]);
 }
@@ -104,9 +108,13 @@ bool CPgTriangleCircle::HasGeometry() const { return ComputeBox().has_value(); }
 
 void CPgTriangleCircle::Recompute()
 {
-    // No circle now: the last one stays.
-    if (const auto box = ComputeBox())
+    // No circle from three points on a line: a circle of no size amid them. Kept as
+    // the last circle was instead, it depended on where a drag had passed.
+    std::optional<CPoint> middle;
+    if (const auto box = ComputeBox(&middle))
         SetBoundRect(box->left, box->top, box->right, box->bottom);
+    else if (middle)
+        SetBoundRect(middle->x, middle->y, middle->x, middle->y);
     else
         UpdateBounds();
     UpdatePivot();

@@ -204,7 +204,9 @@ protected:
 private:
     enum { SLOT_TRIANGLE, SLOT_P0, SLOT_P1, SLOT_P2 };
     void SetMode(int mode);
-    std::optional<CRect> ComputeBox() const;
+    // The circle's box from the parents, none from points on a line; middle, when asked,
+    // the middle of the points' box.
+    std::optional<CRect> ComputeBox(std::optional<CPoint>* middle = nullptr) const;
 
     std::int32_t m_nMode = 0;
     std::int32_t m_nKind = 0;

@@ -79,6 +79,10 @@ void CPgFigure::BeginHandleDrag(int x, int y)
     ClearDependents();
     m_nMode = FM_RESHAPE;
     AddInvalidToDocument();
+    // Scaled and scaled back, coordinates round differently: what the stretch changes
+    // goes beside its journal step whole (see EndHandleDrag).
+    m_stretchBefore = JournalRecording() ? OwnRecord() : std::vector<std::uint8_t>();
+    m_bStretched = false;
     m_rcStretch = GetBoundRect().Inflated(-16);
     m_dAspect = m_rcStretch.Height() != 0 ? double(m_rcStretch.Width()) / m_rcStretch.Height() : 1.0;
     for (CPgObject* child : m_children) {
@@ -125,6 +129,7 @@ void CPgFigure::HandleDrag(int x, int y)
         return;
     }
     StretchChildren(m_rcStretch, to);
+    m_bStretched = true;
     const CRect frame = to.Inflated(16);
     CSlateBase::SetBoundRect(frame.left, frame.top, frame.right, frame.bottom);
     DrawOutline();
@@ -141,6 +146,13 @@ void CPgFigure::EndHandleDrag(int x, int y)
     AddInvalidToDocument();
     m_nHitCode = HIT_NONE;
     m_nMode = FM_SELECTED;
+    // The step the drag opened (its record holds only the frame before and after)
+    // keeps the figure as it was and as it is, so undo and redo give both back.
+    CDocServices* doc = Doc();
+    if (m_bStretched && !m_stretchBefore.empty() && doc && doc->Journal().IsEnabled() && doc->Journal().IsOpen())
+        doc->Journal().KeepPictures(std::move(m_stretchBefore), OwnRecord());
+    m_stretchBefore.clear();
+    m_bStretched = false;
 }
 
 void CPgFigure::BeginStretch()

@@ -127,6 +127,41 @@ bool CPgFigure::ReadChildren(CArchive& ar, bool bPaste)
     return !ar.Failed();
 }
 
+std::vector<std::uint8_t> CPgFigure::OwnRecord()
+{
+    CMemFile file;
+    CArchive ar(file, CArchive::store);
+    Serialize(ar);
+    return file.Data();
+}
+
+bool CPgFigure::RestoreOwnRecord(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<int> selected;
+    for (CSlateBase* s : m_selected)
+        selected.push_back(s->GetId());
+    const int mode = m_nMode;
+    DeselectAllChildren();
+    m_dependents.clear();
+    m_pHitChild = nullptr;
+    m_pNewChild = m_pNewChild2 = m_pNewChild3 = nullptr;
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it)
+        delete *it;
+    m_children.clear();
+    m_index.Clear();
+    m_partIds.clear();
+    CMemFile file{std::vector<std::uint8_t>(bytes)};
+    CArchive ar(file, CArchive::load);
+    Serialize(ar);
+    if (ar.Failed())
+        return false;
+    for (int id : selected)
+        if (CPgObject* child = FindChildOrPart(id))
+            SelectChild(child);
+    m_nMode = mode;
+    return true;
+}
+
 void CPgFigure::SaveTo(CMemFile& file)
 {
     CSlateBase::SaveTo(file);

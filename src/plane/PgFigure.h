@@ -9,6 +9,7 @@
 #include "plane/IdIndex.h"
 #include "plane/PgObject.h"
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,12 @@ public:
     CPgObject* AddByTool(int tool);
     int HitTestSelectedChildren(int flags, int x, int y);
 
+    // The figure's own record as a file holds it, and the figure read back from such
+    // a record in place: the children it held go, the record's come, the child
+    // selection and mode stay. False (and the figure empty) on a damaged record.
+    std::vector<std::uint8_t> OwnRecord();
+    bool RestoreOwnRecord(const std::vector<std::uint8_t>& bytes);
+
     const std::vector<CPgObject*>& GetChildren() const { return m_children; }
     const std::vector<CPgObject*>& GetDependents() const { return m_dependents; }
     int GetMode() const { return m_nMode; }
@@ -204,4 +211,8 @@ private:
     bool m_bDragRecordOpen = false;
     bool m_bPartDragMoved = false; // the part drag under way has moved at least once
     bool m_bLoadFailed = false;
+    // A corner stretch under way: the figure's record before it, and whether it
+    // scaled anything yet.
+    std::vector<std::uint8_t> m_stretchBefore;
+    bool m_bStretched = false;
 };

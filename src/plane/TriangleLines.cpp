@@ -194,9 +194,11 @@ void CPgCevian::Recompute()
 {
     std::array<CPoint, 3> abc{};
     if (Corners(abc) && Owns(m_pEnd2)) {
-        // The bisector's foot does not exist while A lies on B or C: it stays.
-        SetOwnedPos(m_pEnd2, m_nKind == MEDIAN ? std::optional<CPoint>(Midpoint(abc[1], abc[2]))
-                                               : BisectorFoot(abc[0], abc[1], abc[2]));
+        // The bisector's foot does not exist while A lies on B or C: then the foot is
+        // the middle of BC. Kept where it was instead, it depended on where a drag
+        // had passed before.
+        const CPoint middle = Midpoint(abc[1], abc[2]);
+        SetOwnedPos(m_pEnd2, m_nKind == MEDIAN ? middle : BisectorFoot(abc[0], abc[1], abc[2]).value_or(middle));
     }
     CPgLine::Recompute();
 }

@@ -290,6 +290,35 @@ TEST_F(JournalTest, NewActionDiscardsRedoAndEmptyHistoryRefuses)
     EXPECT_FALSE(doc.Undo());
 }
 
+// What a step keeps beside its record lives as long as the record: an abandoned
+// record leaves it (and Redo) in place, a closed one over it takes it away.
+TEST_F(JournalTest, WhatAStepKeepsBesideItsRecordGoesWithTheRecord)
+{
+    CUndoJournal& j = doc.m_journal;
+    j.BeginUndoRecord(JournalOp::Reshape);
+    j.KeepPictures({1, 2, 3, 4}, {5, 6, 7, 8});
+    EXPECT_EQ(j.PictureBefore(0), nullptr); // the open record's, not yet a record's
+    j.EndUndoRecord();
+    ASSERT_NE(j.PictureBefore(0), nullptr);
+    EXPECT_EQ(*j.PictureBefore(0), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(*j.PictureAfter(0), (std::vector<std::uint8_t>{5, 6, 7, 8}));
+    j.BeginUndoRecord(JournalOp::Nudge);
+    j.EndUndoRecord();
+    EXPECT_EQ(j.PictureBefore(1), nullptr);
+    ASSERT_NE(j.PictureBefore(0), nullptr);
+
+    j.StepBack();
+    j.StepBack(); // both undone, as Undo leaves them
+    j.BeginUndoRecord(JournalOp::Properties);
+    j.KeepPictures({9}, {9});
+    j.AbandonUndoRecord();
+    EXPECT_NE(j.PictureAfter(0), nullptr);
+    j.BeginUndoRecord(JournalOp::Nudge);
+    j.EndUndoRecord();
+    EXPECT_EQ(j.PictureBefore(0), nullptr);
+    EXPECT_EQ(j.PictureAfter(1), nullptr);
+}
+
 TEST_F(JournalTest, ARecordNamingAMissingObjectStopsAndClearsTheHistory)
 {
     CPgFreePoint *a, *b;

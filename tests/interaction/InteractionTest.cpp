@@ -617,6 +617,36 @@ TEST_F(InteractionTest, UndoneAttributesOfAnExtensionLeaveItsEndsParameter)
     EXPECT_EQ(Canon(doc), before);
 }
 
+// A figure shrunk by a corner handle: scaled back, its points would round elsewhere.
+// The step keeps the figure as it was and as it became, so undo and redo give back
+// both exactly, time after time.
+TEST_F(InteractionTest, ShrinkingAFigureByItsCornerUndoesAndRedoesExactly)
+{
+    CPgFigure* f = Figure({{100, 100}, {300, 200}, {201, 133}, {157, 181}});
+    auto* base = new CPgSegment(true, Point(f, 0), Point(f, 1));
+    f->AddChild(base);
+    f->AddChild(new CPgPerpendicular(true, Point(f, 2), base, 0, 0));
+    f->DeselectAllChildren();
+    const std::string before = Canon(doc);
+    Click(200, f->GetBoundRect().top + 1); // the frame's band selects the figure alone
+    ASSERT_EQ(doc.GetSelection(), std::vector<CSlateBase*>{f});
+    const CRect frame = f->GetBoundRect();
+    const CPoint corner(frame.right - 4, frame.bottom - 4);
+    ASSERT_EQ(f->HitTest(corner.x, corner.y), HIT_HANDLE);
+    Drag(corner, {corner.x - 137, corner.y - 61});
+    ASSERT_LT(f->GetBoundRect().Width(), frame.Width());
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
+    const std::string shrunk = Canon(doc);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(f->GetBoundRect(), frame);
+        EXPECT_EQ(Canon(doc), before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Canon(doc), shrunk);
+    }
+}
+
 // ---- Keys -------------------------------------------------------------------------------------
 
 TEST_F(InteractionTest, ArrowKeysMoveByOneOrTenAsOneStepEach)

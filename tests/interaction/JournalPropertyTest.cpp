@@ -608,10 +608,9 @@ public:
                                    {1086, QString::number(Rand(0, 1))}};
                 if (base != TC_LINE && Rand(0, 1))
                     answer.controls.insert(answer.controls.end(), {{1092, "0"}, {1089, Color()}});
-                // Turned on the rotation page, but not the right triangles: their
-                // right-angle mark picks its side from where it was.
+                // Turned on the rotation page.
                 const bool turns = o->IsRotatable() || code == TC_DIAMETER || code == TC_RADIUS;
-                if (turns && code != TC_RIGHT_TRIANGLE && code != TC_ISOSCELES_RIGHT_TRIANGLE)
+                if (turns)
                     answer.more = {{1, 1097, QString::number(Rand(-360, 360))}};
             }
             break;
@@ -728,10 +727,7 @@ public:
             }
             break;
         case 12: // a triangle reshaped by a vertex or a corner, or turned
-            // Not the right-angled ones: their right-angle mark picks its side from
-            // where it was, so a reshape undone can leave it on the other side.
-            if (auto* t = static_cast<CPgPolygon*>(Pick(TC_POLYGON));
-                t && t->GetTypeCode() != TC_RIGHT_TRIANGLE && t->GetTypeCode() != TC_ISOSCELES_RIGHT_TRIANGLE) {
+            if (auto* t = static_cast<CPgPolygon*>(Pick(TC_POLYGON)); t) {
                 Select({t});
                 const int handle = Rand(0, 6);
                 CPoint at = t->VertexPos(handle % 3);

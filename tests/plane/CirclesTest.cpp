@@ -253,7 +253,9 @@ TEST_F(CirclesTest, TriangleCirclesFollowATriangle)
     EXPECT_NE(circum->GetBoundRect(), before);
 }
 
-TEST_F(CirclesTest, PointsOnALineGiveNoCircleAndTheLastOneStays)
+// Points on a line give no circle: a circle of no size amid the points, whatever
+// circle there was before, and the circle comes back when the points leave the line.
+TEST_F(CirclesTest, PointsOnALineGiveACircleOfNoSizeAmidThem)
 {
     CPgFreePoint* a = Point(0, 0);
     CPgFreePoint* b = Point(100, 0);
@@ -264,15 +266,76 @@ TEST_F(CirclesTest, PointsOnALineGiveNoCircleAndTheLastOneStays)
     const CRect circumRect = circum->GetBoundRect(), inRect = in->GetBoundRect();
     c->SetPos(50, 0);
     Changed(c);
-    EXPECT_EQ(circum->GetBoundRect(), circumRect);
-    EXPECT_EQ(in->GetBoundRect(), inRect);
+    EXPECT_EQ(circum->GetCentre(), CPoint(50, 0));
+    EXPECT_EQ(circum->GetRadius(), 0);
+    EXPECT_EQ(in->GetCentre(), CPoint(50, 0));
+    EXPECT_EQ(in->GetRadius(), 0);
     EXPECT_EQ(arc->GetGeometry(), std::nullopt);
     EXPECT_EQ(arc->HitTest(50, 0), HIT_NONE);
     EXPECT_EQ(arc->GetBoundRect(), CRect(0, -1, 100, 1)); // the box of its points, no height
     c->SetPos(50, 0); // two coincident points too
     b->SetPos(50, 0);
     Changed(b);
+    EXPECT_EQ(circum->GetCentre(), CPoint(25, 0));
+    EXPECT_EQ(circum->GetRadius(), 0);
+    b->SetPos(100, 0);
+    c->SetPos(50, 80);
+    Changed(b);
     EXPECT_EQ(circum->GetBoundRect(), circumRect);
+    EXPECT_EQ(in->GetBoundRect(), inRect);
+}
+
+// A point dragged onto the line through the other two, by way of another triangle:
+// the drag's undo and redo, in one jump, give back the circles as they were.
+TEST_F(CirclesTest, CirclesOfPointsDraggedOntoALineUndoAndRedoExactly)
+{
+    CPgFreePoint* a = Point(0, 0);
+    CPgFreePoint* b = Point(100, 0);
+    CPgFreePoint* c = Point(50, 80);
+    Add(new CPgTriangleCircle(true, a, b, c, 0, 0, 0));
+    Add(new CPgTriangleCircle(true, a, b, c, 1, 0, 0));
+    const std::string before = Canon(doc);
+    Pick({c});
+    ui.OnButtonDown(0, 50, 80);
+    ui.OnMouseMove(0, 60, 40);
+    ui.OnMouseMove(0, 50, 0);
+    ui.OnButtonUp(0, 50, 0);
+    ASSERT_EQ(c->GetPos(), CPoint(50, 0));
+    const std::string dragged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), dragged);
+}
+
+// Two circles of no size in two figures: the inner tangents' rule holds (their boxes
+// are apart) but there is no such tangent. The figures merged for the command stay
+// merged, as one step that undo takes back: nothing is lost.
+TEST_F(CirclesTest, TangentsThatCannotBeMadeAcrossFiguresLeaveAMergeToUndo)
+{
+    CPgFreeCircle* a = Circle(100, 100, 100, 100); // clicked, not dragged
+    auto* other = new CPgFigure(true);
+    doc.AddObject(other);
+    auto* b = new CPgFreeCircle(true, 300, 100);
+    b->SetOwner(other);
+    b->CreateButtonDown(0, 300, 100);
+    b->CreateButtonUp(0, 300, 100);
+    other->AddChild(b);
+    other->DeselectAllChildren();
+    ASSERT_EQ(a->GetRadius(), 0);
+    ASSERT_EQ(b->GetRadius(), 0);
+    const std::string before = Canon(doc);
+    Pick({a, b});
+    ASSERT_TRUE(cmd.IsEnabled(ID_INNER_TANGENT));
+    ASSERT_TRUE(cmd.OnCommand(ID_INNER_TANGENT));
+    EXPECT_EQ(doc.GetObjects().size(), 1u); // merged, no tangent made
+    EXPECT_FALSE(doc.m_journal.IsOpen());
+    ASSERT_EQ(doc.m_journal.UndoIndex(), 0);
+    const std::string merged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), merged);
 }
 
 TEST_F(CirclesTest, TheCommandsMakeNothingFromPointsOnALine)

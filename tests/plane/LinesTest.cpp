@@ -814,6 +814,23 @@ TEST_F(LinesTest, PerpendicularThroughAPointOnTheLine)
     EXPECT_EQ(perp->GetEnd2()->GetPos(), CPoint(30, 0));
 }
 
+// A new mark stands where its recompute puts it, side check and all, on short bases
+// and feet beyond them too: otherwise the first move of the figure, and that move's
+// undo, put it elsewhere than it was made.
+TEST_F(LinesTest, ANewRightAngleMarkIsWhereItsRecomputePutsIt)
+{
+    for (int length = 2; length <= 24; length += 2)
+        for (int qx = -6; qx <= length + 14; qx += 3)
+            for (int qy : {-40, -7, 3, 31}) {
+                CPgSegment* base = Seg(Pt(0, 0), Pt(length, (length * 3) % 7));
+                auto* perp = Add(new CPgPerpendicular(true, Pt(qx, qy), base, 0, 0));
+                auto* mark = Add(new CPgRightAngleMark(true, perp, base));
+                const std::vector<CPoint> made = Geometry(mark);
+                mark->Recompute();
+                EXPECT_EQ(Geometry(mark), made) << "base length " << length << ", Q (" << qx << ", " << qy << ")";
+            }
+}
+
 TEST_F(LinesTest, RightAngleMarkCornerDrag)
 {
     CPgSegment* base = Seg(Pt(0, 100), Pt(200, 100));

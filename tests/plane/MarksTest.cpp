@@ -501,30 +501,41 @@ protected:
     }
 };
 
+// The arc never reaches beyond the shorter arm, and is the mark's own radius again
+// as soon as the arms leave room for it: worked out from where they stand, so a drag
+// past a short arm and back leaves the arc as it was.
 TEST_F(AngleMarkTest, RadiusFollowsTheShorterArm)
 {
     CPgFreePoint* v = Point(0, 0);
     CPgFreePoint* a1 = Point(100, 0);
     CPgFreePoint* a2 = Point(0, -15);
     CPgAngleMark* m = Angle(v, a1, a2);
-    EXPECT_EQ(m->GetRadius(), 20.0);
+    EXPECT_EQ(m->GetKeptRadius(), 20.0);
+    EXPECT_EQ(m->GetRadius(), 15.0);
     EXPECT_EQ(m->GetLevel(), 1);
     m->Recompute();
     EXPECT_EQ(m->GetRadius(), 15.0);
+    EXPECT_EQ(m->GetBoundRect(), CRect(0, -15, 15, 0));
     a2->SetPos(0, -30);
     CPgAngleMark* n = Angle(v, a1, a2);
     n->Recompute();
     EXPECT_EQ(n->GetRadius(), 20.0);
-    m->Recompute(); // both arms over 20 again: at least 20
+    m->Recompute(); // both arms over 20 again: its own 20
     EXPECT_EQ(m->GetRadius(), 20.0);
-    // An arm on the vertex has no length: the radius stays.
+    a2->SetPos(0, -12);
+    m->Recompute();
+    EXPECT_EQ(m->GetRadius(), 12.0);
+    a2->SetPos(0, -50);
+    m->Recompute();
+    EXPECT_EQ(m->GetRadius(), 20.0);
+    // An arm on the vertex has no length: the other arm alone limits.
     a2->SetPos(0, 0);
     n->Recompute();
     EXPECT_EQ(n->GetRadius(), 20.0);
 }
 
-// A new mark keeps radius 20 beside a shorter arm until a parent moves: deleted, it
-// comes back by undo with the radius it had.
+// Deleted, a mark beside a short arm comes back by undo with its own radius and the
+// arc it showed.
 TEST_F(AngleMarkTest, DeletedMarkComesBackWithItsRadius)
 {
     CPgFreePoint* v = Point(0, 0);
@@ -539,8 +550,37 @@ TEST_F(AngleMarkTest, DeletedMarkComesBackWithItsRadius)
     ASSERT_EQ(fig->GetChildren().size(), 4u);
     const auto* back = static_cast<CPgAngleMark*>(fig->GetChildren().back());
     ASSERT_EQ(back->GetTypeCode(), TC_ANGLE_MARK);
-    EXPECT_EQ(back->GetRadius(), 20.0);
+    EXPECT_EQ(back->GetKeptRadius(), 20.0);
+    EXPECT_EQ(back->GetRadius(), 15.0);
     EXPECT_EQ(Canon(doc), before);
+}
+
+// An arm dragged close to the vertex and on: the arc is its own again, and the
+// drag's undo and redo, in one jump, give back the arc as it was before and after.
+TEST_F(AngleMarkTest, AnArmDraggedPastTheVertexUndoesAndRedoesTheArc)
+{
+    CPgFreePoint* v = Point(200, 200);
+    CPgFreePoint* a1 = Point(300, 200);
+    CPgFreePoint* a2 = Point(200, 100);
+    CPgAngleMark* m = Angle(v, a1, a2);
+    m->BeginHandleDrag(214, 186); // the arc widened to about 40 first
+    m->HandleDrag(228, 172);
+    m->EndHandleDrag(228, 172);
+    const double r = m->GetRadius();
+    ASSERT_GT(r, 35.0);
+    const std::string before = Canon(doc);
+    Pick({a2});
+    ui.OnButtonDown(0, 200, 100);
+    ui.OnMouseMove(0, 200, 190); // the arm 10 long: the arc shrinks to it
+    ui.OnMouseMove(0, 200, 140);
+    ui.OnButtonUp(0, 200, 140);
+    ASSERT_EQ(a2->GetPos(), CPoint(200, 140));
+    EXPECT_EQ(m->GetRadius(), r);
+    const std::string dragged = Canon(doc);
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(Canon(doc), before);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(Canon(doc), dragged);
 }
 
 TEST_F(AngleMarkTest, InnerAndOuterArcsAndTheHandle)

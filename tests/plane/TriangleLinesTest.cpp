@@ -132,6 +132,25 @@ TEST_F(TriangleLinesTest, MedianFootIsTheIntegerMidpointAndBisectorFootKeepsTheR
     EXPECT_EQ(End(median, 2), CPoint(167, 220));
 }
 
+// With A on B there is no bisector: its foot is the middle of BC, whatever it was
+// before, so the foot depends on nothing but where the vertices stand.
+TEST_F(TriangleLinesTest, BisectorWithItsVertexOnAnotherEndsAmidTheOppositeSide)
+{
+    CPgTriangle* t = Triangle({0, 0}, {-41, 301}, {377, 140});
+    auto* bisector = new CPgCevian(true, t, CPgCevian::BISECTOR, 0);
+    fig->AddChild(bisector);
+    const CPoint foot = End(bisector, 2);
+    for (const CPoint on : {CPoint(-41, 301), CPoint(377, 140)}) {
+        SCOPED_TRACE(testing::Message() << "A on (" << on.x << ", " << on.y << ")");
+        t->GetVertex(0)->SetPos(on);
+        bisector->Recompute();
+        EXPECT_EQ(End(bisector, 2), CPoint(168, 220));
+        t->GetVertex(0)->SetPos(CPoint(0, 0));
+        bisector->Recompute();
+        EXPECT_EQ(End(bisector, 2), foot);
+    }
+}
+
 TEST_F(TriangleLinesTest, MidlineOfEachVertexJoinsTheMidpointsInTheStatedOrder)
 {
     CPgTriangle* t = Triangle({0, 0}, {100, 200}, {300, 40});
