@@ -3,6 +3,7 @@
 
 #include "document/SlateDoc.h"
 #include "plane/PgFigure.h"
+#include "plane/Points.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 
@@ -33,6 +34,19 @@ inline std::unique_ptr<CSlateDoc> Load(const std::vector<std::uint8_t>& bytes)
     if (!doc->Serialize(ar))
         return nullptr;
     return doc;
+}
+
+// `count` top-level figures of one free point each, `perRow` to a row 10 units apart;
+// with `pairs` every other figure holds a second point beside the first.
+inline void AddOnePointFigures(CSlateDoc& doc, int count, int perRow, bool pairs = false)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* f = new CPgFigure(true);
+        doc.AddObject(f);
+        f->AddChild(new CPgFreePoint(true, 10 * (i % perRow), 10 * (i / perRow)));
+        if (pairs && i % 2)
+            f->AddChild(new CPgFreePoint(true, 10 * (i % perRow) + 5, 10 * (i / perRow)));
+    }
 }
 
 // The clipboard block Copy makes of every container of the drawing.

@@ -634,13 +634,7 @@ TEST_F(FileFormat, LoadingReportsHowFarItIsWhateverTheNesting)
     };
     const Shape shapes[] = {
         {"one-point figures",
-         [](CSlateDoc& doc) {
-             for (int i = 0; i < 2500; ++i) {
-                 auto* f = new CPgFigure(true);
-                 doc.AddObject(f);
-                 f->AddChild(new CPgFreePoint(true, 10 * (i % 50), 10 * (i / 50)));
-             }
-         }},
+         [](CSlateDoc& doc) { AddOnePointFigures(doc, 2500, 50); }},
         {"one figure of points",
          [](CSlateDoc& doc) {
              auto* f = new CPgFigure(true);
@@ -727,13 +721,7 @@ TEST_F(FileFormat, ACancelledLoadLeavesTheDocumentEmpty)
         CSlateDoc doc;
         CActiveDocScope active(&doc);
         doc.m_journal.Enable(false);
-        for (int i = 0; i < 3000; ++i) {
-            auto* f = new CPgFigure(true);
-            doc.AddObject(f);
-            f->AddChild(new CPgFreePoint(true, 10 * (i % 50), 10 * (i / 50)));
-            if (i % 2)
-                f->AddChild(new CPgFreePoint(true, 10 * (i % 50) + 5, 10 * (i / 50)));
-        }
+        AddOnePointFigures(doc, 3000, 50, true);
         ASSERT_TRUE(doc.SaveFile(path));
     }
     CSlateDoc before;

@@ -13,6 +13,7 @@
 #include "shell/ShellIds.h"
 
 #include "TestDisk.h"
+#include "TestDrawing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -418,11 +419,7 @@ TEST_F(MainFrameWithNewDrawing, ALongOpenShowsItsProgressAndCancelOpensNothing)
         CSlateDoc doc;
         CActiveDocScope active(&doc);
         doc.m_journal.Enable(false);
-        for (int i = 0; i < 6000; ++i) {
-            auto* f = new CPgFigure(true);
-            doc.AddObject(f);
-            f->AddChild(new CPgFreePoint(true, 10 * (i % 80), 10 * (i / 80)));
-        }
+        AddOnePointFigures(doc, 6000, 80);
         ASSERT_TRUE(doc.SaveFile(path));
     }
     frame.SetOpenProgressDelay(0); // shown at the first report, however fast the machine
