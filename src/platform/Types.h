@@ -50,7 +50,15 @@ struct CRect {
     {
         return CRect(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom));
     }
-    constexpr CRect Inflated(int d) const { return CRect(left - d, top - d, right + d, bottom + d); }
+    // Saturates at the ends of int: a box a damaged file put at the edge of the range
+    // still grows into a box, never wraps round.
+    constexpr CRect Inflated(int d) const
+    {
+        const auto at = [d](int v, int sign) {
+            return int(std::clamp<std::int64_t>(std::int64_t(v) + std::int64_t(sign) * d, INT32_MIN, INT32_MAX));
+        };
+        return CRect(at(left, -1), at(top, -1), at(right, 1), at(bottom, 1));
+    }
     constexpr CRect Offset(int dx, int dy) const { return CRect(left + dx, top + dy, right + dx, bottom + dy); }
     constexpr CRect United(const CRect& o) const
     {

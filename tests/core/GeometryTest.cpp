@@ -93,6 +93,11 @@ TEST(GeometryHelpers, DistanceAndBounds)
     const CPoint pts[] = {{3, -1}, {-2, 5}, {4, 0}};
     EXPECT_EQ(PointsBoundRect(pts), CRect(-2, -1, 4, 5));
 
+    // A box at the ends of the range grows without wrapping round (a damaged file can
+    // put a text mark's stored box there).
+    EXPECT_EQ(CRect(1, 2, 3, 4).Inflated(16), CRect(-15, -14, 19, 20));
+    EXPECT_EQ(CRect(INT_MIN + 3, 0, INT_MAX - 1, 1 << 30).Inflated(16), CRect(INT_MIN, -16, INT_MAX, (1 << 30) + 16));
+
     int a = 1, b = 2;
     SwapInts(a, b);
     EXPECT_EQ(a, 2);
