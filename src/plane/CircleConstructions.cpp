@@ -318,10 +318,11 @@ void CPgObjectCircle::Recompute()
         // Taken from the centre's rounded position instead, or chosen by whether the
         // centre stands where it stood, it came back elsewhere after a move and undo.
         m_dAngle = point->GetCircleAngle();
-        // Keep touching the parent, to scale (an unchanged parent keeps the radius).
-        if (R > 0)
-            if (const auto r = RoundR(R * m_dRatio))
-                SetRadius(*r);
+        // Keep touching the parent, to scale (an unchanged parent keeps the radius, a
+        // parent of no size leaves none: kept as it was, the radius depended on the
+        // sizes the parent had passed through).
+        if (const auto r = RoundR(R * m_dRatio))
+            SetRadius(*r);
         m_nDistance = ClampUnits(m_bOutside ? std::int64_t(R) + m_nRadius : std::llabs(std::int64_t(R) - m_nRadius));
         PlaceCentre(c);
     }

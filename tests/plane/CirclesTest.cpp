@@ -286,14 +286,17 @@ TEST_F(CirclesTest, PointsOnALineGiveACircleOfNoSizeAmidThem)
 }
 
 // A point dragged onto the line through the other two, by way of another triangle:
-// the drag's undo and redo, in one jump, give back the circles as they were.
+// the drag's undo and redo, in one jump, give back the circles (and the circle
+// touching one of them) as they were.
 TEST_F(CirclesTest, CirclesOfPointsDraggedOntoALineUndoAndRedoExactly)
 {
     CPgFreePoint* a = Point(0, 0);
     CPgFreePoint* b = Point(100, 0);
     CPgFreePoint* c = Point(50, 80);
-    Add(new CPgTriangleCircle(true, a, b, c, 0, 0, 0));
+    auto* circum = Add(new CPgTriangleCircle(true, a, b, c, 0, 0, 0));
     Add(new CPgTriangleCircle(true, a, b, c, 1, 0, 0));
+    // A circle touching the circumcircle: with no circle left it has no size either.
+    auto* touching = Add(new CPgObjectCircle(true, circum, true, 0, 0));
     const std::string before = Canon(doc);
     Pick({c});
     ui.OnButtonDown(0, 50, 80);
@@ -301,6 +304,7 @@ TEST_F(CirclesTest, CirclesOfPointsDraggedOntoALineUndoAndRedoExactly)
     ui.OnMouseMove(0, 50, 0);
     ui.OnButtonUp(0, 50, 0);
     ASSERT_EQ(c->GetPos(), CPoint(50, 0));
+    EXPECT_EQ(touching->GetRadius(), 0);
     const std::string dragged = Canon(doc);
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(Canon(doc), before);
