@@ -355,8 +355,7 @@ void CPgAngleMark::ReadJournal(bool bUndo, int op)
     else
         CPgObject::ReadRedo(op);
     if (full && ok) {
-        // The radius comes back as it was: a new mark keeps 20 beside a shorter arm
-        // until a parent moves, and a drag may have made it longer than an arm.
+        // The radius the mark was given comes back as it was; the arc follows from it.
         UpdateBounds();
     } else if (ToJournalOp(op) == JournalOp::Reshape && file) {
         CArchive ar(*file, CArchive::load);
