@@ -49,6 +49,21 @@ inline void AddOnePointFigures(CSlateDoc& doc, int count, int perRow, bool pairs
     }
 }
 
+// Every plane object of a drawing, parts included, in drawing order.
+inline std::vector<CPgObject*> PlaneObjects(const CSlateDoc& doc)
+{
+    std::vector<CPgObject*> found;
+    const std::function<void(CPgObject*)> visit = [&](CPgObject* o) {
+        found.push_back(o);
+        o->ForEachPart(visit);
+    };
+    for (CSlateBase* obj : doc.GetObjects())
+        if (obj->GetTypeCode() == TC_FIGURE)
+            for (CPgObject* child : static_cast<CPgFigure*>(obj)->GetChildren())
+                visit(child);
+    return found;
+}
+
 // The clipboard block Copy makes of every container of the drawing.
 inline QByteArray CopyAll(CSlateDoc& doc)
 {

@@ -167,16 +167,8 @@ struct Bench {
     // Every plane object of the drawing, parts included, by type code.
     std::vector<CPgObject*> AllOfType(int typeCode) const
     {
-        std::vector<CPgObject*> found;
-        const std::function<void(CPgObject*)> visit = [&](CPgObject* o) {
-            if (o->GetTypeCode() == typeCode)
-                found.push_back(o);
-            o->ForEachPart(visit);
-        };
-        for (CSlateBase* obj : doc.GetObjects())
-            if (obj->GetTypeCode() == TC_FIGURE)
-                for (CPgObject* child : static_cast<CPgFigure*>(obj)->GetChildren())
-                    visit(child);
+        std::vector<CPgObject*> found = PlaneObjects(doc);
+        std::erase_if(found, [typeCode](const CPgObject* o) { return o->GetTypeCode() != typeCode; });
         return found;
     }
 };

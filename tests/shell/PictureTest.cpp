@@ -6,6 +6,7 @@
 #include "EmfReader.h"
 #include "ModalDriver.h"
 #include "ProgramRun.h"
+#include "TestDrawing.h"
 #include "TestSupport.h"
 
 #include "analytic/XyCoordSystem.h"
@@ -213,21 +214,6 @@ void Pick(CSlateDoc& doc, const std::vector<CPgObject*>& children)
     }
     doc.UpdateToolInputs();
     doc.m_nState = InteractionState::Selected;
-}
-
-// Every plane object of a drawing, parts included.
-std::vector<CPgObject*> PlaneObjects(const CSlateDoc& doc)
-{
-    std::vector<CPgObject*> found;
-    const std::function<void(CPgObject*)> visit = [&](CPgObject* o) {
-        found.push_back(o);
-        o->ForEachPart(visit);
-    };
-    for (CSlateBase* obj : doc.GetObjects())
-        if (obj->GetTypeCode() == TC_FIGURE)
-            for (CPgObject* child : static_cast<CPgFigure*>(obj)->GetChildren())
-                visit(child);
-    return found;
 }
 
 // Where a user clicks a construction's first input: a triangle's vertex, a circle's
