@@ -3,10 +3,10 @@
 // Every constructor takes its identifier from the active document.
 
 #include "document/SlateDoc.h"
-#include "plane/AngleMarks.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/marks/AngleMarks.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 
 #include <cmath>
 #include <numbers>

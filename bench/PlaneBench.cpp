@@ -1,8 +1,8 @@
 // Dependency propagation in large figures: what one drag step costs the model.
 #include "document/SlateDoc.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 
 
 #include <benchmark/benchmark.h>

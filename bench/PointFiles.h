@@ -6,8 +6,8 @@
 
 #include "core/TypeCodes.h"
 #include "document/SlateDoc.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 

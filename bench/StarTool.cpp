@@ -4,7 +4,7 @@
 //   bench_star check FILE.FIR        prints "hub X Y …" and whether every midpoint followed
 #include "Drawings.h"
 
-#include "plane/Lines.h"
+#include "plane/lines/Lines.h"
 
 #include <QGuiApplication>
 

@@ -6,7 +6,7 @@
 #include "analytic/XyCoordSystem.h"
 #include "analytic/XyExprCurves.h"
 #include "document/SlateDoc.h"
-#include "plane/PgFigure.h"
+#include "plane/base/PgFigure.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"

@@ -3,7 +3,7 @@
 
 #include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
-#include "plane/PgFigure.h"
+#include "plane/base/PgFigure.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 

@@ -2,8 +2,8 @@
 // Drawings through files and the clipboard, for tests that compare what comes back.
 
 #include "document/SlateDoc.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 

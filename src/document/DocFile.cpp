@@ -4,7 +4,7 @@
 
 #include "analytic/XyCoordSystem.h"
 #include "core/SlateBase.h"
-#include "plane/PgFigure.h"
+#include "plane/base/PgFigure.h"
 #include "platform/Archive.h"
 #include "platform/DialogHost.h"
 #include "platform/MemFile.h"

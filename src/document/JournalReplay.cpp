@@ -4,7 +4,7 @@
 
 #include "analytic/XyCoordSystem.h"
 #include "core/ChildContainer.h"
-#include "plane/PgFigure.h"
+#include "plane/base/PgFigure.h"
 #include "platform/DialogHost.h"
 
 #include <algorithm>

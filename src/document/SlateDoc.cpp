@@ -2,7 +2,7 @@
 
 #include "core/ChildContainer.h"
 #include "core/SlateBase.h"
-#include "plane/PgFigure.h"
+#include "plane/base/PgFigure.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "core/ChildContainer.h"
 #include "core/SlateBase.h"
 #include "document/SlateDoc.h"
-#include "plane/PgFigure.h"
+#include "plane/base/PgFigure.h"
 #include "platform/ActiveView.h"
 #include "resources/CommandIds.h"
 

@@ -2,12 +2,12 @@
 
 #include "analytic/XyCoordSystem.h"
 #include "document/SlateDoc.h"
-#include "plane/AngleMarks.h"
-#include "plane/Circles.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
-#include "plane/TextMark.h"
+#include "plane/marks/AngleMarks.h"
+#include "plane/circles/Circles.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
+#include "plane/marks/TextMark.h"
 #include "platform/Archive.h"
 
 #include <QStringList>

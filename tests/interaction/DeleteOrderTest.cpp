@@ -5,9 +5,9 @@
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 

@@ -2,10 +2,10 @@
 
 #include "document/SlateDoc.h"
 #include "interaction/SlateCmd.h"
-#include "plane/AngleMarks.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/marks/AngleMarks.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 

@@ -3,9 +3,9 @@
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
-#include "plane/PgFigure.h"
-#include "plane/Lines.h"
-#include "plane/Shapes.h"
+#include "plane/base/PgFigure.h"
+#include "plane/lines/Lines.h"
+#include "plane/polygons/Shapes.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 

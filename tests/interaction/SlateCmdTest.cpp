@@ -1,9 +1,9 @@
 #include "document/SlateDoc.h"
 #include "interaction/SlateCmd.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/PlaneRegistry.h"
-#include "plane/Points.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/base/PlaneRegistry.h"
+#include "plane/points/Points.h"
 #include "resources/CommandIds.h"
 
 #include <gtest/gtest.h>

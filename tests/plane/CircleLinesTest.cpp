@@ -1,9 +1,9 @@
 // Tangents, common tangents, diameters, radii and chords on circles: geometry, the
 // configurations without a tangent, and the handle drags.
-#include "plane/CircleLines.h"
-#include "plane/Circles.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/circles/CircleLines.h"
+#include "plane/circles/Circles.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"

@@ -1,17 +1,17 @@
 // The circles and the arc: how they are drawn and resized, what they are built from,
 // what they keep when their parents give no circle, and their records.
-#include "plane/Circles.h"
+#include "plane/circles/Circles.h"
 
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
-#include "plane/CircleLines.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
-#include "plane/Shapes.h"
-#include "plane/Triangles.h"
+#include "plane/circles/CircleLines.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
+#include "plane/polygons/Shapes.h"
+#include "plane/polygons/Triangles.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 

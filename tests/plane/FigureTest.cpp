@@ -1,7 +1,7 @@
 #include "document/SlateDoc.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 #include "platform/Archive.h"
 #include "platform/MemFile.h"
 

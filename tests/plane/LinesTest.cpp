@@ -1,7 +1,7 @@
-#include "plane/AngleMarks.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/marks/AngleMarks.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"

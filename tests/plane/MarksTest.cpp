@@ -1,17 +1,17 @@
 // Text marks and angle marks: the Mark command and its dialog, following the
 // target, scripts and turning, records (fixtures, damage, text fields), and the
 // angle mark's arc, handle, stretch and bounds.
-#include "plane/AngleMarks.h"
-#include "plane/MarkDialog.h"
-#include "plane/TextMark.h"
+#include "plane/marks/AngleMarks.h"
+#include "plane/marks/MarkDialog.h"
+#include "plane/marks/TextMark.h"
 
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 #include "platform/DC.h"
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"

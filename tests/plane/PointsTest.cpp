@@ -1,7 +1,7 @@
-#include "plane/Circles.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/circles/Circles.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 
 #include "document/SlateDoc.h"
 #include "platform/Archive.h"

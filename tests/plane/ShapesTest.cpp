@@ -1,12 +1,12 @@
 // The shapes: ellipse, regular polygon, quadrangle and rectangle. Their drawing
 // gestures, handles, hit codes, stretching, turning and records.
-#include "plane/Shapes.h"
+#include "plane/polygons/Shapes.h"
 
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
 #include "platform/DC.h"
 
 #include "TestData.h"

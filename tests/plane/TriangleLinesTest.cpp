@@ -1,11 +1,11 @@
 // Cevians, altitudes and midlines: geometry, the click that picks the vertex, the
 // altitude's companions through delete, undo and redo, and their records.
-#include "plane/AngleMarks.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
-#include "plane/TriangleLines.h"
-#include "plane/Triangles.h"
+#include "plane/marks/AngleMarks.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
+#include "plane/polygons/TriangleLines.h"
+#include "plane/polygons/Triangles.h"
 
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"

@@ -1,8 +1,8 @@
-#include "plane/AngleMarks.h"
-#include "plane/Lines.h"
-#include "plane/PgFigure.h"
-#include "plane/Points.h"
-#include "plane/Triangles.h"
+#include "plane/marks/AngleMarks.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/points/Points.h"
+#include "plane/polygons/Triangles.h"
 
 #include "core/Geometry.h"
 #include "document/SlateDoc.h"

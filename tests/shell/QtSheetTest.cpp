@@ -7,7 +7,7 @@
 #include "document/SlateDoc.h"
 #include "attributes/AttrPages.h"
 #include "attributes/SidesPage.h"
-#include "plane/MarkDialog.h"
+#include "plane/marks/MarkDialog.h"
 #include "resources/CommandIds.h"
 #include "shell/QtDialogHost.h"
 

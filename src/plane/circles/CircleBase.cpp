@@ -1,0 +1,534 @@
+// What every circle shares: drawing, hit testing, moving, stretching, turning, and
+// its records and journal steps.
+#include "plane/circles/Circles.h"
+
+#include "attributes/StyledStroke.h"
+#include "core/Geometry.h"
+#include "plane/base/PgFigure.h"
+#include "plane/base/PlaneUtil.h"
+#include "plane/points/Points.h"
+#include "platform/Archive.h"
+#include "platform/DC.h"
+#include "platform/MemFile.h"
+#include "platform/Units.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCornerCodes[4] = {HANDLE_FIRST + 0, HANDLE_FIRST + 2, HANDLE_FIRST + 5, HANDLE_FIRST + 7};
+
+// Owned centres are small marks.
+constexpr int kCentreDisplayRadius = 20;
+
+} // namespace
+
+CPgCircle::CPgCircle() { m_nFillColor = NO_FILL; }
+
+CPgCircle::CPgCircle(bool bAssignId, int x, int y) : CPgObject(bAssignId, x, y) { m_nFillColor = NO_FILL; }
+
+CPgCircle::~CPgCircle() { DropCentre(); }
+
+CPoint CPgCircle::GetCentre() const { return m_pCentre ? m_pCentre->GetPos() : CPoint(); }
+
+int CPgCircle::GetCentreId() const { return m_pCentre ? m_pCentre->GetId() : -1; }
+
+void CPgCircle::SetCentre(CPgPoint* p, bool bOwned)
+{
+    DropCentre();
+    m_pCentre = p;
+    m_bOwnsCentre = p && bOwned;
+}
+
+void CPgCircle::AdoptCentre(CPgPoint* p, int level)
+{
+    SetCentre(p, true);
+    p->SetOwner(this);
+    p->SetRadii(kCentreDisplayRadius, 0);
+    p->SetLevel(level);
+}
+
+void CPgCircle::DropCentre()
+{
+    if (OwnsCentre())
+        delete m_pCentre;
+    m_pCentre = nullptr;
+    m_bOwnsCentre = false;
+}
+
+void CPgCircle::SetRadius(std::int64_t r) { m_nRadius = std::clamp<std::int64_t>(r, 0, UNIT_LIMIT); }
+
+void CPgCircle::SetSquare(CPoint c, int radius)
+{
+    CSlateBase::SetBoundRect(ClampUnits(std::int64_t(c.x) - radius), ClampUnits(std::int64_t(c.y) - radius),
+                             ClampUnits(std::int64_t(c.x) + radius), ClampUnits(std::int64_t(c.y) + radius));
+}
+
+void CPgCircle::UpdateBounds()
+{
+    SetSquare(GetCentre(), m_nRadius);
+    if (m_pCentre && OwnsCentre())
+        m_pCentre->UpdateBounds();
+}
+
+void CPgCircle::SetBoundRect(int left, int top, int right, int bottom)
+{
+    const CRect n = CRect(left, top, right, bottom).Normalized();
+    const std::int64_t side = std::min(std::int64_t(n.right) - n.left, std::int64_t(n.bottom) - n.top);
+    const int r = ClampUnits(n.left + side);
+    const int b = ClampUnits(n.top + side);
+    if (m_pCentre && OwnsCentre())
+        m_pCentre->SetPos(Midpoint(CPoint(n.left, n.top), CPoint(r, b)));
+    SetRadius((std::int64_t(b) - n.top) / 2);
+    // The box is always centre +- radius: an odd square would lose its last unit the
+    // next time the circle is read or moved, so a journal step or a reload would not
+    // give back what was drawn.
+    UpdateBounds();
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+void CPgCircle::Draw(CDC* pDC)
+{
+    if (!pDC)
+        return;
+    const CRect rc = GetBoundRect();
+    const int res = pDC->GetResolution();
+    LineAttr attr = m_lineAttr;
+    attr.nWidth = DeviceSize(attr.nWidth, res);
+    const int l = DeviceScale(rc.left, res);
+    const int t = DeviceScale(rc.top, res);
+    DrawStyledEllipse(*pDC, l, t, std::max(DeviceSize(rc.right, res), l + 1), std::max(DeviceSize(rc.bottom, res), t + 1),
+                      0, attr, m_nFillColor);
+    if (m_pCentre)
+        m_pCentre->Draw(pDC);
+}
+
+void CPgCircle::DrawOutline()
+{
+    XorScope xor_;
+    const CRect rc = GetBoundRect();
+    const CPoint lt = Client(CPoint(rc.left, rc.top));
+    const CPoint rb = Client(CPoint(rc.right, rc.bottom));
+    xor_.dc().Ellipse(lt.x, lt.y, rb.x, rb.y);
+}
+
+void CPgCircle::DrawTracker()
+{
+    {
+        XorScope xor_;
+        const CRect rc = GetBoundRect();
+        const CPoint lt = Client(CPoint(rc.left, rc.top));
+        const CPoint rb = Client(CPoint(rc.right, rc.bottom));
+        for (const CPoint& p : GetCornerPoints(lt.x, lt.y, rb.x, rb.y, 4))
+            xor_.dc().Rectangle(p.x - 4, p.y - 4, p.x + 4, p.y + 4);
+    }
+    if (RotateDisplayOn())
+        DrawRotationHandle(true);
+}
+
+// ---- Hit testing ---------------------------------------------------------------------------
+
+int CPgCircle::RotationHitTest(int x, int y, bool bPivot)
+{
+    if (!RotateDisplayOn())
+        return HIT_NONE;
+    UpdateHandle(); // the handle as rotate mode shows it
+    const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
+    if (IsNearPoint(grip.x, grip.y, x, y, 0, 15)) {
+        m_nHitCode = HIT_ROTATE;
+        return HIT_ROTATE;
+    }
+    if (bPivot && IsNearPoint(m_ptPivot.x, m_ptPivot.y, x, y, 0, 6)) {
+        m_nHitCode = HIT_PIVOT;
+        return HIT_ROTATE;
+    }
+    return HIT_NONE;
+}
+
+int CPgCircle::CornerAt(int x, int y) const
+{
+    const auto corners = GetCornerPoints(GetBoundRect(), 4);
+    for (int i = 0; i < 4; ++i)
+        if (IsNearPoint(corners[std::size_t(i)].x, corners[std::size_t(i)].y, x, y, 0, 4))
+            return kCornerCodes[i];
+    return HIT_NONE;
+}
+
+int CPgCircle::CircleHitTest(int x, int y, bool bPivot)
+{
+    if (RotationHitTest(x, y, bPivot) == HIT_ROTATE)
+        return HIT_ROTATE;
+    if (m_pCentre && GetInvalidRect().Contains(x, y)) {
+        const CPoint q(x, y);
+        if (IsNearPoint(GetCentre(), q, m_pCentre->GetDisplayRadiusUnits(), 0)) {
+            m_nHitCode = CIRCLE_HIT_CENTRE;
+            return HIT_EDGE;
+        }
+        if (IsNearCircle(GetCentre(), m_nRadius, q, DrawnWidthUnits(m_lineAttr), 0)) {
+            m_nHitCode = HIT_EDGE;
+            return HIT_EDGE;
+        }
+        const int corner = CornerAt(x, y);
+        if (corner != HIT_NONE) {
+            m_nHitCode = corner;
+            return HIT_HANDLE;
+        }
+    }
+    m_nHitCode = HIT_NONE;
+    return HIT_NONE;
+}
+
+int CPgCircle::HitTest(int x, int y) { return CircleHitTest(x, y, false); }
+
+CPgObject* CPgCircle::HitPart(int x, int y)
+{
+    if (OwnsCentre() && IsNearPoint(GetCentre(), CPoint(x, y), m_pCentre->GetDisplayRadiusUnits(), 0))
+        return m_pCentre;
+    return this;
+}
+
+CPgObject* CPgCircle::FindPart(int id)
+{
+    if (OwnsCentre() && m_pCentre->GetId() == id)
+        return m_pCentre;
+    return this;
+}
+
+void CPgCircle::ForEachPart(const std::function<void(CPgObject*)>& fn) const
+{
+    if (OwnsCentre())
+        fn(m_pCentre);
+}
+
+// ---- Dragging ------------------------------------------------------------------------------
+
+void CPgCircle::BeginHandleDrag(int x, int y)
+{
+    m_rcDragStart = GetBoundRect();
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+}
+
+CRect CPgCircle::CornerDragSquare(int code, int dx, int dy) const
+{
+    const std::int64_t L0 = m_rcDragStart.left, T0 = m_rcDragStart.top;
+    const std::int64_t R0 = m_rcDragStart.right, B0 = m_rcDragStart.bottom;
+    std::int64_t l = L0, t = T0, r = R0, b = B0;
+    switch (code - HANDLE_FIRST) {
+    case 0:
+        t = T0 + dy;
+        l = L0 + dx;
+        if (B0 - t < R0 - l)
+            l = R0 - (B0 - t);
+        else
+            t = B0 - (R0 - l);
+        break;
+    case 2:
+        t = T0 + dy;
+        r = R0 + dx;
+        if (B0 - t < r - L0)
+            r = L0 + (B0 - t);
+        else
+            t = B0 - (r - L0);
+        break;
+    case 5:
+        b = B0 + dy;
+        l = L0 + dx;
+        if (b - T0 < R0 - l)
+            l = R0 - (b - T0);
+        else
+            b = T0 + (R0 - l);
+        break;
+    case 7:
+        b = B0 + dy;
+        r = R0 + dx;
+        if (b - T0 < r - L0)
+            r = L0 + (b - T0);
+        else
+            b = T0 + (r - L0);
+        break;
+    default: return m_rcDragStart;
+    }
+    if (l >= r || b < t)
+        return m_rcDragStart;
+    return CRect(ClampUnits(l), ClampUnits(t), ClampUnits(r), ClampUnits(b));
+}
+
+void CPgCircle::EndHandleDrag(int x, int y)
+{
+    HandleDrag(x, y); // a release away from the last move point still counts
+    UpdateBounds();
+    UpdatePivot();
+}
+
+void CPgCircle::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }
+
+void CPgCircle::MoveDrag(int, int x, int y)
+{
+    if (CPoint(x, y) == m_ptDragLast)
+        return;
+    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+    if (OwnsCentre())
+        m_pCentre->MoveBy(dx, dy);
+    // The box moves as it is: a box one unit wider than the diameter (the rounding of
+    // a constructed circle) keeps that unit.
+    SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgCircle::EndMove(int flags, int x, int y)
+{
+    MoveDrag(flags, x, y);
+    UpdatePivot();
+}
+
+void CPgCircle::BeginStretch()
+{
+    m_nStretchRadius = m_nRadius;
+    m_ptStretchCentre = GetCentre();
+}
+
+void CPgCircle::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
+
+void CPgCircle::EndStretch()
+{
+    UpdateBounds();
+    UpdatePivot();
+}
+
+// ---- Pivot and rotation ----------------------------------------------------------------------
+
+void CPgCircle::UpdatePivot()
+{
+    m_ptPivot = GetCentre();
+    m_nAngle = NormalizeAngle(m_nAngle);
+    UpdateRotationHandle();
+}
+
+void CPgCircle::BeginRotate(int, int x, int y)
+{
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    m_ptStretchCentre = GetCentre();
+    m_nAngle = NormalizeAngle(m_nAngle);
+    if (m_nHitCode == HIT_PIVOT) {
+        DrawRotationHandle(true);
+        DrawRotationHandle(false);
+    }
+}
+
+void CPgCircle::RotateDrag(int x, int y)
+{
+    const CPoint cur(x, y);
+    if (m_nHitCode == HIT_PIVOT) {
+        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+        DrawRotationHandle(false);
+        Nudge(m_ptPivot, dx, dy);
+        DrawRotationHandle(false);
+        m_ptDragLast = cur;
+        return;
+    }
+    if (m_nHitCode == HIT_ROTATE) {
+        // Only a free circle's centre turns about a pivot moved away from it.
+        if (GetTypeCode() == TC_FREE_CIRCLE && OwnsCentre()) {
+            if (const auto p = RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptStretchCentre))
+                m_pCentre->SetPos(*p);
+            UpdateBounds();
+        }
+        m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+        UpdateHandle();
+    }
+    m_ptDragLast = cur;
+}
+
+void CPgCircle::EndRotate()
+{
+    RestHandleAfterPivotDrag();
+    UpdateBounds();
+}
+
+int CPgCircle::RotateTo(int angle)
+{
+    m_nAngle = NormalizeAngle(angle);
+    UpdateHandle();
+    return 0;
+}
+
+// ---- Dependencies ------------------------------------------------------------------------------
+
+bool CPgCircle::DependsOn(int id) const { return CPgObject::DependsOn(id); }
+
+void CPgCircle::Recompute()
+{
+    UpdateBounds();
+    UpdatePivot();
+}
+
+// ---- Records -------------------------------------------------------------------------------------
+
+void CPgCircle::WriteRadius(CArchive& ar) const
+{
+    ar.WriteInt32(m_nRadius);
+    ar.WriteInt32(m_nCircleSpare);
+}
+
+void CPgCircle::ReadRadius(CArchive& ar)
+{
+    const int r = ar.ReadInt32();
+    m_nCircleSpare = ar.ReadInt32();
+    if (ar.Failed())
+        return;
+    // No circle has a negative radius or one beyond the drawing range.
+    if (r < 0 || r > UNIT_LIMIT) {
+        ar.SetError();
+        return;
+    }
+    m_nRadius = r;
+}
+
+void CPgCircle::WriteCentre(CArchive& ar, Medium m) const
+{
+    CPgPoint* p = m_pCentre;
+    if (!p)
+        return;
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
+    case Medium::Undo: p->WriteUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->WriteRedo(ToCode(JournalOp::Create)); break;
+    }
+}
+
+void CPgCircle::ReadCentre(CArchive& ar, CPgPoint* p, Medium m)
+{
+    SetCentre(p, true);
+    // Owner first: the point resolves its own parents through this circle.
+    p->SetOwner(this);
+    if (ar.Failed())
+        return;
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
+    case Medium::Undo: p->ReadUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->ReadRedo(ToCode(JournalOp::Create)); break;
+    }
+}
+
+void CPgCircle::Serialize(CArchive& ar)
+{
+    CPgObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        WriteFields(ar, Medium::File);
+    } else {
+        ReadFields(ar, Medium::File);
+        if (!ar.Failed())
+            AfterRead();
+    }
+}
+
+void CPgCircle::SaveTo(CMemFile& file)
+{
+    CPgObject::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WriteFields(ar, Medium::Clipboard);
+}
+
+void CPgCircle::LoadFrom(CMemFile& file)
+{
+    CPgObject::LoadFrom(file);
+    CArchive ar(file, CArchive::load);
+    ReadFields(ar, Medium::Clipboard);
+    if (!ar.Failed())
+        AfterRead();
+}
+
+// ---- Journal --------------------------------------------------------------------------------------
+
+void CPgCircle::WriteUndo(int op) { WriteJournal(true, op); }
+void CPgCircle::WriteRedo(int op) { WriteJournal(false, op); }
+void CPgCircle::ReadUndo(int op) { ReadJournal(true, op); }
+void CPgCircle::ReadRedo(int op) { ReadJournal(false, op); }
+
+void CPgCircle::WriteJournal(bool bUndo, int op)
+{
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    const auto planePart = [&] {
+        if (bUndo)
+            CPgObject::WriteUndo(op);
+        else
+            CPgObject::WriteRedo(op);
+    };
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteFields(ar, bUndo ? Medium::Undo : Medium::Redo);
+        }
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteRadius(ar);
+            WriteDragExtra(ar);
+        }
+        // The centre is this circle's to put back only when it owns it.
+        if (OwnsCentre()) {
+            if (bUndo)
+                m_pCentre->WriteUndo(op);
+            else
+                m_pCentre->WriteRedo(op);
+        }
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WritePointXY(ar, GetCentre());
+        }
+        planePart();
+    }
+}
+
+void CPgCircle::ReadJournal(bool bUndo, int op)
+{
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    const auto planePart = [&] {
+        if (bUndo)
+            CPgObject::ReadUndo(op);
+        else
+            CPgObject::ReadRedo(op);
+    };
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
+        }
+        AfterRead();
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadRadius(ar);
+            ReadDragExtra(ar);
+        }
+        if (OwnsCentre()) {
+            if (bUndo)
+                m_pCentre->ReadUndo(op);
+            else
+                m_pCentre->ReadRedo(op);
+        }
+        UpdateBounds();
+        UpdatePivot();
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            const CPoint c = ReadPointXY(ar);
+            // Only a centre that moved is put back. A centre kept on a circle by its
+            // direction (a touching circle's) does not move when the circle turns, and
+            // its direction measured again to its rounded position would drift.
+            if (!ar.Failed() && OwnsCentre() && m_pCentre->GetPos() != c) {
+                m_pCentre->SetPos(c);
+                m_pCentre->UpdateAngle();
+            }
+        }
+        // The restored pivot stays: a pivot the user moved is part of the state.
+        planePart();
+        UpdateBounds();
+    }
+}

@@ -1,0 +1,466 @@
+#include "plane/lines/Lines.h"
+
+#include "attributes/StyledStroke.h"
+#include "core/Geometry.h"
+#include "plane/base/PgFigure.h"
+#include "plane/base/PlaneRegistry.h"
+#include "plane/base/PlaneUtil.h"
+#include "plane/points/Points.h"
+#include "platform/Archive.h"
+#include "platform/DC.h"
+#include "platform/MemFile.h"
+#include "platform/Units.h"
+
+#include <utility>
+
+// ==== CPgLine ====================================================================
+
+CPgLine::CPgLine() = default;
+
+CPgLine::CPgLine(bool bAssignId, int x, int y) : CPgObject(bAssignId, x, y) {}
+
+CPgLine::~CPgLine()
+{
+    if (m_pEnd2 == m_pEnd1)
+        SetEnd2(nullptr, false);
+    DropPoint(m_pEnd1);
+    DropPoint(m_pEnd2);
+}
+
+bool CPgLine::Owns(const CPgObject* p) const
+{
+    // Ends are told apart by flag: a shared end may already be gone while this
+    // line is being destroyed (the figure deletes parents first).
+    if (!p)
+        return false;
+    if (p == m_pEnd1)
+        return m_bOwnsEnd1;
+    if (p == m_pEnd2)
+        return m_bOwnsEnd2;
+    return p->GetOwner() == this;
+}
+
+void CPgLine::SetEnd1(CPgPoint* p, bool bOwned)
+{
+    m_pEnd1 = p;
+    m_bOwnsEnd1 = p && bOwned;
+}
+
+void CPgLine::SetEnd2(CPgPoint* p, bool bOwned)
+{
+    m_pEnd2 = p;
+    m_bOwnsEnd2 = p && bOwned;
+}
+
+void CPgLine::DropPoint(CPgPoint*& p)
+{
+    if (Owns(p))
+        delete p;
+    if (&p == &m_pEnd1)
+        m_bOwnsEnd1 = false;
+    if (&p == &m_pEnd2)
+        m_bOwnsEnd2 = false;
+    p = nullptr;
+}
+
+void CPgLine::SetPointPos(CPgPoint* p, std::optional<CPoint> pos)
+{
+    // No result (beyond int32): the point keeps where it was.
+    if (p && pos)
+        p->SetPos(*pos);
+}
+
+void CPgLine::ShiftPoint(CPgPoint* p, int dx, int dy)
+{
+    if (p)
+        p->MoveBy(dx, dy);
+}
+
+void CPgLine::UpdateBoundsFromEnds(bool bSharedEndsToo)
+{
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    const CPoint a = m_pEnd1->GetPos();
+    const CPoint b = m_pEnd2->GetPos();
+    if (bSharedEndsToo) {
+        SetBoundRect(a.x, a.y, b.x, b.y);
+        return;
+    }
+    CSlateBase::SetBoundRect(a.x, a.y, b.x, b.y);
+    if (m_bOwnsEnd1)
+        m_pEnd1->UpdateBounds();
+    if (m_bOwnsEnd2)
+        m_pEnd2->UpdateBounds();
+}
+
+void CPgLine::SetBoundRect(int left, int top, int right, int bottom)
+{
+    CSlateBase::SetBoundRect(left, top, right, bottom);
+    if (m_pEnd1)
+        m_pEnd1->UpdateBounds();
+    if (m_pEnd2)
+        m_pEnd2->UpdateBounds();
+}
+
+// ---- Drawing ------------------------------------------------------------------------
+
+void CPgLine::Draw(CDC* pDC)
+{
+    if (!pDC || !m_pEnd1 || !m_pEnd2)
+        return;
+    const int res = pDC->GetResolution();
+    const CPoint a = m_pEnd1->GetPos();
+    const CPoint b = m_pEnd2->GetPos();
+    StrokeStyledLine(*pDC, DeviceSize(a.x, res), DeviceSize(a.y, res), DeviceSize(b.x, res), DeviceSize(b.y, res),
+                     m_lineAttr.nStyle, DeviceSize(m_lineAttr.nWidth, res), m_lineAttr.crColor,
+                     m_lineAttr.bRoundEnds);
+    // Owned ends of no size are invisible; shared ends are drawn over the line.
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        if (!Owns(end) || end->GetDisplayRadius() > 0)
+            end->Draw(pDC);
+}
+
+void CPgLine::DrawOutline()
+{
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    XorScope xor_;
+    const CPoint a = Client(m_pEnd1->GetPos());
+    const CPoint b = Client(m_pEnd2->GetPos());
+    xor_.dc().MoveTo(a.x, a.y);
+    xor_.dc().LineTo(b.x, b.y);
+}
+
+void CPgLine::DrawTracker()
+{
+    XorScope xor_;
+    if (m_pEnd1)
+        xor_.Square(m_pEnd1->GetPos());
+    if (m_pEnd2)
+        xor_.Square(m_pEnd2->GetPos());
+    const CRect rc = GetBoundRect();
+    xor_.Square(Midpoint(CPoint(rc.left, rc.top), CPoint(rc.right, rc.bottom)));
+}
+
+// ---- Hit testing ----------------------------------------------------------------------
+
+int CPgLine::LineHitTest(int x, int y)
+{
+    if (GetTypeCode() == TC_FREE_LINE && RotateDisplayOn()) {
+        UpdateHandle(); // the handle as it is shown in rotate mode
+        const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
+        if (IsNearPoint(grip.x, grip.y, x, y, 0, 15)) {
+            m_nHitCode = HIT_ROTATE;
+            return HIT_ROTATE;
+        }
+        if (IsNearPoint(m_ptPivot.x, m_ptPivot.y, x, y, 0, 6)) {
+            m_nHitCode = HIT_PIVOT;
+            return HIT_ROTATE;
+        }
+    }
+    if (m_pEnd1 && m_pEnd2 && GetInvalidRect().Contains(x, y)) {
+        const CPoint q(x, y);
+        if (IsNearPoint(m_pEnd1->GetPos(), q, m_pEnd1->GetDisplayRadiusUnits(), 0)) {
+            m_nHitCode = HIT_END1;
+            return HIT_HANDLE;
+        }
+        if (IsNearPoint(m_pEnd2->GetPos(), q, m_pEnd2->GetDisplayRadiusUnits(), 0)) {
+            m_nHitCode = HIT_END2;
+            return HIT_HANDLE;
+        }
+        if (IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), q, DrawnWidthUnits(m_lineAttr), 0)) {
+            m_nHitCode = HIT_EDGE;
+            return HIT_EDGE;
+        }
+    }
+    m_nHitCode = HIT_NONE;
+    return HIT_NONE;
+}
+
+int CPgLine::HitTest(int x, int y) { return LineHitTest(x, y); }
+
+CPgObject* CPgLine::HitPart(int x, int y)
+{
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        if (end && IsNearPoint(end->GetPos(), CPoint(x, y), end->GetDisplayRadiusUnits(), 0))
+            return end;
+    return this;
+}
+
+CPgObject* CPgLine::FindPart(int id)
+{
+    if (m_pEnd1 && m_pEnd1->GetId() == id)
+        return m_pEnd1;
+    if (m_pEnd2 && m_pEnd2->GetId() == id)
+        return m_pEnd2;
+    return this;
+}
+
+void CPgLine::ForEachPart(const std::function<void(CPgObject*)>& fn) const
+{
+    if (Owns(m_pEnd1))
+        fn(m_pEnd1);
+    if (Owns(m_pEnd2))
+        fn(m_pEnd2);
+}
+
+// ---- Dragging ----------------------------------------------------------------------------
+
+void CPgLine::BeginHandleDrag(int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }
+
+void CPgLine::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast = CPoint(x, y); }
+
+void CPgLine::TranslateTo(int x, int y)
+{
+    // Only what the line owns moves: shared ends are children of their own and move
+    // themselves when the whole figure moves.
+    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+    if (Owns(m_pEnd1))
+        ShiftPoint(m_pEnd1, dx, dy);
+    if (Owns(m_pEnd2))
+        ShiftPoint(m_pEnd2, dx, dy);
+    ShiftRemembered(dx, dy);
+    m_ptDragLast = CPoint(x, y);
+}
+
+void CPgLine::MoveDrag(int, int x, int y)
+{
+    if (CPoint(x, y) == m_ptDragLast)
+        return;
+    TranslateTo(x, y);
+    UpdateBoundsFromEnds();
+}
+
+void CPgLine::EndMove(int, int x, int y)
+{
+    TranslateTo(x, y);
+    UpdateBoundsFromEnds();
+    UpdatePivot();
+}
+
+void CPgLine::Stretch(int, int, int, int, int, int, int, int) { Recompute(); }
+
+// ---- Pivot and rotation ----------------------------------------------------------------
+
+void CPgLine::UpdatePivot()
+{
+    if (!m_pEnd1 || !m_pEnd2)
+        return;
+    m_ptPivot = Midpoint(m_pEnd1->GetPos(), m_pEnd2->GetPos());
+    m_nAngle = NormalizeAngle(m_nAngle); // a damaged angle must not reach the negation
+    UpdateRotationHandle();
+}
+
+void CPgLine::BeginRotate(int, int x, int y)
+{
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    m_ptSnap1 = m_pEnd1 ? m_pEnd1->GetPos() : CPoint();
+    m_ptSnap2 = m_pEnd2 ? m_pEnd2->GetPos() : CPoint();
+    m_nAngle = NormalizeAngle(m_nAngle);
+    if (m_nHitCode == HIT_PIVOT) {
+        // The grey handle shows that the pivot, not the line, is being dragged.
+        DrawRotationHandle(true);
+        DrawRotationHandle(false);
+    }
+}
+
+void CPgLine::RotateDrag(int x, int y)
+{
+    const CPoint cur(x, y);
+    if (m_nHitCode == HIT_PIVOT) {
+        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+        DrawRotationHandle(false);
+        Nudge(m_ptPivot, dx, dy);
+        DrawRotationHandle(false);
+        m_ptDragLast = cur;
+        return;
+    }
+    if (Owns(m_pEnd1))
+        SetPointPos(m_pEnd1, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap1));
+    if (Owns(m_pEnd2))
+        SetPointPos(m_pEnd2, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap2));
+    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    UpdateHandle();
+    m_ptDragLast = cur;
+}
+
+void CPgLine::EndRotate()
+{
+    RestHandleAfterPivotDrag();
+    UpdateBoundsFromEnds();
+}
+
+int CPgLine::RotateTo(int angle)
+{
+    const int target = NormalizeAngle(angle);
+    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    for (CPgPoint* end : {m_pEnd1, m_pEnd2})
+        if (Owns(end))
+            SetPointPos(end, RotatePoint(m_ptPivot, end->GetPos(), delta));
+    m_nAngle = target;
+    UpdateBoundsFromEnds();
+    UpdateHandle();
+    return 0;
+}
+
+// ---- Dependencies ---------------------------------------------------------------------------
+
+void CPgLine::Recompute()
+{
+    // Shared ends are objects of their own, already placed (parents come first): a
+    // star's hub would otherwise be refitted once per spoke at every step of a drag.
+    UpdateBoundsFromEnds(false);
+    UpdatePivot();
+}
+
+// ---- Records ----------------------------------------------------------------------------------
+
+void CPgLine::Serialize(CArchive& ar)
+{
+    CPgObject::Serialize(ar);
+    if (ar.IsStoring())
+        WriteFields(ar, Medium::File);
+    else
+        ReadFields(ar, Medium::File);
+}
+
+void CPgLine::SaveTo(CMemFile& file)
+{
+    CPgObject::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WriteFields(ar, Medium::Clipboard);
+}
+
+void CPgLine::LoadFrom(CMemFile& file)
+{
+    CPgObject::LoadFrom(file);
+    CArchive ar(file, CArchive::load);
+    ReadFields(ar, Medium::Clipboard);
+}
+
+void CPgLine::WritePoint(CArchive& ar, CPgPoint* p, Medium m)
+{
+    if (!p)
+        return;
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
+    case Medium::Undo: p->WriteUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->WriteRedo(ToCode(JournalOp::Create)); break;
+    }
+}
+
+void CPgLine::WritePointDragState(CPgPoint* p, bool bUndo)
+{
+    if (!p)
+        return;
+    if (bUndo)
+        p->WriteUndo(ToCode(JournalOp::Reshape));
+    else
+        p->WriteRedo(ToCode(JournalOp::Reshape));
+}
+
+void CPgLine::ReadPointDragState(CPgPoint* p, bool bUndo)
+{
+    if (!p)
+        return;
+    if (bUndo)
+        p->ReadUndo(ToCode(JournalOp::Reshape));
+    else
+        p->ReadRedo(ToCode(JournalOp::Reshape));
+}
+
+void CPgLine::ReadPoint(CArchive& ar, CPgPoint* p, Medium m)
+{
+    // Owner first: the point resolves its own parents through this line.
+    p->SetOwner(this);
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
+    case Medium::Undo: p->ReadUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->ReadRedo(ToCode(JournalOp::Create)); break;
+    }
+}
+
+// ---- Journal ------------------------------------------------------------------------------------
+
+void CPgLine::WriteUndo(int op) { WriteJournal(true, op); }
+void CPgLine::WriteRedo(int op) { WriteJournal(false, op); }
+void CPgLine::ReadUndo(int op) { ReadJournal(true, op); }
+void CPgLine::ReadRedo(int op) { ReadJournal(false, op); }
+
+void CPgLine::WriteJournal(bool bUndo, int op)
+{
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    const auto planePart = [&] {
+        if (bUndo)
+            CPgObject::WriteUndo(op);
+        else
+            CPgObject::WriteRedo(op);
+    };
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteFields(ar, bUndo ? Medium::Undo : Medium::Redo);
+        }
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteDragState(ar, bUndo);
+        }
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WritePointXY(ar, m_pEnd1 ? m_pEnd1->GetPos() : CPoint());
+            WritePointXY(ar, m_pEnd2 ? m_pEnd2->GetPos() : CPoint());
+        }
+        planePart();
+    }
+}
+
+void CPgLine::ReadJournal(bool bUndo, int op)
+{
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    const auto planePart = [&] {
+        if (bUndo)
+            CPgObject::ReadUndo(op);
+        else
+            CPgObject::ReadRedo(op);
+    };
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
+        }
+        Recompute();
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadDragState(ar, bUndo);
+        }
+        Recompute();
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            const CPoint p1 = ReadPointXY(ar);
+            const CPoint p2 = ReadPointXY(ar);
+            if (!ar.Failed()) {
+                // Only owned ends are this line's to put back, and only those that
+                // moved: the parameter of one that stayed, derived again from its
+                // rounded position, would put it elsewhere at the next recompute.
+                const std::pair<CPgPoint*, CPoint> ends[2] = {{m_pEnd1, p1}, {m_pEnd2, p2}};
+                for (const auto& [end, pos] : ends) {
+                    if (Owns(end) && end->GetPos() != pos) {
+                        end->SetPos(pos);
+                        end->UpdateParameter();
+                    }
+                }
+            }
+        }
+        // The restored pivot stays: a pivot the user moved is part of the state.
+        planePart();
+        UpdateBoundsFromEnds();
+    }
+}

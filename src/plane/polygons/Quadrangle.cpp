@@ -1,0 +1,393 @@
+// The quadrangle and the rectangle: four owned corners, four sides.
+#include "plane/polygons/Shapes.h"
+
+#include "core/Geometry.h"
+#include "plane/lines/Lines.h"
+#include "plane/base/PgFigure.h"
+#include "plane/base/PlaneUtil.h"
+#include "plane/points/Points.h"
+#include "platform/Archive.h"
+#include "platform/DC.h"
+#include "platform/MemFile.h"
+#include "platform/Units.h"
+
+// ==== CPgFourCorners ==================================================================
+
+CPgFourCorners::CPgFourCorners() = default;
+
+CPgFourCorners::CPgFourCorners(bool bAssignId, int x, int y) : CPgVertexShape(bAssignId, x, y)
+{
+    MakeParts(4, x, y);
+    UpdateBounds();
+    UpdatePivot();
+}
+
+void CPgFourCorners::UpdatePivot()
+{
+    m_ptPivot = Midpoint(GetVertexPos(0), GetVertexPos(2));
+    m_nAngle = NormalizeAngle(m_nAngle);
+    UpdateRotationHandle();
+}
+
+void CPgFourCorners::Recompute()
+{
+    UpdateBounds();
+    UpdatePivot();
+}
+
+void CPgFourCorners::SnapVertices()
+{
+    for (int i = 0; i < 4; ++i)
+        m_ptSnap[std::size_t(i)] = GetVertexPos(i);
+}
+
+// ---- Creation ----------------------------------------------------------------------------
+
+void CPgFourCorners::Place(int x, int y)
+{
+    const auto pts = Placed(m_ptDragStart, CPoint(x, y));
+    for (int i = 0; i < 4; ++i)
+        SetVertexPos(i, pts[std::size_t(i)]);
+}
+
+int CPgFourCorners::CreateButtonDown(int, int x, int y)
+{
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    for (int i = 0; i < 4; ++i)
+        SetVertexPos(i, CPoint(x, y));
+    DrawOutline();
+    return 0;
+}
+
+int CPgFourCorners::CreateMouseMove(int, int x, int y)
+{
+    if (CPoint(x, y) == m_ptDragLast)
+        return 0;
+    DrawOutline();
+    Place(x, y);
+    DrawOutline();
+    m_ptDragLast = CPoint(x, y);
+    return 0;
+}
+
+int CPgFourCorners::CreateButtonUp(int, int x, int y)
+{
+    DrawOutline();
+    Place(x, y);
+    UpdateBounds();
+    UpdatePivot();
+    Select();
+    return 0;
+}
+
+// ---- Dragging, stretching, turning ---------------------------------------------------------
+
+void CPgFourCorners::BeginHandleDrag(int x, int y)
+{
+    SnapVertices();
+    m_rcSnap = PointsBoundRect(m_ptSnap);
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    // A flat corner box has no ratio to keep: its corner handles change nothing.
+    m_bDragIgnored = m_rcSnap.Width() == 0 || m_rcSnap.Height() == 0;
+    if (!m_bDragIgnored)
+        m_dAspect = double(m_rcSnap.Width()) / double(m_rcSnap.Height());
+}
+
+void CPgFourCorners::CornerDrag(int x, int y)
+{
+    if (m_bDragIgnored)
+        return;
+    const auto [dx, dy] = Delta(m_ptDragStart, x, y);
+    const CRect box = ResizeKeepingAspect(m_rcSnap, m_dAspect, m_nHitCode - 100, dx, dy);
+    const double k = double(box.Width()) / double(m_rcSnap.Width());
+    for (int i = 0; i < 4; ++i)
+        SetVertexPos(i, StretchPoint(m_ptSnap[std::size_t(i)], m_rcSnap.left, m_rcSnap.top, box.left, box.top, k));
+}
+
+void CPgFourCorners::EndHandleDrag(int x, int y)
+{
+    HandleDrag(x, y); // a release away from the last move point still counts
+    UpdateBounds();
+    UpdatePivot();
+}
+
+void CPgFourCorners::BeginStretch() { SnapVertices(); }
+
+void CPgFourCorners::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
+{
+    const auto k = StretchFactor(oldL, oldR, newL, newR);
+    if (!k)
+        return;
+    for (int i = 0; i < 4; ++i)
+        SetVertexPos(i, StretchPoint(m_ptSnap[std::size_t(i)], oldL, oldT, newL, newT, *k));
+    UpdateBounds();
+}
+
+void CPgFourCorners::EndStretch() { UpdatePivot(); }
+
+void CPgFourCorners::BeginRotate(int, int x, int y)
+{
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    m_nAngle = NormalizeAngle(m_nAngle);
+    if (m_nHitCode == HIT_PIVOT) {
+        DrawRotationHandle(true);
+        DrawRotationHandle(false);
+        return;
+    }
+    SnapVertices();
+}
+
+void CPgFourCorners::RotateDrag(int x, int y)
+{
+    const CPoint cur(x, y);
+    if (m_nHitCode == HIT_PIVOT) {
+        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+        DrawRotationHandle(false);
+        Nudge(m_ptPivot, dx, dy);
+        DrawRotationHandle(false);
+        m_ptDragLast = cur;
+        return;
+    }
+    m_ptDragLast = cur;
+    for (int i = 0; i < 4; ++i)
+        SetVertexPos(i, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]));
+    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    UpdateHandle();
+    UpdateBounds();
+}
+
+void CPgFourCorners::EndRotate()
+{
+    RestHandleAfterPivotDrag();
+}
+
+int CPgFourCorners::RotateTo(int angle)
+{
+    const int target = NormalizeAngle(angle);
+    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    for (int i = 0; i < GetVertexCount(); ++i)
+        SetVertexPos(i, RotatePoint(m_ptPivot, GetVertexPos(i), delta));
+    m_nAngle = target;
+    UpdateBounds();
+    UpdateHandle();
+    return 0;
+}
+
+// ---- Records ---------------------------------------------------------------------------------
+
+void CPgFourCorners::Serialize(CArchive& ar)
+{
+    CPgObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        WriteParts(ar, Medium::File);
+    } else {
+        ResolveParents(ar, Medium::File);
+        ReadParts(ar, Medium::File, 4);
+    }
+}
+
+void CPgFourCorners::SaveTo(CMemFile& file)
+{
+    CPgObject::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WriteParts(ar, Medium::Clipboard);
+}
+
+void CPgFourCorners::LoadFrom(CMemFile& file)
+{
+    CPgObject::LoadFrom(file);
+    CArchive ar(file, CArchive::load);
+    ResolveParents(ar, Medium::Clipboard); // none: a pasted shape takes its new identifier
+    ReadParts(ar, Medium::Clipboard, 4);
+}
+
+void CPgFourCorners::WriteUndo(int op) { WriteJournal(true, op); }
+void CPgFourCorners::WriteRedo(int op) { WriteJournal(false, op); }
+void CPgFourCorners::ReadUndo(int op) { ReadJournal(true, op); }
+void CPgFourCorners::ReadRedo(int op) { ReadJournal(false, op); }
+
+void CPgFourCorners::WriteJournal(bool bUndo, int op)
+{
+    const auto planePart = [&] { bUndo ? CPgObject::WriteUndo(op) : CPgObject::WriteRedo(op); };
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteParts(ar, bUndo ? Medium::Undo : Medium::Redo);
+        }
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
+        WriteVertexJournal(bUndo, op);
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
+        if (file) {
+            CArchive ar(*file, CArchive::store);
+            WriteVertexCoords(ar);
+        }
+        planePart();
+    } else {
+        planePart();
+    }
+}
+
+void CPgFourCorners::ReadJournal(bool bUndo, int op)
+{
+    const auto planePart = [&] { bUndo ? CPgObject::ReadUndo(op) : CPgObject::ReadRedo(op); };
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
+        planePart();
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadParts(ar, bUndo ? Medium::Undo : Medium::Redo, 4);
+        }
+        UpdateBounds();
+        UpdatePivot();
+    } else if (ToJournalOp(op) == JournalOp::Reshape) {
+        ReadVertexJournal(bUndo, op);
+        UpdateBounds();
+        UpdatePivot();
+    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
+        if (file) {
+            CArchive ar(*file, CArchive::load);
+            ReadVertexCoords(ar);
+        }
+        planePart();
+        UpdateBounds();
+    } else {
+        planePart();
+    }
+}
+
+// ==== CPgQuadrangle ============================================================================
+
+std::array<CPoint, 4> CPgQuadrangle::Placed(CPoint s, CPoint m) const
+{
+    // A parallelogram leaning right, its top and bottom two thirds of the width.
+    const std::int64_t w = std::int64_t(m.x) - s.x;
+    return {CPoint(ClampUnits(s.x + w / 3), s.y), CPoint(m.x, s.y), CPoint(ClampUnits(s.x + (2 * w) / 3), m.y),
+            CPoint(s.x, m.y)};
+}
+
+void CPgQuadrangle::DrawTracker()
+{
+    DrawCornerSquares();
+    {
+        XorScope xor_;
+        for (int i = 0; i < GetVertexCount(); ++i)
+            xor_.Square(GetVertexPos(i));
+    }
+    if (RotateDisplayOn())
+        DrawRotationHandle(true);
+}
+
+int CPgQuadrangle::HitTest(int x, int y)
+{
+    if (HitRotation(x, y, 6))
+        return HIT_ROTATE;
+    if (GetInvalidRect().Contains(x, y)) {
+        const CPoint q(x, y);
+        const auto corners = GetCornerPoints(GetBoundRect(), 4);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            if (IsNearPoint(corners[i], q, 0, 4)) {
+                m_nHitCode = 100 + int(i);
+                return HIT_HANDLE;
+            }
+        }
+        for (int i = 0; i < GetVertexCount(); ++i) {
+            if (IsNearPoint(GetVertexPos(i), q, GetVertex(i)->GetDisplayRadiusUnits(), 0)) {
+                m_nHitCode = i;
+                return HIT_HANDLE;
+            }
+        }
+        if (const int side = HitSide(x, y); side >= 0) {
+            m_nHitCode = 3 + side;
+            return HIT_EDGE;
+        }
+    }
+    m_nHitCode = HIT_NONE;
+    return HIT_NONE;
+}
+
+void CPgQuadrangle::HandleDrag(int x, int y)
+{
+    if (CPoint(x, y) == m_ptDragLast)
+        return;
+    if (m_nHitCode >= 0 && m_nHitCode <= 3 && GetVertexCount() == 4) {
+        // The opposite corner moves the other way: the diagonals keep their middle.
+        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+        GetVertex(m_nHitCode)->MoveBy(dx, dy);
+        GetVertex((m_nHitCode + 2) % 4)->MoveBy(-dx, -dy);
+    } else if (m_nHitCode >= 100 && m_nHitCode <= 103) {
+        CornerDrag(x, y);
+    }
+    UpdateBounds();
+    m_ptDragLast = CPoint(x, y);
+}
+
+// ==== CPgRectangle ===============================================================================
+
+std::array<CPoint, 4> CPgRectangle::Placed(CPoint s, CPoint m) const
+{
+    return {s, CPoint(m.x, s.y), m, CPoint(s.x, m.y)};
+}
+
+void CPgRectangle::DrawTracker()
+{
+    {
+        XorScope xor_;
+        for (int i = 0; i < GetVertexCount(); ++i)
+            xor_.Square(GetVertexPos(i));
+        for (int i = 0; i < GetVertexCount(); ++i)
+            xor_.Square(Midpoint(GetVertexPos(i), GetVertexPos((i + 1) % GetVertexCount())));
+    }
+    DrawCornerSquares();
+    if (RotateDisplayOn())
+        DrawRotationHandle(true);
+}
+
+int CPgRectangle::HitTest(int x, int y)
+{
+    if (HitRotation(x, y, 4))
+        return HIT_ROTATE;
+    if (GetInvalidRect().Contains(x, y) && GetVertexCount() == 4) {
+        const CPoint q(x, y);
+        // The corners, then the middles of sides 0 to 3.
+        for (int i = 0; i < 8; ++i) {
+            const CPoint p = i < 4 ? GetVertexPos(i) : Midpoint(GetVertexPos(i - 4), GetVertexPos((i - 3) % 4));
+            if (IsNearPoint(p, q, 0, 4)) {
+                m_nHitCode = i;
+                return HIT_HANDLE;
+            }
+        }
+        const auto corners = GetCornerPoints(GetBoundRect(), 4);
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            if (IsNearPoint(corners[i], q, 0, 4)) {
+                m_nHitCode = 100 + int(i);
+                return HIT_HANDLE;
+            }
+        }
+        if (const int side = HitSide(x, y); side >= 0) {
+            m_nHitCode = 2000 + side;
+            return HIT_EDGE;
+        }
+    }
+    m_nHitCode = HIT_NONE;
+    return HIT_NONE;
+}
+
+void CPgRectangle::HandleDrag(int x, int y)
+{
+    if (CPoint(x, y) == m_ptDragLast)
+        return;
+    if (m_nHitCode >= 0 && m_nHitCode <= 7 && GetVertexCount() == 4) {
+        std::array<CPoint, 4> c{};
+        for (int i = 0; i < 4; ++i)
+            c[std::size_t(i)] = GetVertexPos(i);
+        DragTurnedBox(m_nHitCode, CPoint(x, y), m_ptSnap, c);
+        for (int i = 0; i < 4; ++i)
+            SetVertexPos(i, c[std::size_t(i)]);
+    } else if (m_nHitCode >= 100 && m_nHitCode <= 103) {
+        CornerDrag(x, y);
+    }
+    UpdateBounds();
+    m_ptDragLast = CPoint(x, y);
+}
