@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -206,7 +207,15 @@ void BM_DragStarHub(benchmark::State& state)
     else if (settled != view->BackBuffer())
         state.SkipWithError("the screen after the release differs from a fresh repaint");
 }
-BENCHMARK(BM_DragStarHub)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// FIGURA_BENCH_STEPS fixes the number of moves to one run of that many, so that
+// tools/callgrind-steps.sh can count the instructions of a step.
+benchmark::internal::Benchmark* const kDragStarHub = [] {
+    auto* b = benchmark::RegisterBenchmark("BM_DragStarHub", BM_DragStarHub);
+    b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+    if (const char* steps = std::getenv("FIGURA_BENCH_STEPS"))
+        b->Iterations(std::atoi(steps));
+    return b;
+}();
 
 // The offscreen platform cannot grab the mouse and says so at every press, which
 // only buries the results.
