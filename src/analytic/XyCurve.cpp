@@ -145,6 +145,45 @@ double ReadFinite(CArchive& ar)
     return v;
 }
 
+void WriteFormWord(CArchive& ar, std::int32_t form)
+{
+    ar.WriteInt32(form);
+    ar.WriteInt32(0);
+}
+
+std::int32_t ReadFormWord(CArchive& ar)
+{
+    const std::int32_t form = ar.ReadInt32();
+    ar.ReadInt32();
+    return form;
+}
+
+void WriteDoubles(CArchive& ar, std::initializer_list<double> values)
+{
+    for (double v : values)
+        ar.WriteDouble(v);
+}
+
+void ReadDoubles(CArchive& ar, std::initializer_list<double*> values)
+{
+    for (double* v : values)
+        *v = ReadFinite(ar);
+}
+
+void WriteRange(CArchive& ar, double start, double end)
+{
+    ar.WriteDouble(0);
+    ar.WriteDouble(start);
+    ar.WriteDouble(end);
+}
+
+void ReadRange(CArchive& ar, double& start, double& end)
+{
+    ar.Skip(8); // reserved
+    start = ReadFinite(ar);
+    end = ReadFinite(ar);
+}
+
 CXyCurve::CXyCurve() = default;
 
 void CXyCurve::WriteCurvePart(CArchive& ar) const

@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,3 +177,14 @@ protected:
 
 // Reads a double that must be finite; anything else damages the record.
 double ReadFinite(CArchive& ar);
+
+// The pieces the curves' records are built of. A form word (the curve's form or
+// kind) and the reserved word after it:
+void WriteFormWord(CArchive& ar, std::int32_t form);
+std::int32_t ReadFormWord(CArchive& ar);
+// Parameters, one double each, read as ReadFinite reads them:
+void WriteDoubles(CArchive& ar, std::initializer_list<double> values);
+void ReadDoubles(CArchive& ar, std::initializer_list<double*> values);
+// 8 reserved bytes, then the range (24 bytes together).
+void WriteRange(CArchive& ar, double start, double end);
+void ReadRange(CArchive& ar, double& start, double& end);

@@ -22,21 +22,6 @@ bool CXyExpression::Compile(std::string_view text, const char* variable)
 
 namespace {
 
-// 8 reserved bytes, then the range (24 bytes together).
-void WriteRange(CArchive& ar, double start, double end)
-{
-    ar.WriteDouble(0);
-    ar.WriteDouble(start);
-    ar.WriteDouble(end);
-}
-
-void ReadRange(CArchive& ar, double& start, double& end)
-{
-    ar.Skip(8); // reserved
-    start = ReadFinite(ar);
-    end = ReadFinite(ar);
-}
-
 void ReadKind(CArchive& ar, std::int32_t& kind)
 {
     kind = ar.ReadInt32();
