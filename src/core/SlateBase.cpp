@@ -127,17 +127,14 @@ int CSlateBase::HitTest(int x, int y)
             return HIT_HANDLE;
         }
     }
-    const CRect bands[4] = {
-        CRect(rc.left, rc.top - 4, rc.right, rc.top + 4),
-        CRect(rc.left - 4, rc.top, rc.left + 4, rc.bottom),
-        CRect(rc.right - 4, rc.top, rc.right + 4, rc.bottom),
-        CRect(rc.left, rc.bottom - 4, rc.right, rc.bottom + 4),
-    };
-    for (const CRect& band : bands) {
-        if (band.Contains(x, y)) {
-            m_nHitCode = HIT_EDGE;
-            return HIT_EDGE;
-        }
+    // Bands 8 pixels wide along the four edges, as long as the edges.
+    const auto near = [](int v, int edge) { return v >= edge - 4 && v < edge + 4; };
+    const bool alongTopBottom = x >= rc.left && x < rc.right;
+    const bool alongSides = y >= rc.top && y < rc.bottom;
+    if ((alongTopBottom && (near(y, rc.top) || near(y, rc.bottom)))
+        || (alongSides && (near(x, rc.left) || near(x, rc.right)))) {
+        m_nHitCode = HIT_EDGE;
+        return HIT_EDGE;
     }
     if (rc.Contains(x, y)) {
         m_nHitCode = HIT_INSIDE;
@@ -199,26 +196,14 @@ CMemFile* ActiveRedoStream()
     return doc ? &doc->Journal().RedoStream() : nullptr;
 }
 
-void CSlateBase::WriteUndo(int op)
-{
-    if (ToJournalOp(op) == JournalOp::Delete)
-        TransferBaseRecord(ActiveUndoStream(), true);
-}
+void CSlateBase::WriteUndo(int op) { JournalBaseRecord(op, false, true); }
+void CSlateBase::WriteRedo(int op) { JournalBaseRecord(op, true, true); }
+void CSlateBase::ReadUndo(int op) { JournalBaseRecord(op, false, false); }
+void CSlateBase::ReadRedo(int op) { JournalBaseRecord(op, true, false); }
 
-void CSlateBase::WriteRedo(int op)
+void CSlateBase::JournalBaseRecord(int op, bool bRedo, bool bStore)
 {
-    if (ToJournalOp(op) == JournalOp::Create)
-        TransferBaseRecord(ActiveRedoStream(), true);
-}
-
-void CSlateBase::ReadUndo(int op)
-{
-    if (ToJournalOp(op) == JournalOp::Delete)
-        TransferBaseRecord(ActiveUndoStream(), false);
-}
-
-void CSlateBase::ReadRedo(int op)
-{
-    if (ToJournalOp(op) == JournalOp::Create)
-        TransferBaseRecord(ActiveRedoStream(), false);
+    // Undoing a deletion and redoing a creation make the object again from its record.
+    if (ToJournalOp(op) == (bRedo ? JournalOp::Create : JournalOp::Delete))
+        TransferBaseRecord(bRedo ? ActiveRedoStream() : ActiveUndoStream(), bStore);
 }

@@ -88,6 +88,8 @@ public:
 protected:
     // Writes or reads the base record at the stream's position; null does nothing.
     void TransferBaseRecord(CMemFile* file, bool bStore);
+    // The base record on the undo (Delete) or redo (Create) side of a journal step.
+    void JournalBaseRecord(int op, bool bRedo, bool bStore);
 
     std::int32_t m_nId = -1;
     CSlateBase* m_pOwner = nullptr;

@@ -144,35 +144,24 @@ private:
     }
 
     // sum := product (('+'|'-') product)*
-    int ParseSum()
-    {
-        int left = ParseProduct();
-        while (left >= 0) {
-            const char c = Peek();
-            if (c != '+' && c != '-')
-                break;
-            const int pos = int(m_pos++);
-            const int right = ParseProduct();
-            if (right < 0)
-                return -1;
-            left = MakeBin(c == '+' ? B_ADD : B_SUB, left, right, pos);
-        }
-        return left;
-    }
+    int ParseSum() { return ParseLeftAssociative(&Parser::ParseProduct, '+', B_ADD, '-', B_SUB); }
 
     // product := signed (('*'|'/') signed)*
-    int ParseProduct()
+    int ParseProduct() { return ParseLeftAssociative(&Parser::ParseSigned, '*', B_MUL, '/', B_DIV); }
+
+    // operand ((op1|op2) operand)*, grouped from the left.
+    int ParseLeftAssociative(int (Parser::*operand)(), char op1, int bin1, char op2, int bin2)
     {
-        int left = ParseSigned();
+        int left = (this->*operand)();
         while (left >= 0) {
             const char c = Peek();
-            if (c != '*' && c != '/')
+            if (c != op1 && c != op2)
                 break;
             const int pos = int(m_pos++);
-            const int right = ParseSigned();
+            const int right = (this->*operand)();
             if (right < 0)
                 return -1;
-            left = MakeBin(c == '*' ? B_MUL : B_DIV, left, right, pos);
+            left = MakeBin(c == op1 ? bin1 : bin2, left, right, pos);
         }
         return left;
     }

@@ -281,23 +281,13 @@ void CDC::StrokePath()
     AbortPath();
 }
 
-void CDC::FillPath()
+void CDC::FillCurrentPath(bool bStroke)
 {
     Sync();
     if (m_bPathClosed && m_pPainter) {
         TouchPath();
         m_pPainter->fillPath(m_path, m_pPainter->brush());
-    }
-    AbortPath();
-}
-
-void CDC::StrokeAndFillPath()
-{
-    Sync();
-    if (m_bPathClosed && m_pPainter) {
-        TouchPath();
-        m_pPainter->fillPath(m_path, m_pPainter->brush());
-        if (m_pen.nStyle != PS_NULL)
+        if (bStroke && m_pen.nStyle != PS_NULL)
             StrokeCurrentPath();
     }
     AbortPath();

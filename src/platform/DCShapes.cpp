@@ -31,24 +31,7 @@ void CDC::Polygon(const CPoint* pts, int count)
     m_pPainter->drawPolygon(poly, Qt::OddEvenFill);
 }
 
-void CDC::Rectangle(int l, int t, int r, int b)
-{
-    if (!m_pPainter)
-        return;
-    const CRect rc = CRect(l, t, r, b).Normalized();
-    if (rc.Width() < 1 || rc.Height() < 1)
-        return;
-    // The outline runs along the last pixel inside the right and bottom edges.
-    const CPoint corners[2] = {CPoint(rc.left, rc.top), CPoint(rc.right, rc.bottom)};
-    TouchPoints(corners, 2, PenMargin());
-    const QRect q(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1);
-    if (DirectShape(false, q))
-        return;
-    Sync();
-    m_pPainter->drawRect(q);
-}
-
-void CDC::Ellipse(int l, int t, int r, int b)
+void CDC::DrawShape(bool bEllipse, int l, int t, int r, int b)
 {
     if (!m_pPainter)
         return;
@@ -60,11 +43,15 @@ void CDC::Ellipse(int l, int t, int r, int b)
         TouchBox(std::int64_t(rc.left) - margin, std::int64_t(rc.top) - margin, std::int64_t(rc.right) + margin,
                  std::int64_t(rc.bottom) + margin);
     }
+    // The outline runs along the last pixel inside the right and bottom edges.
     const QRect q(rc.left, rc.top, rc.Width() - 1, rc.Height() - 1);
-    if (DirectShape(true, q))
+    if (DirectShape(bEllipse, q))
         return;
     Sync();
-    m_pPainter->drawEllipse(q);
+    if (bEllipse)
+        m_pPainter->drawEllipse(q);
+    else
+        m_pPainter->drawRect(q);
 }
 
 void CDC::SetPixel(int x, int y, COLORREF c)

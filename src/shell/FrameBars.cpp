@@ -22,8 +22,6 @@
 
 CFrameBars::CFrameBars(CFrameSite& site) : m_site(site) {}
 
-CFrameBars::~CFrameBars() = default;
-
 void CFrameBars::Build()
 {
     QMainWindow& window = m_site.Window();

@@ -16,9 +16,6 @@ class CHelpWindow;
 class CFrameBars {
 public:
     explicit CFrameBars(CFrameSite& site);
-    ~CFrameBars();
-    CFrameBars(const CFrameBars&) = delete;
-    CFrameBars& operator=(const CFrameBars&) = delete;
 
     // The four toolbars, on their rows at the top of the window.
     void Build();

@@ -93,17 +93,10 @@ void CFrameClipboard::Run(CChildFrame* child, int id)
     }
     auto* data = new QMimeData;
     data->setData(SlateObjectFormat(), doc->CopyData());
-    QString error;
-    const bool pictures = AddPictures(*data, InDrawingOrder(*doc, doc->SelectedContainers()), &error);
-    if (!OfferToClipboard(data)) {
-        // Cut deletes only what is safely on the clipboard.
-        StatusBar()->showMessage(tr("The clipboard could not be written; nothing was copied."), kNoticeTime);
+    // Cut deletes only what is safely on the clipboard.
+    if (!Offer(data, InDrawingOrder(*doc, doc->SelectedContainers()),
+               QT_TR_NOOP("Copied without a picture for other programs: %1.")))
         return;
-    }
-    if (pictures)
-        StatusBar()->clearMessage();
-    else
-        StatusBar()->showMessage(tr("Copied without a picture for other programs: %1.").arg(error), kNoticeTime);
     if (id == ID_EDIT_CUT)
         cmd.DeleteSelection();
 }
@@ -123,14 +116,20 @@ void CFrameClipboard::SpecialCopy(CSlateDoc& doc)
     auto* data = new QMimeData;
     for (const char* type : {"image/emf", "image/x-emf"})
         data->setData(QString::fromLatin1(type), emf);
+    Offer(data, objects, QT_TR_NOOP("Copied as a metafile only: %1."));
+}
+
+bool CFrameClipboard::Offer(QMimeData* data, const std::vector<CSlateBase*>& objects, const char* partly)
+{
     QString error;
-    const bool others = AddPictures(*data, objects, &error);
+    const bool pictures = AddPictures(*data, objects, &error);
     if (!OfferToClipboard(data)) {
         StatusBar()->showMessage(tr("The clipboard could not be written; nothing was copied."), kNoticeTime);
-        return;
+        return false;
     }
-    if (others)
+    if (pictures)
         StatusBar()->clearMessage();
     else
-        StatusBar()->showMessage(tr("Copied as a metafile only: %1.").arg(error), kNoticeTime);
+        StatusBar()->showMessage(tr(partly).arg(error), kNoticeTime);
+    return true;
 }

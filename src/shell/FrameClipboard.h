@@ -3,9 +3,13 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 class CChildFrame;
 class CFrameSite;
+class CSlateBase;
 class CSlateDoc;
+class QMimeData;
 class QStatusBar;
 
 class CFrameClipboard {
@@ -23,6 +27,10 @@ public:
 private:
     // Special Copy: a picture of the selected containers for other programs.
     void SpecialCopy(CSlateDoc& doc);
+    // Puts `data` on the clipboard with pictures of `objects` beside it and tells how
+    // it went: `partly` (%1 the reason) when the pictures could not be made. False
+    // when the clipboard could not be written.
+    bool Offer(QMimeData* data, const std::vector<CSlateBase*>& objects, const char* partly);
     // Where failures are told.
     QStatusBar* StatusBar() const;
 
