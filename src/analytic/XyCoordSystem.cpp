@@ -148,13 +148,7 @@ void CXyCoordSystem::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         WriteBaseRecord(ar);
-        WriteCurvePart(ar);
-        WriteAttributeBlock(ar);
-        ar.WriteInt32(std::int32_t(m_curves.size()));
-        for (CXyCurve* c : m_curves) {
-            ar.WriteInt32(c->GetTypeCode());
-            c->Serialize(ar);
-        }
+        WriteBody(ar, 0);
         return;
     }
     ReadBaseRecord(ar);
@@ -192,17 +186,25 @@ bool CXyCoordSystem::ReadCurves(CArchive& ar, int medium)
     return !ar.Failed();
 }
 
-void CXyCoordSystem::SaveTo(CMemFile& file)
+void CXyCoordSystem::WriteBody(CArchive& ar, int medium) const
 {
-    CSlateBase::SaveTo(file);
-    CArchive ar(file, CArchive::store);
     WriteCurvePart(ar);
     WriteAttributeBlock(ar);
     ar.WriteInt32(std::int32_t(m_curves.size()));
     for (CXyCurve* c : m_curves) {
         ar.WriteInt32(c->GetTypeCode());
-        c->SaveTo(file);
+        if (medium == 0)
+            c->Serialize(ar);
+        else
+            c->SaveTo(ar.GetFile());
     }
+}
+
+void CXyCoordSystem::SaveTo(CMemFile& file)
+{
+    CSlateBase::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WriteBody(ar, 1);
 }
 
 void CXyCoordSystem::LoadFrom(CMemFile& file)
@@ -292,14 +294,7 @@ int CXyCoordSystem::SelectCurve(CXyCurve* curve)
     return int(it - m_selectedCurves.begin());
 }
 
-void CXyCoordSystem::DeselectCurve(CXyCurve* curve)
-{
-    const auto it = std::find(m_selectedCurves.begin(), m_selectedCurves.end(), curve);
-    if (it == m_selectedCurves.end())
-        return;
-    curve->Deselect();
-    m_selectedCurves.erase(it);
-}
+void CXyCoordSystem::DeselectCurve(CXyCurve* curve) { RemoveSelected(m_selectedCurves, curve); }
 
 void CXyCoordSystem::SelectChild(CSlateBase* child)
 {

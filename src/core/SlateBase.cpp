@@ -10,6 +10,7 @@
 #include "platform/Units.h"
 #include "resources/Strings.h"
 
+#include <algorithm>
 #include <cstdint>
 
 CSlateBase::CSlateBase() = default;
@@ -184,6 +185,14 @@ void CSlateBase::SaveTo(CMemFile& file) { TransferBaseRecord(&file, true); }
 
 void CSlateBase::LoadFrom(CMemFile& file) { TransferBaseRecord(&file, false); }
 
+void RemoveSelected(std::vector<CSlateBase*>& selection, CSlateBase* obj)
+{
+    if (const auto it = std::find(selection.begin(), selection.end(), obj); it != selection.end()) {
+        obj->Deselect();
+        selection.erase(it);
+    }
+}
+
 CMemFile* ActiveUndoStream()
 {
     CDocServices* doc = GetActiveServices();
@@ -194,6 +203,29 @@ CMemFile* ActiveRedoStream()
 {
     CDocServices* doc = GetActiveServices();
     return doc ? &doc->Journal().RedoStream() : nullptr;
+}
+
+std::int32_t ReadActiveWord(bool bRedo)
+{
+    CDocServices* doc = GetActiveServices();
+    if (!doc)
+        return 0;
+    return bRedo ? doc->Journal().ReadRedoInt() : doc->Journal().ReadUndoInt();
+}
+
+void WriteActiveWord(bool bRedo, std::int32_t v)
+{
+    CDocServices* doc = GetActiveServices();
+    if (doc && bRedo)
+        doc->Journal().WriteRedoInt(v);
+    else if (doc)
+        doc->Journal().WriteUndoInt(v);
+}
+
+void NoteActiveReplayMiss()
+{
+    if (CDocServices* doc = GetActiveServices())
+        doc->NoteReplayMiss();
 }
 
 void CSlateBase::WriteUndo(int op) { JournalBaseRecord(op, false, true); }

@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CArchive;
 class CDC;
@@ -102,6 +103,15 @@ protected:
     std::int32_t m_nHitCode = HIT_NONE;
 };
 
+// Takes `obj` out of a selection list and deselects it; nothing when it is not there.
+void RemoveSelected(std::vector<CSlateBase*>& selection, CSlateBase* obj);
+
 // The journal streams of the active drawing (null when there is none).
 CMemFile* ActiveUndoStream();
 CMemFile* ActiveRedoStream();
+// A word of the active journal's undo (bRedo false) or redo stream; without an
+// active drawing a read gives 0 and a write does nothing.
+std::int32_t ReadActiveWord(bool bRedo);
+void WriteActiveWord(bool bRedo, std::int32_t v);
+// Tells the active drawing that a journal record named an object it does not have.
+void NoteActiveReplayMiss();

@@ -85,14 +85,7 @@ void CSlateDoc::DeselectAll()
     m_selection.clear();
 }
 
-void CSlateDoc::RemoveFromSelection(CSlateBase* obj)
-{
-    const auto it = std::find(m_selection.begin(), m_selection.end(), obj);
-    if (it == m_selection.end())
-        return;
-    obj->Deselect();
-    m_selection.erase(it);
-}
+void CSlateDoc::RemoveFromSelection(CSlateBase* obj) { RemoveSelected(m_selection, obj); }
 
 void CSlateDoc::AddToSelection(CSlateBase* obj)
 {
