@@ -235,28 +235,25 @@ void CXyCurve::LoadFrom(CMemFile& file)
 
 // Journal: op 10 (undo) and op 1 (redo) carry the whole curve, op 80 the attributes
 // and the class fields.
-void CXyCurve::WriteUndo(int op) { WriteJournal(ActiveUndoStream(), op, JournalOp::Delete); }
-void CXyCurve::WriteRedo(int op) { WriteJournal(ActiveRedoStream(), op, JournalOp::Create); }
-void CXyCurve::ReadUndo(int op) { ReadJournal(ActiveUndoStream(), op, JournalOp::Delete); }
-void CXyCurve::ReadRedo(int op) { ReadJournal(ActiveRedoStream(), op, JournalOp::Create); }
+void CXyCurve::WriteUndo(int op) { TransferJournal(ActiveUndoStream(), op, JournalOp::Delete, true); }
+void CXyCurve::WriteRedo(int op) { TransferJournal(ActiveRedoStream(), op, JournalOp::Create, true); }
+void CXyCurve::ReadUndo(int op) { TransferJournal(ActiveUndoStream(), op, JournalOp::Delete, false); }
+void CXyCurve::ReadRedo(int op) { TransferJournal(ActiveRedoStream(), op, JournalOp::Create, false); }
 
-void CXyCurve::WriteJournal(CMemFile* f, int op, JournalOp whole)
+void CXyCurve::TransferJournal(CMemFile* f, int op, JournalOp whole, bool bStore)
 {
     if (!f || !IsOneOf(op, {whole, JournalOp::Properties}))
         return;
-    CArchive ar(*f, CArchive::store);
-    if (ToJournalOp(op) == whole)
-        WriteBaseRecord(ar);
-    WriteCurvePart(ar);
-    WriteFields(ar);
-}
-
-void CXyCurve::ReadJournal(CMemFile* f, int op, JournalOp whole)
-{
-    if (!f || !IsOneOf(op, {whole, JournalOp::Properties}))
+    CArchive ar(*f, bStore ? CArchive::store : CArchive::load);
+    const bool bWhole = ToJournalOp(op) == whole;
+    if (bStore) {
+        if (bWhole)
+            WriteBaseRecord(ar);
+        WriteCurvePart(ar);
+        WriteFields(ar);
         return;
-    CArchive ar(*f, CArchive::load);
-    if (ToJournalOp(op) == whole)
+    }
+    if (bWhole)
         ReadBaseRecord(ar);
     ReadCurvePart(ar);
     ReadFields(ar);

@@ -114,9 +114,9 @@ public:
     void ReadRedo(int op) override;
 
 private:
-    // Op `whole` (10 undo, 1 redo) carries the whole curve; op 80 the attributes and fields.
-    void WriteJournal(CMemFile* f, int op, JournalOp whole);
-    void ReadJournal(CMemFile* f, int op, JournalOp whole);
+    // Writes (bStore) or reads a journal record: op `whole` (10 undo, 1 redo) carries
+    // the whole curve, op 80 the attributes and fields, other operations nothing.
+    void TransferJournal(CMemFile* f, int op, JournalOp whole, bool bStore);
 
 public:
     // Operations the curves add, in this order.
