@@ -25,8 +25,7 @@ void CXyParabola::ReadFields(CArchive& ar)
     m_nForm = ReadFormWord(ar);
     ReadDoubles(ar, {&m_dH, &m_dK, &m_dP});
     ReadRange(ar, m_dStart, m_dEnd);
-    if (m_nForm < 0 || m_nForm > 1)
-        ar.SetError();
+    CheckForm(ar, m_nForm, 1);
 }
 
 void CXyParabola::Normalize()
@@ -83,8 +82,7 @@ void CXyHyperbola::ReadFields(CArchive& ar)
     ReadDoubles(ar, {&m_dA, &m_dB, &m_dH, &m_dK});
     ReadRange(ar, m_dStart, m_dEnd);
     m_nBranches = ar.ReadInt32();
-    if (m_nForm < 0 || m_nForm > 1)
-        ar.SetError();
+    CheckForm(ar, m_nForm, 1);
 }
 
 void CXyHyperbola::Normalize()

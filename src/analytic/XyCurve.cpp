@@ -158,6 +158,12 @@ std::int32_t ReadFormWord(CArchive& ar)
     return form;
 }
 
+void CheckForm(CArchive& ar, std::int32_t form, std::int32_t last)
+{
+    if (form < 0 || form > last)
+        ar.SetError();
+}
+
 void WriteDoubles(CArchive& ar, std::initializer_list<double> values)
 {
     for (double v : values)

@@ -185,6 +185,8 @@ std::int32_t ReadFormWord(CArchive& ar);
 // Parameters, one double each, read as ReadFinite reads them:
 void WriteDoubles(CArchive& ar, std::initializer_list<double> values);
 void ReadDoubles(CArchive& ar, std::initializer_list<double*> values);
+// A stored form or kind outside 0..last damages the record.
+void CheckForm(CArchive& ar, std::int32_t form, std::int32_t last);
 // 8 reserved bytes, then the range (24 bytes together).
 void WriteRange(CArchive& ar, double start, double end);
 void ReadRange(CArchive& ar, double& start, double& end);

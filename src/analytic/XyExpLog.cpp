@@ -19,8 +19,7 @@ void CXyExpLogCurve::ReadFields(CArchive& ar)
     m_nKind = ReadFormWord(ar);
     ReadDoubles(ar, {&m_dA, &m_dBase, &m_dB, &m_dC, &m_dK});
     ReadRange(ar, m_dXs, m_dXe);
-    if (m_nKind < 0 || m_nKind > 1)
-        ar.SetError();
+    CheckForm(ar, m_nKind, 1);
 }
 
 void CXyExpLogCurve::Normalize()

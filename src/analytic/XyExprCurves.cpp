@@ -25,8 +25,7 @@ namespace {
 void ReadKind(CArchive& ar, std::int32_t& kind)
 {
     kind = ar.ReadInt32();
-    if (kind < 0 || kind > 1)
-        ar.SetError();
+    CheckForm(ar, kind, 1);
 }
 
 void Order(double& start, double& end)

@@ -185,6 +185,30 @@ void CSlateBase::SaveTo(CMemFile& file) { TransferBaseRecord(&file, true); }
 
 void CSlateBase::LoadFrom(CMemFile& file) { TransferBaseRecord(&file, false); }
 
+CSlateBase* FirstHit(const std::vector<CSlateBase*>& objects, int x, int y, int& code)
+{
+    code = HIT_NONE;
+    for (CSlateBase* obj : objects)
+        if ((code = obj->HitTest(x, y)) != HIT_NONE)
+            return obj;
+    return nullptr;
+}
+
+void BeginPropertiesUndo(const std::vector<CSlateBase*>& edited)
+{
+    CDocServices* doc = GetActiveServices();
+    if (!doc)
+        return;
+    CUndoJournal& j = doc->Journal();
+    j.BeginUndoRecord(JournalOp::Properties);
+    doc->RecordSelectionUndo(JournalOp::Selection, 1);
+    j.WriteUndoInt(std::int32_t(edited.size()));
+    for (CSlateBase* obj : edited) {
+        j.WriteUndoInt(obj->GetId());
+        obj->WriteUndo(ToCode(JournalOp::Properties));
+    }
+}
+
 void RemoveSelected(std::vector<CSlateBase*>& selection, CSlateBase* obj)
 {
     if (const auto it = std::find(selection.begin(), selection.end(), obj); it != selection.end()) {

@@ -103,6 +103,12 @@ protected:
     std::int32_t m_nHitCode = HIT_NONE;
 };
 
+// The first object of `objects` that the point hits, with its hit code; null and
+// HIT_NONE when none does.
+CSlateBase* FirstHit(const std::vector<CSlateBase*>& objects, int x, int y, int& code);
+// Opens the undo record of a property edit of a container's `edited` children: the
+// selection, then each child's identifier and its state before the edit.
+void BeginPropertiesUndo(const std::vector<CSlateBase*>& edited);
 // Takes `obj` out of a selection list and deselects it; nothing when it is not there.
 void RemoveSelected(std::vector<CSlateBase*>& selection, CSlateBase* obj);
 

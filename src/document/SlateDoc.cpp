@@ -98,15 +98,8 @@ void CSlateDoc::AddToSelection(CSlateBase* obj)
 
 void CSlateDoc::ClickSelect(int flags, int x, int y)
 {
-    CSlateBase* hit = nullptr;
     int code = HIT_NONE;
-    for (CSlateBase* obj : m_objects) {
-        code = obj->HitTest(x, y);
-        if (code != HIT_NONE) {
-            hit = obj;
-            break;
-        }
-    }
+    CSlateBase* hit = FirstHit(m_objects, x, y, code);
     const bool shift = (flags & MK_SHIFT) != 0;
     if (!hit) {
         if (!shift)

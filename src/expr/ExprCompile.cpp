@@ -100,6 +100,16 @@ private:
         return true;
     }
 
+    // A part one level deeper, counted against the nesting limit; -1 on failure.
+    int ParseNested(int (Parser::*parse)())
+    {
+        if (!Enter())
+            return -1;
+        const int n = (this->*parse)();
+        --m_depth;
+        return n;
+    }
+
     int Add(Node n)
     {
         nodes.push_back(n);
@@ -192,10 +202,7 @@ private:
         if (base < 0 || Peek() != '^')
             return base;
         const int pos = int(m_pos++);
-        if (!Enter())
-            return -1;
-        const int exponent = ParseSigned();
-        --m_depth;
+        const int exponent = ParseNested(&Parser::ParseSigned);
         if (exponent < 0)
             return -1;
         return MakeBin(B_POW, base, exponent, pos);
@@ -207,10 +214,7 @@ private:
         const int start = int(m_pos);
         if (c == '(') {
             ++m_pos;
-            if (!Enter())
-                return -1;
-            const int inner = ParseSum();
-            --m_depth;
+            const int inner = ParseNested(&Parser::ParseSum);
             if (inner < 0)
                 return -1;
             if (Peek() != ')')

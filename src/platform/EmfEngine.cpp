@@ -186,12 +186,8 @@ void CEmfPaintEngine::SelectMade(SelectedObject<Key>& s, const quint32 (&handles
     s.key = key;
 }
 
-void CEmfPaintEngine::SelectPen(bool bStroke)
+void CEmfPaintEngine::SelectPen()
 {
-    if (!bStroke) {
-        SelectStock(m_selPen, kNullPen);
-        return;
-    }
     PenKey key;
     key.color = ColorRef(m_pen.color());
     key.style = DashStyle(m_pen.style());
@@ -217,12 +213,8 @@ void CEmfPaintEngine::SelectPen(bool bStroke)
     });
 }
 
-void CEmfPaintEngine::SelectBrush(bool bFill)
+void CEmfPaintEngine::SelectBrush()
 {
-    if (!bFill) {
-        SelectStock(m_selBrush, kNullBrush);
-        return;
-    }
     BrushKey key;
     key.color = ColorRef(m_brush.color());
     const int hatch = HatchStyle(m_brush.style());
@@ -239,8 +231,14 @@ bool CEmfPaintEngine::Prepare(bool bStroke, bool bFill)
 {
     if (!PrepareClip())
         return false; // nothing of it can be seen
-    SelectPen(bStroke);
-    SelectBrush(bFill);
+    if (bStroke)
+        SelectPen();
+    else
+        SelectStock(m_selPen, kNullPen);
+    if (bFill)
+        SelectBrush();
+    else
+        SelectStock(m_selBrush, kNullBrush);
     return true;
 }
 

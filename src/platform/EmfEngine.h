@@ -155,10 +155,12 @@ private:
     bool Prepare(bool bStroke, bool bFill);
     // The clipping alone, for what needs no pen or brush (text, pixels).
     bool PrepareClip();
-    void SelectPen(bool bStroke);
-    void SelectBrush(bool bFill);
-    // The two halves of both: the stock null object, or the object of `key`, made by
-    // make(handle) when it is not the one made last.
+    // The painter's pen and brush, made in the metafile when they are not the ones
+    // made last.
+    void SelectPen();
+    void SelectBrush();
+    // The stock null object, or the object of `key`, made by make(handle) when it is
+    // not the one made last.
     template <class Key>
     void SelectStock(emf_detail::SelectedObject<Key>& s, quint32 stock);
     template <class Key, class Make>
