@@ -108,15 +108,15 @@ void CXyPolarCurve::ForEachParam(const std::function<void(const char*, double)>&
 void CXyParametricCurve::WriteFields(CArchive& ar) const
 {
     WriteRange(ar, m_dTs, m_dTe);
-    ar.WriteStringBytes(m_strExprX);
-    ar.WriteStringBytes(m_strExprY);
+    for (const std::string* text : {&m_strExprX, &m_strExprY})
+        ar.WriteStringBytes(*text);
 }
 
 void CXyParametricCurve::ReadFields(CArchive& ar)
 {
     ReadRange(ar, m_dTs, m_dTe);
-    m_strExprX = ar.ReadStringBytes();
-    m_strExprY = ar.ReadStringBytes();
+    for (std::string* text : {&m_strExprX, &m_strExprY})
+        *text = ar.ReadStringBytes();
     Compile();
 }
 

@@ -11,7 +11,8 @@
 
 namespace xy_detail {
 
-// XOR drawing on the active view with the grey mark pen and no fill.
+// XOR drawing on the active view with the grey mark pen and no fill (for one scope:
+// like the context it holds, it cannot be copied).
 class XorMarks {
 public:
     XorMarks()
@@ -26,8 +27,6 @@ public:
         m_dc->SelectPen(m_oldPen);
         m_dc->SetROP2(m_oldRop);
     }
-    XorMarks(const XorMarks&) = delete;
-    XorMarks& operator=(const XorMarks&) = delete;
     CDC& dc() { return *m_dc; }
     // The 8-pixel square around a client point.
     void Square(CPoint c) { m_dc->Rectangle(c.x - 4, c.y - 4, c.x + 4, c.y + 4); }
