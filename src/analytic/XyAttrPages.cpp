@@ -2,6 +2,30 @@
 
 #include "analytic/XyCurve.h"
 
+namespace {
+
+// Both pages have a colour and two fields in hundredths: the text of one of them,
+// and the first field's refusal, else the second's.
+QString ControlText(int id, int colorId, int color, int firstId, const CHundredthsEdit& first, int secondId,
+                    const CHundredthsEdit& second)
+{
+    if (id == colorId)
+        return QString::number(color);
+    if (id == firstId)
+        return first.Text();
+    if (id == secondId)
+        return second.Text();
+    return {};
+}
+
+QString FirstRefusal(const CHundredthsEdit& first, const CHundredthsEdit& second)
+{
+    const QString r = first.Refusal();
+    return r.isEmpty() ? second.Refusal() : r;
+}
+
+} // namespace
+
 CXyAttrDlg::CXyAttrDlg(CXyCurve* curve)
     : m_pCurve(curve), m_crColor(curve ? int(curve->GetColor()) : 0), m_nSavedColor(m_crColor),
       m_nSavedWidth(curve ? curve->GetPenWidth() : 30), m_nSavedRotation(curve ? curve->GetRotation() : 0),
@@ -32,19 +56,10 @@ bool CXyAttrDlg::SetControl(int id, const QString& value)
 
 QString CXyAttrDlg::GetControl(int id) const
 {
-    switch (id) {
-    case IDC_COLOR: return QString::number(m_crColor);
-    case IDC_WIDTH: return m_width.Text();
-    case IDC_ROTATION: return m_rotation.Text();
-    default: return {};
-    }
+    return ControlText(id, IDC_COLOR, m_crColor, IDC_WIDTH, m_width, IDC_ROTATION, m_rotation);
 }
 
-QString CXyAttrDlg::Validate() const
-{
-    const QString r = m_width.Refusal();
-    return r.isEmpty() ? m_rotation.Refusal() : r;
-}
+QString CXyAttrDlg::Validate() const { return FirstRefusal(m_width, m_rotation); }
 
 void CXyAttrDlg::Write()
 {
@@ -83,19 +98,10 @@ bool CXyArrowAttrDlg::SetControl(int id, const QString& value)
 
 QString CXyArrowAttrDlg::GetControl(int id) const
 {
-    switch (id) {
-    case IDC_COLOR: return QString::number(*m_pColor);
-    case IDC_LENGTH: return m_length.Text();
-    case IDC_ANGLE: return m_angle.Text();
-    default: return {};
-    }
+    return ControlText(id, IDC_COLOR, *m_pColor, IDC_LENGTH, m_length, IDC_ANGLE, m_angle);
 }
 
-QString CXyArrowAttrDlg::Validate() const
-{
-    const QString r = m_length.Refusal();
-    return r.isEmpty() ? m_angle.Refusal() : r;
-}
+QString CXyArrowAttrDlg::Validate() const { return FirstRefusal(m_length, m_angle); }
 
 void CXyArrowAttrDlg::OnCancel()
 {

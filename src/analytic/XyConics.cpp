@@ -15,28 +15,17 @@ using xy_detail::RowOf;
 
 void CXyParabola::WriteFields(CArchive& ar) const
 {
-    ar.WriteInt32(m_nForm);
-    ar.WriteInt32(0);
-    ar.WriteDouble(m_dH);
-    ar.WriteDouble(m_dK);
-    ar.WriteDouble(m_dP);
-    ar.WriteDouble(0);
-    ar.WriteDouble(m_dStart);
-    ar.WriteDouble(m_dEnd);
+    WriteFormWord(ar, m_nForm);
+    WriteDoubles(ar, {m_dH, m_dK, m_dP});
+    WriteRange(ar, m_dStart, m_dEnd);
 }
 
 void CXyParabola::ReadFields(CArchive& ar)
 {
-    m_nForm = ar.ReadInt32();
-    ar.ReadInt32();
-    m_dH = ReadFinite(ar);
-    m_dK = ReadFinite(ar);
-    m_dP = ReadFinite(ar);
-    ar.Skip(8); // reserved
-    m_dStart = ReadFinite(ar);
-    m_dEnd = ReadFinite(ar);
-    if (m_nForm < 0 || m_nForm > 1)
-        ar.SetError();
+    m_nForm = ReadFormWord(ar);
+    ReadDoubles(ar, {&m_dH, &m_dK, &m_dP});
+    ReadRange(ar, m_dStart, m_dEnd);
+    CheckForm(ar, m_nForm, 1);
 }
 
 void CXyParabola::Normalize()
@@ -81,32 +70,19 @@ void CXyParabola::ForEachParam(const std::function<void(const char*, double)>& f
 
 void CXyHyperbola::WriteFields(CArchive& ar) const
 {
-    ar.WriteInt32(m_nForm);
-    ar.WriteInt32(0);
-    ar.WriteDouble(m_dA);
-    ar.WriteDouble(m_dB);
-    ar.WriteDouble(m_dH);
-    ar.WriteDouble(m_dK);
-    ar.WriteDouble(0);
-    ar.WriteDouble(m_dStart);
-    ar.WriteDouble(m_dEnd);
+    WriteFormWord(ar, m_nForm);
+    WriteDoubles(ar, {m_dA, m_dB, m_dH, m_dK});
+    WriteRange(ar, m_dStart, m_dEnd);
     ar.WriteInt32(m_nBranches);
 }
 
 void CXyHyperbola::ReadFields(CArchive& ar)
 {
-    m_nForm = ar.ReadInt32();
-    ar.ReadInt32();
-    m_dA = ReadFinite(ar);
-    m_dB = ReadFinite(ar);
-    m_dH = ReadFinite(ar);
-    m_dK = ReadFinite(ar);
-    ar.Skip(8); // reserved
-    m_dStart = ReadFinite(ar);
-    m_dEnd = ReadFinite(ar);
+    m_nForm = ReadFormWord(ar);
+    ReadDoubles(ar, {&m_dA, &m_dB, &m_dH, &m_dK});
+    ReadRange(ar, m_dStart, m_dEnd);
     m_nBranches = ar.ReadInt32();
-    if (m_nForm < 0 || m_nForm > 1)
-        ar.SetError();
+    CheckForm(ar, m_nForm, 1);
 }
 
 void CXyHyperbola::Normalize()
@@ -252,22 +228,13 @@ void CXyHyperbola::ForEachParam(const std::function<void(const char*, double)>& 
 
 void CXyEllipse::WriteFields(CArchive& ar) const
 {
-    ar.WriteDouble(0);
-    ar.WriteDouble(m_dA);
-    ar.WriteDouble(m_dB);
-    ar.WriteDouble(m_dH);
-    ar.WriteDouble(m_dK);
-    for (int i = 0; i < 5; ++i)
-        ar.WriteDouble(0);
+    WriteDoubles(ar, {0, m_dA, m_dB, m_dH, m_dK, 0, 0, 0, 0, 0});
 }
 
 void CXyEllipse::ReadFields(CArchive& ar)
 {
     ar.Skip(8); // reserved
-    m_dA = ReadFinite(ar);
-    m_dB = ReadFinite(ar);
-    m_dH = ReadFinite(ar);
-    m_dK = ReadFinite(ar);
+    ReadDoubles(ar, {&m_dA, &m_dB, &m_dH, &m_dK});
     ar.Skip(40); // reserved
 }
 

@@ -249,15 +249,8 @@ int CXyCoordSystem::EditSelectedCurves()
         return 0;
     CDocServices* doc = GetActiveServices();
     const bool record = doc && doc->Journal().IsEnabled();
-    if (record) {
-        doc->Journal().BeginUndoRecord(JournalOp::Properties);
-        doc->RecordSelectionUndo(JournalOp::Selection, 1);
-        doc->Journal().WriteUndoInt(std::int32_t(m_selectedCurves.size()));
-        for (CSlateBase* c : m_selectedCurves) {
-            doc->Journal().WriteUndoInt(c->GetId());
-            c->WriteUndo(ToCode(JournalOp::Properties));
-        }
-    }
+    if (record)
+        BeginPropertiesUndo(m_selectedCurves);
     Invalidate();
     for (CSlateBase* s : m_selectedCurves) {
         auto* c = static_cast<CXyCurve*>(s);

@@ -11,50 +11,26 @@
 
 namespace {
 
-CUndoJournal* Journal()
-{
-    CDocServices* doc = GetActiveServices();
-    return doc ? &doc->Journal() : nullptr;
-}
-
-std::int32_t ReadWord(bool bRedo)
-{
-    CUndoJournal* j = Journal();
-    return j ? (bRedo ? j->ReadRedoInt() : j->ReadUndoInt()) : 0;
-}
-
-void WriteWord(bool bRedo, std::int32_t v)
-{
-    if (CUndoJournal* j = Journal())
-        bRedo ? j->WriteRedoInt(v) : j->WriteUndoInt(v);
-}
-
 CMemFile* Stream(bool bRedo) { return bRedo ? ActiveRedoStream() : ActiveUndoStream(); }
-
-void NoteMiss()
-{
-    if (CDocServices* doc = GetActiveServices())
-        doc->NoteReplayMiss();
-}
 
 } // namespace
 
 void CXyCoordSystem::WriteSelectionList(bool bRedo) const
 {
-    WriteWord(bRedo, std::int32_t(m_selectedCurves.size()));
+    WriteActiveWord(bRedo, std::int32_t(m_selectedCurves.size()));
     for (const CSlateBase* c : m_selectedCurves)
-        WriteWord(bRedo, c->GetId());
+        WriteActiveWord(bRedo, c->GetId());
 }
 
 void CXyCoordSystem::ReadSelectionList(bool bRedo)
 {
     DeselectAllCurves();
-    const int n = ReadWord(bRedo);
+    const int n = ReadActiveWord(bRedo);
     for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
-        if (CXyCurve* c = FindCurve(ReadWord(bRedo)))
+        if (CXyCurve* c = FindCurve(ReadActiveWord(bRedo)))
             SelectCurve(c);
         else
-            NoteMiss();
+            NoteActiveReplayMiss();
     }
 }
 
@@ -78,13 +54,13 @@ void CXyCoordSystem::WriteFullState(bool bRedo, int op) const
             curves.push_back(static_cast<CXyCurve*>(c));
     else
         curves = m_curves;
-    WriteWord(bRedo, std::int32_t(curves.size()));
+    WriteActiveWord(bRedo, std::int32_t(curves.size()));
     for (CXyCurve* c : curves) {
-        WriteWord(bRedo, c->GetTypeCode());
+        WriteActiveWord(bRedo, c->GetTypeCode());
         bRedo ? c->WriteRedo(ToCode(JournalOp::Create)) : c->WriteUndo(ToCode(JournalOp::Delete));
     }
     if (!bRedo)
-        WriteWord(false, selectedOnly ? 1 : 0);
+        WriteActiveWord(false, selectedOnly ? 1 : 0);
     CArchive ar(*f, CArchive::store);
     WriteAttributeBlock(ar);
     (void)op;
@@ -101,12 +77,12 @@ void CXyCoordSystem::ReadFullState(bool bRedo, int op)
         ReadCurvePart(ar);
     }
     DeselectAllCurves();
-    const int n = ReadWord(bRedo);
+    const int n = ReadActiveWord(bRedo);
     std::vector<CXyCurve*> restored;
     for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
-        CXyCurve* c = MakeCurve(ReadWord(bRedo));
+        CXyCurve* c = MakeCurve(ReadActiveWord(bRedo));
         if (!c) {
-            NoteMiss();
+            NoteActiveReplayMiss();
             return;
         }
         c->SetCoordSystem(this);
@@ -123,7 +99,7 @@ void CXyCoordSystem::ReadFullState(bool bRedo, int op)
         const bool pa = a->GetTypeCode() == TC_PARAMETRIC_CURVE, pb = b->GetTypeCode() == TC_PARAMETRIC_CURVE;
         return pa != pb ? pb : a->GetId() < b->GetId();
     });
-    const bool selectedOnly = !bRedo && ReadWord(false) == 1;
+    const bool selectedOnly = !bRedo && ReadActiveWord(false) == 1;
     CArchive ar(*f, CArchive::load);
     ReadAttributeBlock(ar);
     RecalcCurves();
@@ -140,15 +116,7 @@ void CXyCoordSystem::WriteUndo(int op)
     case JournalOp::Create:
     case JournalOp::Selection: WriteSelectionList(false); break;
     case JournalOp::Delete: WriteFullState(false, op); break;
-    case JournalOp::Properties: {
-        // The system's own attributes (after the -1 its editor writes).
-        if (CMemFile* f = ActiveUndoStream()) {
-            CArchive ar(*f, CArchive::store);
-            WriteCurvePart(ar);
-            WriteAttributeBlock(ar);
-        }
-        break;
-    }
+    case JournalOp::Properties: WriteAttributeJournal(false); break; // after the -1 its editor writes
     default: break;
     }
 }
@@ -159,14 +127,18 @@ void CXyCoordSystem::WriteRedo(int op)
     case JournalOp::Create:
     case JournalOp::Paste: WriteFullState(true, op); break;
     case JournalOp::Selection: WriteSelectionList(true); break;
-    case JournalOp::Properties:
-        if (CMemFile* f = ActiveRedoStream()) {
-            CArchive ar(*f, CArchive::store);
-            WriteCurvePart(ar);
-            WriteAttributeBlock(ar);
-        }
-        break;
+    case JournalOp::Properties: WriteAttributeJournal(true); break;
     default: break;
+    }
+}
+
+// The system's own attributes: its curve part and its attribute block.
+void CXyCoordSystem::WriteAttributeJournal(bool bRedo) const
+{
+    if (CMemFile* f = Stream(bRedo)) {
+        CArchive ar(*f, CArchive::store);
+        WriteCurvePart(ar);
+        WriteAttributeBlock(ar);
     }
 }
 
@@ -189,19 +161,19 @@ void CXyCoordSystem::ReadUndo(int op)
     case JournalOp::Delete: ReadFullState(false, op); break;
     case JournalOp::Properties: {
         // The editor's part: -1 for the system itself, else the edited curves.
-        const int n = ReadWord(false);
-        WriteWord(true, n);
+        const int n = ReadActiveWord(false);
+        WriteActiveWord(true, n);
         if (n == -1) {
             WriteRedo(op);
             ReadAttributeJournal(false, op);
             break;
         }
         for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
-            const int id = ReadWord(false);
-            WriteWord(true, id);
+            const int id = ReadActiveWord(false);
+            WriteActiveWord(true, id);
             CXyCurve* c = FindCurve(id);
             if (!c) {
-                NoteMiss();
+                NoteActiveReplayMiss();
                 return;
             }
             c->WriteRedo(op);
@@ -220,15 +192,15 @@ void CXyCoordSystem::ReadRedo(int op)
     case JournalOp::Paste: ReadFullState(true, op); break;
     case JournalOp::Selection: ReadSelectionList(true); break;
     case JournalOp::Properties: {
-        const int n = ReadWord(true);
+        const int n = ReadActiveWord(true);
         if (n == -1) {
             ReadAttributeJournal(true, op);
             break;
         }
         for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
-            CXyCurve* c = FindCurve(ReadWord(true));
+            CXyCurve* c = FindCurve(ReadActiveWord(true));
             if (!c) {
-                NoteMiss();
+                NoteActiveReplayMiss();
                 return;
             }
             c->ReadRedo(op);

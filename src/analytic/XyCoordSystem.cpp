@@ -92,19 +92,32 @@ void CXyCoordSystem::ReadCurvePart(CArchive& ar)
     m_nCurveRotation = ar.ReadInt32();
 }
 
+namespace {
+
+// The attribute block's integers in record order: nine after the three line
+// attributes, three after the two values per tick.
+using SystemInt = std::int32_t CXyCoordSystem::*;
+constexpr SystemInt kBlockInts[9] = {
+    &CXyCoordSystem::m_nArrowLength, &CXyCoordSystem::m_nArrowAngle, &CXyCoordSystem::m_crArrowColor,
+    &CXyCoordSystem::m_nScaleX,      &CXyCoordSystem::m_nScaleY,     &CXyCoordSystem::m_nScaleHeight,
+    &CXyCoordSystem::m_nOffsetX,     &CXyCoordSystem::m_nOffsetY,    &CXyCoordSystem::m_nRotation,
+};
+constexpr SystemInt kBlockFlags[3] = {&CXyCoordSystem::m_bDrawScale, &CXyCoordSystem::m_bDrawXAxis,
+                                      &CXyCoordSystem::m_bDrawYAxis};
+
+} // namespace
+
 void CXyCoordSystem::WriteAttributeBlock(CArchive& ar) const
 {
     m_xAxisAttr.Write(ar);
     m_yAxisAttr.Write(ar);
     m_scaleAttr.Write(ar);
-    for (std::int32_t v : {m_nArrowLength, m_nArrowAngle, m_crArrowColor, m_nScaleX, m_nScaleY, m_nScaleHeight,
-                           m_nOffsetX, m_nOffsetY, m_nRotation})
-        ar.WriteInt32(v);
+    for (SystemInt f : kBlockInts)
+        ar.WriteInt32(this->*f);
     ar.WriteDouble(m_dUnitsPerScaleX);
     ar.WriteDouble(m_dUnitsPerScaleY);
-    ar.WriteInt32(m_bDrawScale);
-    ar.WriteInt32(m_bDrawXAxis);
-    ar.WriteInt32(m_bDrawYAxis);
+    for (SystemInt f : kBlockFlags)
+        ar.WriteInt32(this->*f);
 }
 
 void CXyCoordSystem::ReadAttributeBlock(CArchive& ar)
@@ -127,20 +140,12 @@ void CXyCoordSystem::ReadAttributeBlock(CArchive& ar)
     m_xAxisAttr = x;
     m_yAxisAttr = y;
     m_scaleAttr = s;
-    m_nArrowLength = v[0];
-    m_nArrowAngle = v[1];
-    m_crArrowColor = v[2];
-    m_nScaleX = v[3];
-    m_nScaleY = v[4];
-    m_nScaleHeight = v[5];
-    m_nOffsetX = v[6];
-    m_nOffsetY = v[7];
-    m_nRotation = v[8];
+    for (std::size_t i = 0; i < std::size(kBlockInts); ++i)
+        this->*kBlockInts[i] = v[i];
     m_dUnitsPerScaleX = ux;
     m_dUnitsPerScaleY = uy;
-    m_bDrawScale = flags[0];
-    m_bDrawXAxis = flags[1];
-    m_bDrawYAxis = flags[2];
+    for (std::size_t i = 0; i < std::size(kBlockFlags); ++i)
+        this->*kBlockFlags[i] = flags[i];
     ComputeMetrics();
 }
 
@@ -148,13 +153,7 @@ void CXyCoordSystem::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         WriteBaseRecord(ar);
-        WriteCurvePart(ar);
-        WriteAttributeBlock(ar);
-        ar.WriteInt32(std::int32_t(m_curves.size()));
-        for (CXyCurve* c : m_curves) {
-            ar.WriteInt32(c->GetTypeCode());
-            c->Serialize(ar);
-        }
+        WriteBody(ar, 0);
         return;
     }
     ReadBaseRecord(ar);
@@ -175,15 +174,12 @@ bool CXyCoordSystem::ReadCurves(CArchive& ar, int medium)
     for (std::int32_t i = 0; i < count; ++i) {
         const int code = ar.ReadInt32();
         CXyCurve* curve = ar.Failed() ? nullptr : CreateCurve(code);
-        if (!curve) {
-            ar.SetError();
-            return false;
-        }
-        if (medium == 0)
+        if (curve && medium == 0)
             curve->Serialize(ar);
-        else
+        else if (curve)
             curve->LoadFrom(ar.GetFile());
-        if (ar.Failed() || ar.GetFile().IsDamaged()) {
+        // An unknown type code, or a record that did not read whole, ends the list.
+        if (!curve || ar.Failed() || ar.GetFile().IsDamaged()) {
             ar.SetError();
             return false;
         }
@@ -192,17 +188,25 @@ bool CXyCoordSystem::ReadCurves(CArchive& ar, int medium)
     return !ar.Failed();
 }
 
-void CXyCoordSystem::SaveTo(CMemFile& file)
+void CXyCoordSystem::WriteBody(CArchive& ar, int medium) const
 {
-    CSlateBase::SaveTo(file);
-    CArchive ar(file, CArchive::store);
     WriteCurvePart(ar);
     WriteAttributeBlock(ar);
     ar.WriteInt32(std::int32_t(m_curves.size()));
     for (CXyCurve* c : m_curves) {
         ar.WriteInt32(c->GetTypeCode());
-        c->SaveTo(file);
+        if (medium == 0)
+            c->Serialize(ar);
+        else
+            c->SaveTo(ar.GetFile());
     }
+}
+
+void CXyCoordSystem::SaveTo(CMemFile& file)
+{
+    CSlateBase::SaveTo(file);
+    CArchive ar(file, CArchive::store);
+    WriteBody(ar, 1);
 }
 
 void CXyCoordSystem::LoadFrom(CMemFile& file)
@@ -292,14 +296,7 @@ int CXyCoordSystem::SelectCurve(CXyCurve* curve)
     return int(it - m_selectedCurves.begin());
 }
 
-void CXyCoordSystem::DeselectCurve(CXyCurve* curve)
-{
-    const auto it = std::find(m_selectedCurves.begin(), m_selectedCurves.end(), curve);
-    if (it == m_selectedCurves.end())
-        return;
-    curve->Deselect();
-    m_selectedCurves.erase(it);
-}
+void CXyCoordSystem::DeselectCurve(CXyCurve* curve) { RemoveSelected(m_selectedCurves, curve); }
 
 void CXyCoordSystem::SelectChild(CSlateBase* child)
 {

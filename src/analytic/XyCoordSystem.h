@@ -143,12 +143,16 @@ private:
     void ReadAttributeBlock(CArchive& ar);
     void WriteCurvePart(CArchive& ar) const;
     void ReadCurvePart(CArchive& ar);
+    // The system after its base record: curve part, attributes, then n curves (type
+    // code + record) for the medium (0 the file, else the journal or the clipboard).
+    void WriteBody(CArchive& ar, int medium) const;
     // Reads n curves (type code + record) for the medium; false on damage.
     bool ReadCurves(CArchive& ar, int medium);
     void WriteSelectionList(bool bRedo) const;
     void ReadSelectionList(bool bRedo);
     void WriteFullState(bool bRedo, int op) const;
     void ReadFullState(bool bRedo, int op);
+    void WriteAttributeJournal(bool bRedo) const;
     void ReadAttributeJournal(bool bRedo, int op);
     void Invalidate() const;
     void DrawFrameOutline(const CRect& rc);

@@ -145,6 +145,51 @@ double ReadFinite(CArchive& ar)
     return v;
 }
 
+void WriteFormWord(CArchive& ar, std::int32_t form)
+{
+    ar.WriteInt32(form);
+    ar.WriteInt32(0);
+}
+
+std::int32_t ReadFormWord(CArchive& ar)
+{
+    const std::int32_t form = ar.ReadInt32();
+    ar.ReadInt32();
+    return form;
+}
+
+void CheckForm(CArchive& ar, std::int32_t form, std::int32_t last)
+{
+    if (form < 0 || form > last)
+        ar.SetError();
+}
+
+void WriteDoubles(CArchive& ar, std::initializer_list<double> values)
+{
+    for (double v : values)
+        ar.WriteDouble(v);
+}
+
+void ReadDoubles(CArchive& ar, std::initializer_list<double*> values)
+{
+    for (double* v : values)
+        *v = ReadFinite(ar);
+}
+
+void WriteRange(CArchive& ar, double start, double end)
+{
+    ar.WriteDouble(0);
+    ar.WriteDouble(start);
+    ar.WriteDouble(end);
+}
+
+void ReadRange(CArchive& ar, double& start, double& end)
+{
+    ar.Skip(8); // reserved
+    start = ReadFinite(ar);
+    end = ReadFinite(ar);
+}
+
 CXyCurve::CXyCurve() = default;
 
 void CXyCurve::WriteCurvePart(CArchive& ar) const
@@ -196,28 +241,25 @@ void CXyCurve::LoadFrom(CMemFile& file)
 
 // Journal: op 10 (undo) and op 1 (redo) carry the whole curve, op 80 the attributes
 // and the class fields.
-void CXyCurve::WriteUndo(int op) { WriteJournal(ActiveUndoStream(), op, JournalOp::Delete); }
-void CXyCurve::WriteRedo(int op) { WriteJournal(ActiveRedoStream(), op, JournalOp::Create); }
-void CXyCurve::ReadUndo(int op) { ReadJournal(ActiveUndoStream(), op, JournalOp::Delete); }
-void CXyCurve::ReadRedo(int op) { ReadJournal(ActiveRedoStream(), op, JournalOp::Create); }
+void CXyCurve::WriteUndo(int op) { TransferJournal(ActiveUndoStream(), op, JournalOp::Delete, true); }
+void CXyCurve::WriteRedo(int op) { TransferJournal(ActiveRedoStream(), op, JournalOp::Create, true); }
+void CXyCurve::ReadUndo(int op) { TransferJournal(ActiveUndoStream(), op, JournalOp::Delete, false); }
+void CXyCurve::ReadRedo(int op) { TransferJournal(ActiveRedoStream(), op, JournalOp::Create, false); }
 
-void CXyCurve::WriteJournal(CMemFile* f, int op, JournalOp whole)
+void CXyCurve::TransferJournal(CMemFile* f, int op, JournalOp whole, bool bStore)
 {
     if (!f || !IsOneOf(op, {whole, JournalOp::Properties}))
         return;
-    CArchive ar(*f, CArchive::store);
-    if (ToJournalOp(op) == whole)
-        WriteBaseRecord(ar);
-    WriteCurvePart(ar);
-    WriteFields(ar);
-}
-
-void CXyCurve::ReadJournal(CMemFile* f, int op, JournalOp whole)
-{
-    if (!f || !IsOneOf(op, {whole, JournalOp::Properties}))
+    CArchive ar(*f, bStore ? CArchive::store : CArchive::load);
+    const bool bWhole = ToJournalOp(op) == whole;
+    if (bStore) {
+        if (bWhole)
+            WriteBaseRecord(ar);
+        WriteCurvePart(ar);
+        WriteFields(ar);
         return;
-    CArchive ar(*f, CArchive::load);
-    if (ToJournalOp(op) == whole)
+    }
+    if (bWhole)
         ReadBaseRecord(ar);
     ReadCurvePart(ar);
     ReadFields(ar);

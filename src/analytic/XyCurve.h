@@ -8,6 +8,7 @@
 #include "platform/Types.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,9 +114,9 @@ public:
     void ReadRedo(int op) override;
 
 private:
-    // Op `whole` (10 undo, 1 redo) carries the whole curve; op 80 the attributes and fields.
-    void WriteJournal(CMemFile* f, int op, JournalOp whole);
-    void ReadJournal(CMemFile* f, int op, JournalOp whole);
+    // Writes (bStore) or reads a journal record: op `whole` (10 undo, 1 redo) carries
+    // the whole curve, op 80 the attributes and fields, other operations nothing.
+    void TransferJournal(CMemFile* f, int op, JournalOp whole, bool bStore);
 
 public:
     // Operations the curves add, in this order.
@@ -176,3 +177,16 @@ protected:
 
 // Reads a double that must be finite; anything else damages the record.
 double ReadFinite(CArchive& ar);
+
+// The pieces the curves' records are built of. A form word (the curve's form or
+// kind) and the reserved word after it:
+void WriteFormWord(CArchive& ar, std::int32_t form);
+std::int32_t ReadFormWord(CArchive& ar);
+// Parameters, one double each, read as ReadFinite reads them:
+void WriteDoubles(CArchive& ar, std::initializer_list<double> values);
+void ReadDoubles(CArchive& ar, std::initializer_list<double*> values);
+// A stored form or kind outside 0..last damages the record.
+void CheckForm(CArchive& ar, std::int32_t form, std::int32_t last);
+// 8 reserved bytes, then the range (24 bytes together).
+void WriteRange(CArchive& ar, double start, double end);
+void ReadRange(CArchive& ar, double& start, double& end);

@@ -9,32 +9,17 @@
 
 void CXyExpLogCurve::WriteFields(CArchive& ar) const
 {
-    ar.WriteInt32(m_nKind);
-    ar.WriteInt32(0);
-    ar.WriteDouble(m_dA);
-    ar.WriteDouble(m_dBase);
-    ar.WriteDouble(m_dB);
-    ar.WriteDouble(m_dC);
-    ar.WriteDouble(m_dK);
-    ar.WriteDouble(0);
-    ar.WriteDouble(m_dXs);
-    ar.WriteDouble(m_dXe);
+    WriteFormWord(ar, m_nKind);
+    WriteDoubles(ar, {m_dA, m_dBase, m_dB, m_dC, m_dK});
+    WriteRange(ar, m_dXs, m_dXe);
 }
 
 void CXyExpLogCurve::ReadFields(CArchive& ar)
 {
-    m_nKind = ar.ReadInt32();
-    ar.ReadInt32();
-    m_dA = ReadFinite(ar);
-    m_dBase = ReadFinite(ar);
-    m_dB = ReadFinite(ar);
-    m_dC = ReadFinite(ar);
-    m_dK = ReadFinite(ar);
-    ar.Skip(8); // reserved
-    m_dXs = ReadFinite(ar);
-    m_dXe = ReadFinite(ar);
-    if (m_nKind < 0 || m_nKind > 1)
-        ar.SetError();
+    m_nKind = ReadFormWord(ar);
+    ReadDoubles(ar, {&m_dA, &m_dBase, &m_dB, &m_dC, &m_dK});
+    ReadRange(ar, m_dXs, m_dXe);
+    CheckForm(ar, m_nKind, 1);
 }
 
 void CXyExpLogCurve::Normalize()

@@ -22,26 +22,10 @@ bool CXyExpression::Compile(std::string_view text, const char* variable)
 
 namespace {
 
-// 8 reserved bytes, then the range (24 bytes together).
-void WriteRange(CArchive& ar, double start, double end)
-{
-    ar.WriteDouble(0);
-    ar.WriteDouble(start);
-    ar.WriteDouble(end);
-}
-
-void ReadRange(CArchive& ar, double& start, double& end)
-{
-    ar.Skip(8); // reserved
-    start = ReadFinite(ar);
-    end = ReadFinite(ar);
-}
-
 void ReadKind(CArchive& ar, std::int32_t& kind)
 {
     kind = ar.ReadInt32();
-    if (kind < 0 || kind > 1)
-        ar.SetError();
+    CheckForm(ar, kind, 1);
 }
 
 void Order(double& start, double& end)
@@ -52,85 +36,71 @@ void Order(double& start, double& end)
 
 } // namespace
 
-// ---- y = f(x), x = f(y) ------------------------------------------------------------------
+// ---- A kind, a range and one expression -----------------------------------------------------
 
-void CXyFunctionCurve::WriteFields(CArchive& ar) const
+void CXyKindExprCurve::WriteFields(CArchive& ar) const
 {
     WriteRange(ar, m_dStart, m_dEnd);
     ar.WriteInt32(m_nKind);
     ar.WriteStringBytes(m_strExpr);
 }
 
-void CXyFunctionCurve::ReadFields(CArchive& ar)
+void CXyKindExprCurve::ReadFields(CArchive& ar)
 {
     ReadRange(ar, m_dStart, m_dEnd);
     ReadKind(ar, m_nKind);
     m_strExpr = ar.ReadStringBytes();
-    Compile();
 }
 
-bool CXyFunctionCurve::Compile() { return m_expr.Compile(m_strExpr, Variable()); }
+bool CXyKindExprCurve::Compile() { return m_expr.Compile(m_strExpr, Variable()); }
 
-void CXyFunctionCurve::Normalize()
+void CXyKindExprCurve::Normalize()
 {
     Order(m_dStart, m_dEnd);
     Compile();
 }
 
-const std::string* CXyFunctionCurve::BrokenExpression() const { return m_expr.IsValid() ? nullptr : &m_strExpr; }
+const std::string* CXyKindExprCurve::BrokenExpression() const { return m_expr.IsValid() ? nullptr : &m_strExpr; }
 
-void CXyFunctionCurve::ForEachParam(const std::function<void(const char*, double)>& fn) const
+void CXyKindExprCurve::ForEachParam(const std::function<void(const char*, double)>& fn) const
 {
     fn("kind", m_nKind);
     fn("start", m_dStart);
     fn("end", m_dEnd);
 }
 
-void CXyFunctionCurve::ForEachText(const std::function<void(const char*, const std::string&)>& fn) const
+void CXyKindExprCurve::ForEachText(const std::function<void(const char*, const std::string&)>& fn) const
 {
     fn("expr", m_strExpr);
+}
+
+// ---- y = f(x), x = f(y) ------------------------------------------------------------------
+
+void CXyFunctionCurve::ReadFields(CArchive& ar)
+{
+    CXyKindExprCurve::ReadFields(ar);
+    Compile();
 }
 
 // ---- r = f(t), t = f(r) ------------------------------------------------------------------
 
 void CXyPolarCurve::WriteFields(CArchive& ar) const
 {
-    WriteRange(ar, m_dStart, m_dEnd);
-    ar.WriteInt32(m_nKind);
-    ar.WriteStringBytes(m_strExpr);
+    CXyKindExprCurve::WriteFields(ar);
     ar.WriteInt32(m_bPiUnit);
 }
 
 void CXyPolarCurve::ReadFields(CArchive& ar)
 {
-    ReadRange(ar, m_dStart, m_dEnd);
-    ReadKind(ar, m_nKind);
-    m_strExpr = ar.ReadStringBytes();
+    CXyKindExprCurve::ReadFields(ar);
     m_bPiUnit = ar.ReadInt32();
     Compile();
 }
 
-bool CXyPolarCurve::Compile() { return m_expr.Compile(m_strExpr, Variable()); }
-
-void CXyPolarCurve::Normalize()
-{
-    Order(m_dStart, m_dEnd);
-    Compile();
-}
-
-const std::string* CXyPolarCurve::BrokenExpression() const { return m_expr.IsValid() ? nullptr : &m_strExpr; }
-
 void CXyPolarCurve::ForEachParam(const std::function<void(const char*, double)>& fn) const
 {
-    fn("kind", m_nKind);
-    fn("start", m_dStart);
-    fn("end", m_dEnd);
+    CXyKindExprCurve::ForEachParam(fn);
     fn("piUnit", m_bPiUnit);
-}
-
-void CXyPolarCurve::ForEachText(const std::function<void(const char*, const std::string&)>& fn) const
-{
-    fn("expr", m_strExpr);
 }
 
 // ---- x(t), y(t) ----------------------------------------------------------------------------
@@ -138,15 +108,15 @@ void CXyPolarCurve::ForEachText(const std::function<void(const char*, const std:
 void CXyParametricCurve::WriteFields(CArchive& ar) const
 {
     WriteRange(ar, m_dTs, m_dTe);
-    ar.WriteStringBytes(m_strExprX);
-    ar.WriteStringBytes(m_strExprY);
+    for (const std::string* text : {&m_strExprX, &m_strExprY})
+        ar.WriteStringBytes(*text);
 }
 
 void CXyParametricCurve::ReadFields(CArchive& ar)
 {
     ReadRange(ar, m_dTs, m_dTe);
-    m_strExprX = ar.ReadStringBytes();
-    m_strExprY = ar.ReadStringBytes();
+    for (std::string* text : {&m_strExprX, &m_strExprY})
+        *text = ar.ReadStringBytes();
     Compile();
 }
 

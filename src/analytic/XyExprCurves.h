@@ -33,63 +33,70 @@ private:
 // most 150,000 steps) with room for the tries the walk takes back.
 constexpr int XY_WALK_STEP_LIMIT = 1 << 20;
 
-// y = f(x) (kind 0) or x = f(y) (kind 1) over the range start..end of its variable.
-class CXyFunctionCurve : public CXyCurve {
+// What y = f(x) and the polar curve share: a kind (0 or 1), the range start..end of
+// the variable the kind names, and one expression in it.
+class CXyKindExprCurve : public CXyCurve {
 public:
-    int GetTypeCode() const override { return TC_FUNCTION_CURVE; }
     void Normalize() override;
-    void Sample(const XyMapping& m, XySamples& out) const override;
-    bool HitCurve(const XyMapping& m, CPoint p) const override;
     void ForEachParam(const std::function<void(const char*, double)>& fn) const override;
     void ForEachText(const std::function<void(const char*, const std::string&)>& fn) const override;
     const std::string* BrokenExpression() const override;
     // Rebuilds the compiled form from the text; false when it does not compile.
     bool Compile();
-    const char* Variable() const { return m_nKind == 1 ? "y" : "x"; }
+    const char* Variable() const { return m_nKind == 1 ? m_variables[1] : m_variables[0]; }
 
     std::int32_t m_nKind = 0;
-    double m_dStart = -6, m_dEnd = 6;
+    double m_dStart, m_dEnd;
     std::string m_strExpr;
 
 protected:
+    CXyKindExprCurve(const char* variable0, const char* variable1, double start, double end)
+        : m_dStart(start), m_dEnd(end), m_variables{variable0, variable1}
+    {
+    }
+    // The range, the kind and the text; ReadFields compiles after whatever follows.
     void WriteFields(CArchive& ar) const override;
     void ReadFields(CArchive& ar) override;
 
-private:
     CXyExpression m_expr;
+
+private:
+    const char* m_variables[2];
+};
+
+// y = f(x) (kind 0) or x = f(y) (kind 1) over the range start..end of its variable.
+class CXyFunctionCurve : public CXyKindExprCurve {
+public:
+    CXyFunctionCurve() : CXyKindExprCurve("x", "y", -6, 6) {}
+    int GetTypeCode() const override { return TC_FUNCTION_CURVE; }
+    void Sample(const XyMapping& m, XySamples& out) const override;
+    bool HitCurve(const XyMapping& m, CPoint p) const override;
+
+protected:
+    void ReadFields(CArchive& ar) override;
 };
 
 // r = f(t) (kind 0, the t range in multiples of pi when m_bPiUnit is 1) or t = f(r)
 // (kind 1, over the r range).
-class CXyPolarCurve : public CXyCurve {
+class CXyPolarCurve : public CXyKindExprCurve {
 public:
+    CXyPolarCurve() : CXyKindExprCurve("t", "r", -2, 2) {}
     int GetTypeCode() const override { return TC_POLAR_CURVE; }
     void Draw(CDC* pDC) override;
-    void Normalize() override;
     void Sample(const XyMapping& m, XySamples& out) const override;
     bool HitCurve(const XyMapping& m, CPoint p) const override;
     void ForEachParam(const std::function<void(const char*, double)>& fn) const override;
-    void ForEachText(const std::function<void(const char*, const std::string&)>& fn) const override;
-    const std::string* BrokenExpression() const override;
-    bool Compile();
-    const char* Variable() const { return m_nKind == 1 ? "r" : "t"; }
     // The unrotated pixel of variable value v (XY_NO_POINT when f fails there),
     // turned about the origin.
     CPoint PointAt(const XyMapping& m, double v) const;
     // The variable's range as walked: t in radians for kind 0.
     void WalkRange(double& start, double& end) const;
 
-    std::int32_t m_nKind = 0;
-    double m_dStart = -2, m_dEnd = 2;
-    std::string m_strExpr;
     std::int32_t m_bPiUnit = 1;
 
 protected:
     void WriteFields(CArchive& ar) const override;
     void ReadFields(CArchive& ar) override;
-
-private:
-    CXyExpression m_expr;
 };
 
 // x = x(t), y = y(t) over t in m_dTs..m_dTe.

@@ -11,7 +11,8 @@
 
 namespace xy_detail {
 
-// XOR drawing on the active view with the grey mark pen and no fill.
+// XOR drawing on the active view with the grey mark pen and no fill (for one scope:
+// like the context it holds, it cannot be copied).
 class XorMarks {
 public:
     XorMarks()
@@ -26,8 +27,6 @@ public:
         m_dc->SelectPen(m_oldPen);
         m_dc->SetROP2(m_oldRop);
     }
-    XorMarks(const XorMarks&) = delete;
-    XorMarks& operator=(const XorMarks&) = delete;
     CDC& dc() { return *m_dc; }
     // The 8-pixel square around a client point.
     void Square(CPoint c) { m_dc->Rectangle(c.x - 4, c.y - 4, c.x + 4, c.y + 4); }
@@ -49,40 +48,42 @@ inline bool Visible(std::pair<int, int> window, int& lo, int& hi)
     return lo <= hi;
 }
 
-// One run of y = f(x) over sample indices lo..hi: (O.x + i, O.y - trunc(f(x) s_y / u_y)).
-template <class F>
-void SampleAlongX(const XyMapping& m, int lo, int hi, F f, XySamples& out)
+// One run of a function over sample indices lo..hi: along x, y = f(x) at
+// (O.x + i, O.y - trunc(f(x) s_y / u_y)); along y, x = f(y) at
+// (O.x + trunc(f(y) s_x / u_x), O.y - i).
+template <bool kAlongY, class F>
+void SampleAlong(const XyMapping& m, int lo, int hi, F f, XySamples& out)
 {
-    if (!Visible(m.VisibleX(), lo, hi))
+    if (!Visible(kAlongY ? m.VisibleY() : m.VisibleX(), lo, hi))
         return;
     ClearUpperVectorState();
     out.BeginRun();
     out.points.reserve(out.points.size() + std::size_t(hi - lo + 1));
     for (int i = lo; i <= hi; ++i) {
-        const double x = double(i) * m.ux / m.sx;
-        const double y = f(x);
-        const CPoint p(XyMapping::Clamp(double(m.origin.x) + i),
-                       XyMapping::Clamp(double(m.origin.y) - std::trunc(y * m.sy / m.uy)));
-        out.Add(p.y == XY_NO_POINT.y ? XY_NO_POINT : m.Rotate(p));
+        if constexpr (kAlongY) {
+            const double x = f(double(i) * m.uy / m.sy);
+            const CPoint p(XyMapping::Clamp(double(m.origin.x) + std::trunc(x * m.sx / m.ux)),
+                           XyMapping::Clamp(double(m.origin.y) - i));
+            out.Add(p.x == XY_NO_POINT.x ? XY_NO_POINT : m.Rotate(p));
+        } else {
+            const double y = f(double(i) * m.ux / m.sx);
+            const CPoint p(XyMapping::Clamp(double(m.origin.x) + i),
+                           XyMapping::Clamp(double(m.origin.y) - std::trunc(y * m.sy / m.uy)));
+            out.Add(p.y == XY_NO_POINT.y ? XY_NO_POINT : m.Rotate(p));
+        }
     }
 }
 
-// One run of x = g(y) over sample indices lo..hi: (O.x + trunc(g(y) s_x / u_x), O.y - i).
+template <class F>
+void SampleAlongX(const XyMapping& m, int lo, int hi, F f, XySamples& out)
+{
+    SampleAlong<false>(m, lo, hi, f, out);
+}
+
 template <class G>
 void SampleAlongY(const XyMapping& m, int lo, int hi, G g, XySamples& out)
 {
-    if (!Visible(m.VisibleY(), lo, hi))
-        return;
-    ClearUpperVectorState();
-    out.BeginRun();
-    out.points.reserve(out.points.size() + std::size_t(hi - lo + 1));
-    for (int i = lo; i <= hi; ++i) {
-        const double y = double(i) * m.uy / m.sy;
-        const double x = g(y);
-        const CPoint p(XyMapping::Clamp(double(m.origin.x) + std::trunc(x * m.sx / m.ux)),
-                       XyMapping::Clamp(double(m.origin.y) - i));
-        out.Add(p.x == XY_NO_POINT.x ? XY_NO_POINT : m.Rotate(p));
-    }
+    SampleAlong<true>(m, lo, hi, g, out);
 }
 
 // The pixel row of a value on the y axis, or NaN.

@@ -24,16 +24,10 @@ double DistSq(CPoint a, CPoint b)
 
 void CXyLine::WriteFields(CArchive& ar) const
 {
-    ar.WriteInt32(m_nForm);
-    ar.WriteInt32(0);
-    ar.WriteDouble(m_dP1);
-    ar.WriteDouble(m_dP2);
-    ar.WriteDouble(m_dP3);
-    ar.WriteDouble(0);
-    ar.WriteInt32(m_nRangeAxis);
-    ar.WriteInt32(0);
-    ar.WriteDouble(m_dStart);
-    ar.WriteDouble(m_dEnd);
+    WriteFormWord(ar, m_nForm);
+    WriteDoubles(ar, {m_dP1, m_dP2, m_dP3, 0});
+    WriteFormWord(ar, m_nRangeAxis);
+    WriteDoubles(ar, {m_dStart, m_dEnd});
     for (CPoint p : {m_ptEnd1, m_ptEnd2}) {
         ar.WriteInt32(p.x);
         ar.WriteInt32(p.y);
@@ -42,16 +36,11 @@ void CXyLine::WriteFields(CArchive& ar) const
 
 void CXyLine::ReadFields(CArchive& ar)
 {
-    m_nForm = ar.ReadInt32();
-    ar.ReadInt32();
-    m_dP1 = ReadFinite(ar);
-    m_dP2 = ReadFinite(ar);
-    m_dP3 = ReadFinite(ar);
+    m_nForm = ReadFormWord(ar);
+    ReadDoubles(ar, {&m_dP1, &m_dP2, &m_dP3});
     ar.Skip(8); // reserved
-    m_nRangeAxis = ar.ReadInt32();
-    ar.ReadInt32();
-    m_dStart = ReadFinite(ar);
-    m_dEnd = ReadFinite(ar);
+    m_nRangeAxis = ReadFormWord(ar);
+    ReadDoubles(ar, {&m_dStart, &m_dEnd});
     for (CPoint* p : {&m_ptEnd1, &m_ptEnd2}) {
         p->x = ar.ReadInt32();
         p->y = ar.ReadInt32();

@@ -27,37 +27,42 @@ std::int64_t TruncClamped(double v, double limit)
 constexpr double kRunLimit = 1e12;   // period counts
 constexpr double kPixelLimit = 4e7;  // pixel offsets
 
+// The branches over the range s..e of a function of period r: the index t of the
+// first (counted in half periods; `bySign` moves both ends by their sign, as tg and
+// arctg count them) and how many there are, at least one.
+struct Branches {
+    std::int64_t t;
+    std::int64_t count;
+};
+
+Branches BranchesOver(double s, double e, double r, bool bySign)
+{
+    std::int64_t M = TruncClamped(2 * s / r, kRunLimit);
+    std::int64_t N = TruncClamped(2 * e / r, kRunLimit);
+    if (M > N)
+        std::swap(M, N);
+    const std::int64_t t = 2 * (M / 2) + (bySign ? Sgn(M) : 0);
+    const std::int64_t w = 2 * (N / 2) + (bySign ? Sgn(N) : 0);
+    return {t, std::max<std::int64_t>(1, (w - t + 1) / 2)};
+}
+
 } // namespace
 
 void CXyTrigCurve::WriteFields(CArchive& ar) const
 {
-    ar.WriteInt32(m_nPiUnit);
-    ar.WriteInt32(0);
-    ar.WriteDouble(m_dXs);
-    ar.WriteDouble(m_dXe);
-    ar.WriteDouble(0);
-    ar.WriteDouble(m_dYs);
-    ar.WriteDouble(m_dYe);
-    ar.WriteDouble(m_dA);
-    ar.WriteDouble(m_dF);
-    ar.WriteDouble(m_dP);
-    ar.WriteDouble(m_dD);
+    WriteFormWord(ar, m_nPiUnit);
+    WriteDoubles(ar, {m_dXs, m_dXe});
+    WriteRange(ar, m_dYs, m_dYe);
+    WriteDoubles(ar, {m_dA, m_dF, m_dP, m_dD});
     ar.WriteInt32(m_nKind);
 }
 
 void CXyTrigCurve::ReadFields(CArchive& ar)
 {
-    m_nPiUnit = ar.ReadInt32();
-    ar.ReadInt32();
-    m_dXs = ReadFinite(ar);
-    m_dXe = ReadFinite(ar);
-    ar.Skip(8); // reserved
-    m_dYs = ReadFinite(ar);
-    m_dYe = ReadFinite(ar);
-    m_dA = ReadFinite(ar);
-    m_dF = ReadFinite(ar);
-    m_dP = ReadFinite(ar);
-    m_dD = ReadFinite(ar);
+    m_nPiUnit = ReadFormWord(ar);
+    ReadDoubles(ar, {&m_dXs, &m_dXe});
+    ReadRange(ar, m_dYs, m_dYe);
+    ReadDoubles(ar, {&m_dA, &m_dF, &m_dP, &m_dD});
     m_nKind = ar.ReadInt32();
     if (m_nKind < TK_SIN || m_nKind > TK_ARCCTG)
         ar.SetError();
@@ -121,13 +126,7 @@ void CXyTrigCurve::Sample(const XyMapping& m, XySamples& out) const
         std::int64_t h = TruncClamped(m.sx * g2 / d / m.ux, kPixelLimit);
         if (g > h)
             std::swap(g, h);
-        std::int64_t M = TruncClamped(2 * m_dXs / r, kRunLimit);
-        std::int64_t N = TruncClamped(2 * m_dXe / r, kRunLimit);
-        if (M > N)
-            std::swap(M, N);
-        const std::int64_t t = 2 * (M / 2) + (tg ? Sgn(M) : 0);
-        const std::int64_t w = 2 * (N / 2) + (tg ? Sgn(N) : 0);
-        const std::int64_t count = std::max<std::int64_t>(1, (w - t + 1) / 2);
+        const auto [t, count] = BranchesOver(m_dXs, m_dXe, r, tg);
         // Only the periods that can be seen: each run is one branch.
         std::int64_t nLo = 0, nHi = count - 1;
         if (v > 0) {
@@ -166,13 +165,7 @@ void CXyTrigCurve::Sample(const XyMapping& m, XySamples& out) const
     case TK_ARCTG:
     case TK_ARCCTG: {
         const bool atg = m_nKind == TK_ARCTG;
-        std::int64_t M = TruncClamped(2 * m_dYs / r, kRunLimit);
-        std::int64_t N = TruncClamped(2 * m_dYe / r, kRunLimit);
-        if (M > N)
-            std::swap(M, N);
-        const std::int64_t t = 2 * (M / 2) + (atg ? Sgn(M) : 0);
-        const std::int64_t w = 2 * (N / 2) + (atg ? Sgn(N) : 0);
-        const std::int64_t count = std::max<std::int64_t>(1, (w - t + 1) / 2);
+        const auto [t, count] = BranchesOver(m_dYs, m_dYe, r, atg);
         const std::int64_t period = TruncClamped(r * m.sy / m.uy, kPixelLimit);
         std::int64_t nLo = 0, nHi = count - 1;
         if (period > 0) {

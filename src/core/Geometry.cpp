@@ -1,6 +1,7 @@
 #include "core/Geometry.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -172,36 +173,33 @@ std::optional<int> RoundedDistance(int x1, int y1, int x2, int y2)
     return RoundedDistance(CPoint(x1, y1), CPoint(x2, y2));
 }
 
-std::size_t IndexOfMin(std::span<const int> values)
+namespace {
+
+// The first index whose value comes before every other's in the order `before`
+// (strictly: ties keep the earlier index).
+template <class Before>
+std::size_t IndexOfFirst(std::span<const int> values, Before before)
 {
     std::size_t best = 0;
     for (std::size_t i = 1; i < values.size(); ++i) {
-        if (values[i] < values[best])
+        if (before(values[i], values[best]))
             best = i;
     }
     return best;
 }
 
-std::size_t IndexOfMax(std::span<const int> values)
-{
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < values.size(); ++i) {
-        if (values[i] > values[best])
-            best = i;
-    }
-    return best;
-}
-
-std::size_t IndexOfSecondMin(std::span<const int> values)
+// The index that comes second in that order, 0 for fewer than two values.
+template <class Before>
+std::size_t IndexOfSecond(std::span<const int> values, Before before)
 {
     if (values.size() < 2)
         return 0;
     std::size_t first = 0, second = 1;
-    if (values[1] < values[0])
+    if (before(values[1], values[0]))
         std::swap(first, second);
     for (std::size_t i = 2; i < values.size(); ++i) {
-        if (values[i] < values[second]) {
-            if (values[i] < values[first]) {
+        if (before(values[i], values[second])) {
+            if (before(values[i], values[first])) {
                 second = first;
                 first = i;
             } else {
@@ -212,25 +210,12 @@ std::size_t IndexOfSecondMin(std::span<const int> values)
     return second;
 }
 
-std::size_t IndexOfSecondMax(std::span<const int> values)
-{
-    if (values.size() < 2)
-        return 0;
-    std::size_t first = 0, second = 1;
-    if (values[1] > values[0])
-        std::swap(first, second);
-    for (std::size_t i = 2; i < values.size(); ++i) {
-        if (values[i] > values[second]) {
-            if (values[i] > values[first]) {
-                second = first;
-                first = i;
-            } else {
-                second = i;
-            }
-        }
-    }
-    return second;
-}
+} // namespace
+
+std::size_t IndexOfMin(std::span<const int> values) { return IndexOfFirst(values, std::less<int>()); }
+std::size_t IndexOfMax(std::span<const int> values) { return IndexOfFirst(values, std::greater<int>()); }
+std::size_t IndexOfSecondMin(std::span<const int> values) { return IndexOfSecond(values, std::less<int>()); }
+std::size_t IndexOfSecondMax(std::span<const int> values) { return IndexOfSecond(values, std::greater<int>()); }
 
 CRect PointsBoundRect(std::span<const CPoint> points)
 {

@@ -10,6 +10,7 @@
 #include "platform/Units.h"
 #include "resources/Strings.h"
 
+#include <algorithm>
 #include <cstdint>
 
 CSlateBase::CSlateBase() = default;
@@ -127,17 +128,14 @@ int CSlateBase::HitTest(int x, int y)
             return HIT_HANDLE;
         }
     }
-    const CRect bands[4] = {
-        CRect(rc.left, rc.top - 4, rc.right, rc.top + 4),
-        CRect(rc.left - 4, rc.top, rc.left + 4, rc.bottom),
-        CRect(rc.right - 4, rc.top, rc.right + 4, rc.bottom),
-        CRect(rc.left, rc.bottom - 4, rc.right, rc.bottom + 4),
-    };
-    for (const CRect& band : bands) {
-        if (band.Contains(x, y)) {
-            m_nHitCode = HIT_EDGE;
-            return HIT_EDGE;
-        }
+    // Bands 8 pixels wide along the four edges, as long as the edges.
+    const auto near = [](int v, int edge) { return v >= edge - 4 && v < edge + 4; };
+    const bool alongTopBottom = x >= rc.left && x < rc.right;
+    const bool alongSides = y >= rc.top && y < rc.bottom;
+    if ((alongTopBottom && (near(y, rc.top) || near(y, rc.bottom)))
+        || (alongSides && (near(x, rc.left) || near(x, rc.right)))) {
+        m_nHitCode = HIT_EDGE;
+        return HIT_EDGE;
     }
     if (rc.Contains(x, y)) {
         m_nHitCode = HIT_INSIDE;
@@ -187,6 +185,38 @@ void CSlateBase::SaveTo(CMemFile& file) { TransferBaseRecord(&file, true); }
 
 void CSlateBase::LoadFrom(CMemFile& file) { TransferBaseRecord(&file, false); }
 
+CSlateBase* FirstHit(const std::vector<CSlateBase*>& objects, int x, int y, int& code)
+{
+    code = HIT_NONE;
+    for (CSlateBase* obj : objects)
+        if ((code = obj->HitTest(x, y)) != HIT_NONE)
+            return obj;
+    return nullptr;
+}
+
+void BeginPropertiesUndo(const std::vector<CSlateBase*>& edited)
+{
+    CDocServices* doc = GetActiveServices();
+    if (!doc)
+        return;
+    CUndoJournal& j = doc->Journal();
+    j.BeginUndoRecord(JournalOp::Properties);
+    doc->RecordSelectionUndo(JournalOp::Selection, 1);
+    j.WriteUndoInt(std::int32_t(edited.size()));
+    for (CSlateBase* obj : edited) {
+        j.WriteUndoInt(obj->GetId());
+        obj->WriteUndo(ToCode(JournalOp::Properties));
+    }
+}
+
+void RemoveSelected(std::vector<CSlateBase*>& selection, CSlateBase* obj)
+{
+    if (const auto it = std::find(selection.begin(), selection.end(), obj); it != selection.end()) {
+        obj->Deselect();
+        selection.erase(it);
+    }
+}
+
 CMemFile* ActiveUndoStream()
 {
     CDocServices* doc = GetActiveServices();
@@ -199,26 +229,37 @@ CMemFile* ActiveRedoStream()
     return doc ? &doc->Journal().RedoStream() : nullptr;
 }
 
-void CSlateBase::WriteUndo(int op)
+std::int32_t ReadActiveWord(bool bRedo)
 {
-    if (ToJournalOp(op) == JournalOp::Delete)
-        TransferBaseRecord(ActiveUndoStream(), true);
+    CDocServices* doc = GetActiveServices();
+    if (!doc)
+        return 0;
+    return bRedo ? doc->Journal().ReadRedoInt() : doc->Journal().ReadUndoInt();
 }
 
-void CSlateBase::WriteRedo(int op)
+void WriteActiveWord(bool bRedo, std::int32_t v)
 {
-    if (ToJournalOp(op) == JournalOp::Create)
-        TransferBaseRecord(ActiveRedoStream(), true);
+    CDocServices* doc = GetActiveServices();
+    if (doc && bRedo)
+        doc->Journal().WriteRedoInt(v);
+    else if (doc)
+        doc->Journal().WriteUndoInt(v);
 }
 
-void CSlateBase::ReadUndo(int op)
+void NoteActiveReplayMiss()
 {
-    if (ToJournalOp(op) == JournalOp::Delete)
-        TransferBaseRecord(ActiveUndoStream(), false);
+    if (CDocServices* doc = GetActiveServices())
+        doc->NoteReplayMiss();
 }
 
-void CSlateBase::ReadRedo(int op)
+void CSlateBase::WriteUndo(int op) { JournalBaseRecord(op, false, true); }
+void CSlateBase::WriteRedo(int op) { JournalBaseRecord(op, true, true); }
+void CSlateBase::ReadUndo(int op) { JournalBaseRecord(op, false, false); }
+void CSlateBase::ReadRedo(int op) { JournalBaseRecord(op, true, false); }
+
+void CSlateBase::JournalBaseRecord(int op, bool bRedo, bool bStore)
 {
-    if (ToJournalOp(op) == JournalOp::Create)
-        TransferBaseRecord(ActiveRedoStream(), false);
+    // Undoing a deletion and redoing a creation make the object again from its record.
+    if (ToJournalOp(op) == (bRedo ? JournalOp::Create : JournalOp::Delete))
+        TransferBaseRecord(bRedo ? ActiveRedoStream() : ActiveUndoStream(), bStore);
 }

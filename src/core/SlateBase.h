@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <vector>
 
 class CArchive;
 class CDC;
@@ -88,6 +89,8 @@ public:
 protected:
     // Writes or reads the base record at the stream's position; null does nothing.
     void TransferBaseRecord(CMemFile* file, bool bStore);
+    // The base record on the undo (Delete) or redo (Create) side of a journal step.
+    void JournalBaseRecord(int op, bool bRedo, bool bStore);
 
     std::int32_t m_nId = -1;
     CSlateBase* m_pOwner = nullptr;
@@ -100,6 +103,21 @@ protected:
     std::int32_t m_nHitCode = HIT_NONE;
 };
 
+// The first object of `objects` that the point hits, with its hit code; null and
+// HIT_NONE when none does.
+CSlateBase* FirstHit(const std::vector<CSlateBase*>& objects, int x, int y, int& code);
+// Opens the undo record of a property edit of a container's `edited` children: the
+// selection, then each child's identifier and its state before the edit.
+void BeginPropertiesUndo(const std::vector<CSlateBase*>& edited);
+// Takes `obj` out of a selection list and deselects it; nothing when it is not there.
+void RemoveSelected(std::vector<CSlateBase*>& selection, CSlateBase* obj);
+
 // The journal streams of the active drawing (null when there is none).
 CMemFile* ActiveUndoStream();
 CMemFile* ActiveRedoStream();
+// A word of the active journal's undo (bRedo false) or redo stream; without an
+// active drawing a read gives 0 and a write does nothing.
+std::int32_t ReadActiveWord(bool bRedo);
+void WriteActiveWord(bool bRedo, std::int32_t v);
+// Tells the active drawing that a journal record named an object it does not have.
+void NoteActiveReplayMiss();

@@ -46,22 +46,35 @@ private:
 
 // ---- Selection in records ----------------------------------------------------------------
 
+// The selection a record carries, from its undo or its redo side: a count, then each
+// object's identifier, a container's own selection after it.
+static void ReadRecordedSelection(CSlateDoc& doc, JournalOp op, bool bRedo)
+{
+    CUndoJournal& j = doc.m_journal;
+    const auto read = [&j, bRedo] { return bRedo ? j.ReadRedoInt() : j.ReadUndoInt(); };
+    doc.DeselectAll();
+    const int n = read();
+    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
+        CSlateBase* obj = doc.ReplayFind(read());
+        if (!obj)
+            continue;
+        doc.AddToSelection(obj);
+        if (obj->IsContainer()) {
+            if (bRedo)
+                obj->ReadRedo(ToCode(op));
+            else
+                obj->ReadUndo(ToCode(op));
+        }
+        doc.AddDirtyRect(obj->GetInvalidRect());
+    }
+}
+
 void CSlateDoc::RestoreSelectionUndo(JournalOp op)
 {
     const int withSelection = m_journal.ReadUndoInt();
     if (!withSelection || (op != JournalOp::Create && op != JournalOp::Selection))
         return;
-    DeselectAll();
-    const int n = m_journal.ReadUndoInt();
-    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
-        CSlateBase* obj = ReplayFind(m_journal.ReadUndoInt());
-        if (!obj)
-            continue;
-        AddToSelection(obj);
-        if (obj->IsContainer())
-            obj->ReadUndo(ToCode(op));
-        AddDirtyRect(obj->GetInvalidRect());
-    }
+    ReadRecordedSelection(*this, op, false);
 }
 
 void CSlateDoc::RecordSelectionRedo(JournalOp op)
@@ -80,17 +93,7 @@ void CSlateDoc::RestoreSelectionRedo(JournalOp op)
 {
     if (op != JournalOp::Selection)
         return;
-    DeselectAll();
-    const int n = m_journal.ReadRedoInt();
-    for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
-        CSlateBase* obj = ReplayFind(m_journal.ReadRedoInt());
-        if (!obj)
-            continue;
-        AddToSelection(obj);
-        if (obj->IsContainer())
-            obj->ReadRedo(ToCode(JournalOp::Selection));
-        AddDirtyRect(obj->GetInvalidRect());
-    }
+    ReadRecordedSelection(*this, op, true);
 }
 
 // ---- Merges -------------------------------------------------------------------------------

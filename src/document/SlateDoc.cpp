@@ -85,14 +85,7 @@ void CSlateDoc::DeselectAll()
     m_selection.clear();
 }
 
-void CSlateDoc::RemoveFromSelection(CSlateBase* obj)
-{
-    const auto it = std::find(m_selection.begin(), m_selection.end(), obj);
-    if (it == m_selection.end())
-        return;
-    obj->Deselect();
-    m_selection.erase(it);
-}
+void CSlateDoc::RemoveFromSelection(CSlateBase* obj) { RemoveSelected(m_selection, obj); }
 
 void CSlateDoc::AddToSelection(CSlateBase* obj)
 {
@@ -105,15 +98,8 @@ void CSlateDoc::AddToSelection(CSlateBase* obj)
 
 void CSlateDoc::ClickSelect(int flags, int x, int y)
 {
-    CSlateBase* hit = nullptr;
     int code = HIT_NONE;
-    for (CSlateBase* obj : m_objects) {
-        code = obj->HitTest(x, y);
-        if (code != HIT_NONE) {
-            hit = obj;
-            break;
-        }
-    }
+    CSlateBase* hit = FirstHit(m_objects, x, y, code);
     const bool shift = (flags & MK_SHIFT) != 0;
     if (!hit) {
         if (!shift)

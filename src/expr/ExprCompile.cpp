@@ -100,6 +100,16 @@ private:
         return true;
     }
 
+    // A part one level deeper, counted against the nesting limit; -1 on failure.
+    int ParseNested(int (Parser::*parse)())
+    {
+        if (!Enter())
+            return -1;
+        const int n = (this->*parse)();
+        --m_depth;
+        return n;
+    }
+
     int Add(Node n)
     {
         nodes.push_back(n);
@@ -144,35 +154,24 @@ private:
     }
 
     // sum := product (('+'|'-') product)*
-    int ParseSum()
-    {
-        int left = ParseProduct();
-        while (left >= 0) {
-            const char c = Peek();
-            if (c != '+' && c != '-')
-                break;
-            const int pos = int(m_pos++);
-            const int right = ParseProduct();
-            if (right < 0)
-                return -1;
-            left = MakeBin(c == '+' ? B_ADD : B_SUB, left, right, pos);
-        }
-        return left;
-    }
+    int ParseSum() { return ParseLeftAssociative(&Parser::ParseProduct, '+', B_ADD, '-', B_SUB); }
 
     // product := signed (('*'|'/') signed)*
-    int ParseProduct()
+    int ParseProduct() { return ParseLeftAssociative(&Parser::ParseSigned, '*', B_MUL, '/', B_DIV); }
+
+    // operand ((op1|op2) operand)*, grouped from the left.
+    int ParseLeftAssociative(int (Parser::*operand)(), char op1, int bin1, char op2, int bin2)
     {
-        int left = ParseSigned();
+        int left = (this->*operand)();
         while (left >= 0) {
             const char c = Peek();
-            if (c != '*' && c != '/')
+            if (c != op1 && c != op2)
                 break;
             const int pos = int(m_pos++);
-            const int right = ParseSigned();
+            const int right = (this->*operand)();
             if (right < 0)
                 return -1;
-            left = MakeBin(c == '*' ? B_MUL : B_DIV, left, right, pos);
+            left = MakeBin(c == op1 ? bin1 : bin2, left, right, pos);
         }
         return left;
     }
@@ -203,10 +202,7 @@ private:
         if (base < 0 || Peek() != '^')
             return base;
         const int pos = int(m_pos++);
-        if (!Enter())
-            return -1;
-        const int exponent = ParseSigned();
-        --m_depth;
+        const int exponent = ParseNested(&Parser::ParseSigned);
         if (exponent < 0)
             return -1;
         return MakeBin(B_POW, base, exponent, pos);
@@ -218,10 +214,7 @@ private:
         const int start = int(m_pos);
         if (c == '(') {
             ++m_pos;
-            if (!Enter())
-                return -1;
-            const int inner = ParseSum();
-            --m_depth;
+            const int inner = ParseNested(&Parser::ParseSum);
             if (inner < 0)
                 return -1;
             if (Peek() != ')')

@@ -113,35 +113,11 @@ public:
 
     // Inline: every outline of a drag selects and restores them, and out of line
     // the small returned structs went through the stack and stalled on reloading.
-    CPen SelectPen(const CPen& pen)
-    {
-        CPen old = m_pen;
-        if (!(pen == m_pen)) {
-            m_pen = pen;
-            m_bPenDirty = true;
-        }
-        return old;
-    }
-    CBrush SelectBrush(const CBrush& brush)
-    {
-        CBrush old = m_brush;
-        if (!(brush == m_brush)) {
-            m_brush = brush;
-            m_bBrushDirty = true;
-        }
-        return old;
-    }
+    CPen SelectPen(const CPen& pen) { return Select(m_pen, pen, m_bPenDirty); }
+    CBrush SelectBrush(const CBrush& brush) { return Select(m_brush, brush, m_bBrushDirty); }
     const CPen& GetPen() const { return m_pen; }
     const CBrush& GetBrush() const { return m_brush; }
-    int SetROP2(int rop)
-    {
-        const int old = m_nRop;
-        if (rop != m_nRop) {
-            m_nRop = rop;
-            m_bRopDirty = true;
-        }
-        return old;
-    }
+    int SetROP2(int rop) { return Select(m_nRop, rop, m_bRopDirty); }
     int GetROP2() const { return m_nRop; }
 
     void SelectFont(const CFontSpec& font);
@@ -161,8 +137,8 @@ public:
 
     void Polyline(const CPoint* pts, int count);
     void Polygon(const CPoint* pts, int count);
-    void Rectangle(int l, int t, int r, int b);   // right and bottom exclusive
-    void Ellipse(int l, int t, int r, int b);     // inscribed in the rectangle
+    void Rectangle(int l, int t, int r, int b) { DrawShape(false, l, t, r, b); } // right and bottom exclusive
+    void Ellipse(int l, int t, int r, int b) { DrawShape(true, l, t, r, b); }    // inscribed in the rectangle
     void SetPixel(int x, int y, COLORREF c);
     void FillSolidRect(const CRect& rc, COLORREF c);
     void FillRect(const CRect& rc, const CBrush& brush);
@@ -172,8 +148,8 @@ public:
     void AbortPath();
     bool HasPath() const { return m_bPathClosed; }
     void StrokePath();
-    void FillPath();
-    void StrokeAndFillPath();
+    void FillPath() { FillCurrentPath(false); }
+    void StrokeAndFillPath() { FillCurrentPath(true); }
     // Replaces the path by the area the current pen would cover when stroking it.
     void WidenPath();
     CRgn PathToRegion();
@@ -200,6 +176,18 @@ public:
 
 private:
     struct State;
+    // Takes `wanted` as the current pen, brush or raster operation, marking it for the
+    // painter only when it differs; returns the one before.
+    template <class T>
+    static T Select(T& current, const T& wanted, bool& dirty)
+    {
+        T old = current;
+        if (!(wanted == current)) {
+            current = wanted;
+            dirty = true;
+        }
+        return old;
+    }
     // Pen, brush and raster operation reach the painter only when a primitive needs
     // it: XOR marks switch all three around every outline they draw.
     void Sync();
@@ -237,7 +225,10 @@ private:
         return m_bPixelLines && m_pen.nWidth <= 1 && (m_pen.nStyle == PS_SOLID || m_pen.nStyle == PS_INSIDEFRAME);
     }
     void DrawLine(CPoint a, CPoint b);
+    void DrawShape(bool bEllipse, int l, int t, int r, int b);
     void StrokeCurrentPath();
+    // Fills a closed path, then strokes it with `bStroke` and a pen; the path ends.
+    void FillCurrentPath(bool bStroke);
 
     QPainter* m_pPainter = nullptr;
     bool m_bPixelLines = true; // the one-pixel line walk (raster devices)

@@ -63,8 +63,8 @@ bool CEmfPaintEngine::begin(QPaintDevice*)
     m_nRecords = 0;
     m_bounds = QRect();
     m_pDev->m_bytes.clear();
-    m_bPenMade = m_bBrushMade = m_bFontMade = false;
-    m_bNullPen = m_bNullBrush = true;
+    m_selPen.made = m_selBrush.made = m_bFontMade = false;
+    m_selPen.null = m_selBrush.null = true;
     m_bClipOn = m_bClipSet = m_bEmfClipped = false;
     m_nFillMode = 0;
     m_bTextColorSet = false;
@@ -146,17 +146,48 @@ int CEmfPaintEngine::PenWidth() const
 
 int CEmfPaintEngine::PenReach() const { return Stroking() ? (PenWidth() + 1) / 2 : 0; }
 
-void CEmfPaintEngine::SelectPen(bool bStroke)
+template <class Key>
+void CEmfPaintEngine::SelectStock(SelectedObject<Key>& s, quint32 stock)
 {
-    if (!bStroke) {
-        if (!m_bNullPen) {
+    if (s.null)
+        return;
+    Record sel(EMR_SELECTOBJECT);
+    sel.U32(stock);
+    Emit(sel);
+    s.null = true;
+}
+
+template <class Key, class Make>
+void CEmfPaintEngine::SelectMade(SelectedObject<Key>& s, const quint32 (&handles)[2], const Key& key, Make make)
+{
+    if (s.made && key == s.key) {
+        if (s.null) {
             Record sel(EMR_SELECTOBJECT);
-            sel.U32(kNullPen);
+            sel.U32(handles[s.slot]);
             Emit(sel);
-            m_bNullPen = true;
+            s.null = false;
         }
         return;
     }
+    const int slot = s.made ? 1 - s.slot : 0;
+    Record made = make(handles[slot]);
+    Emit(made);
+    Record sel(EMR_SELECTOBJECT);
+    sel.U32(handles[slot]);
+    Emit(sel);
+    if (s.made) {
+        Record del(EMR_DELETEOBJECT);
+        del.U32(handles[s.slot]);
+        Emit(del);
+    }
+    s.slot = slot;
+    s.made = true;
+    s.null = false;
+    s.key = key;
+}
+
+void CEmfPaintEngine::SelectPen()
+{
     PenKey key;
     key.color = ColorRef(m_pen.color());
     key.style = DashStyle(m_pen.style());
@@ -174,83 +205,40 @@ void CEmfPaintEngine::SelectPen(bool bStroke)
         else if (m_pen.joinStyle() == Qt::MiterJoin || m_pen.joinStyle() == Qt::SvgMiterJoin)
             key.style |= PS_JOIN_MITER;
     }
-    if (!m_bNullPen && m_bPenMade && key == m_penKey)
-        return;
-    if (m_bPenMade && key == m_penKey) {
-        Record sel(EMR_SELECTOBJECT);
-        sel.U32(kPenSlots[m_nPenSlot]);
-        Emit(sel);
-        m_bNullPen = false;
-        return;
-    }
-    const int slot = m_bPenMade ? 1 - m_nPenSlot : 0;
-    Record make(EMR_EXTCREATEPEN);
-    make.U32(kPenSlots[slot]).U32(0).U32(0).U32(0).U32(0); // no brush bitmap
-    make.U32(key.style).U32(key.width).U32(BS_SOLID).U32(key.color).U32(0).U32(0);
-    Emit(make);
-    Record sel(EMR_SELECTOBJECT);
-    sel.U32(kPenSlots[slot]);
-    Emit(sel);
-    if (m_bPenMade) {
-        Record del(EMR_DELETEOBJECT);
-        del.U32(kPenSlots[m_nPenSlot]);
-        Emit(del);
-    }
-    m_nPenSlot = slot;
-    m_bPenMade = true;
-    m_bNullPen = false;
-    m_penKey = key;
+    SelectMade(m_selPen, kPenSlots, key, [&key](quint32 handle) {
+        Record make(EMR_EXTCREATEPEN);
+        make.U32(handle).U32(0).U32(0).U32(0).U32(0); // no brush bitmap
+        make.U32(key.style).U32(key.width).U32(BS_SOLID).U32(key.color).U32(0).U32(0);
+        return make;
+    });
 }
 
-void CEmfPaintEngine::SelectBrush(bool bFill)
+void CEmfPaintEngine::SelectBrush()
 {
-    if (!bFill) {
-        if (!m_bNullBrush) {
-            Record sel(EMR_SELECTOBJECT);
-            sel.U32(kNullBrush);
-            Emit(sel);
-            m_bNullBrush = true;
-        }
-        return;
-    }
     BrushKey key;
     key.color = ColorRef(m_brush.color());
     const int hatch = HatchStyle(m_brush.style());
     key.style = hatch >= 0 ? BS_HATCHED : BS_SOLID;
     key.hatch = hatch >= 0 ? quint32(hatch) : 0;
-    if (!m_bNullBrush && m_bBrushMade && key == m_brushKey)
-        return;
-    if (m_bBrushMade && key == m_brushKey) {
-        Record sel(EMR_SELECTOBJECT);
-        sel.U32(kBrushSlots[m_nBrushSlot]);
-        Emit(sel);
-        m_bNullBrush = false;
-        return;
-    }
-    const int slot = m_bBrushMade ? 1 - m_nBrushSlot : 0;
-    Record make(EMR_CREATEBRUSHINDIRECT);
-    make.U32(kBrushSlots[slot]).U32(key.style).U32(key.color).U32(key.hatch);
-    Emit(make);
-    Record sel(EMR_SELECTOBJECT);
-    sel.U32(kBrushSlots[slot]);
-    Emit(sel);
-    if (m_bBrushMade) {
-        Record del(EMR_DELETEOBJECT);
-        del.U32(kBrushSlots[m_nBrushSlot]);
-        Emit(del);
-    }
-    m_nBrushSlot = slot;
-    m_bBrushMade = true;
-    m_bNullBrush = false;
-    m_brushKey = key;
+    SelectMade(m_selBrush, kBrushSlots, key, [&key](quint32 handle) {
+        Record make(EMR_CREATEBRUSHINDIRECT);
+        make.U32(handle).U32(key.style).U32(key.color).U32(key.hatch);
+        return make;
+    });
 }
 
 bool CEmfPaintEngine::Prepare(bool bStroke, bool bFill)
 {
     if (!PrepareClip())
         return false; // nothing of it can be seen
-    SelectPen(bStroke);
-    SelectBrush(bFill);
+    if (bStroke)
+        SelectPen();
+    else
+        SelectStock(m_selPen, kNullPen);
+    if (bFill)
+        SelectBrush();
+    else
+        SelectStock(m_selBrush, kNullBrush);
     return true;
 }
 

@@ -103,6 +103,16 @@ struct BrushKey {
     quint32 hatch = 0;
     friend bool operator==(const BrushKey&, const BrushKey&) = default;
 };
+// A pen or brush as the metafile has it selected: the one made last, in one of two
+// slots (a new one goes to the other, so the old one is deleted once it is no longer
+// selected), or the stock null object.
+template <class Key>
+struct SelectedObject {
+    bool made = false;
+    bool null = true;
+    int slot = 0;
+    Key key;
+};
 struct FontKey {
     qint32 height = 0;
     qint32 escapement = 0;
@@ -145,8 +155,16 @@ private:
     bool Prepare(bool bStroke, bool bFill);
     // The clipping alone, for what needs no pen or brush (text, pixels).
     bool PrepareClip();
-    void SelectPen(bool bStroke);
-    void SelectBrush(bool bFill);
+    // The painter's pen and brush, made in the metafile when they are not the ones
+    // made last.
+    void SelectPen();
+    void SelectBrush();
+    // The stock null object, or the object of `key`, made by make(handle) when it is
+    // not the one made last.
+    template <class Key>
+    void SelectStock(emf_detail::SelectedObject<Key>& s, quint32 stock);
+    template <class Key, class Make>
+    void SelectMade(emf_detail::SelectedObject<Key>& s, const quint32 (&handles)[2], const Key& key, Make make);
     void SelectClip();
     void SetFillMode(Qt::FillRule rule);
     // Half the pen's width in device pixels, rounded up: what a stroke adds to bounds.
@@ -172,12 +190,11 @@ private:
     QRegion m_emfClip;
     // What is selected in the metafile: a pen, brush and font made earlier, or the
     // stock null pen and brush.
-    bool m_bPenMade = false, m_bBrushMade = false, m_bFontMade = false;
-    bool m_bNullPen = true, m_bNullBrush = true;
-    emf_detail::PenKey m_penKey;
-    emf_detail::BrushKey m_brushKey;
+    emf_detail::SelectedObject<emf_detail::PenKey> m_selPen;
+    emf_detail::SelectedObject<emf_detail::BrushKey> m_selBrush;
+    bool m_bFontMade = false;
     emf_detail::FontKey m_fontKey;
-    int m_nPenSlot = 0, m_nBrushSlot = 0, m_nFontSlot = 0;
+    int m_nFontSlot = 0;
     quint32 m_nFillMode = 0;
     bool m_bTextColorSet = false;
     quint32 m_nTextColor = 0;

@@ -1,7 +1,7 @@
 // The drawing window: the view with a ruler along its top and one along its left.
 
 #include "document/SlateDoc.h"
-#include "shell/MainFrame.h"
+#include "shell/ChildFrame.h"
 #include "shell/RulerBar.h"
 #include "view/SlateView.h"
 
@@ -41,10 +41,7 @@ CChildFrame::CChildFrame(std::shared_ptr<CSlateDoc> doc, const QString& title, Q
     // A change of the drawing (a drag released, a command) changes what the menus and
     // buttons offer: they follow at once instead of at the next idle update, so the
     // screen settles with the change.
-    m_nListener = m_doc->AddUpdateListener([this] {
-        if (auto* frame = qobject_cast<CMainFrame*>(window()))
-            frame->UpdateCommandUISoon();
-    });
+    m_nListener = m_doc->AddUpdateListener([this] { emit drawingChanged(); });
 }
 
 CChildFrame::~CChildFrame()

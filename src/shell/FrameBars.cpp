@@ -1,14 +1,18 @@
 // The main window's bars and extra windows: the four toolbars and how a first start
 // fits them, full screen, and the manual.
 
+#include "shell/FrameBars.h"
+
 #include "platform/DialogHost.h"
 #include "resources/CommandIds.h"
 #include "resources/Strings.h"
+#include "shell/ChildFrame.h"
+#include "shell/FrameSite.h"
 #include "shell/HelpWindow.h"
-#include "shell/MainFrame.h"
 #include "shell/ShellIds.h"
 
 #include <QDir>
+#include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,8 +20,11 @@
 
 #include <algorithm>
 
-void CMainFrame::BuildToolbars()
+CFrameBars::CFrameBars(CFrameSite& site) : m_site(site) {}
+
+void CFrameBars::Build()
 {
+    QMainWindow& window = m_site.Window();
     struct Bar {
         int showId;
         const char* title;
@@ -37,7 +44,7 @@ void CMainFrame::BuildToolbars()
          {32842, 32845, 32849, 32850, 32855, 32857, 32860, 32861}},
     };
     for (const Bar& bar : bars) {
-        auto* tb = new QToolBar(QString::fromLatin1(bar.title), this);
+        auto* tb = new QToolBar(QString::fromLatin1(bar.title), &window);
         tb->setObjectName(QString::fromLatin1(bar.name));
         tb->setIconSize(QSize(16, 16));
         for (int id : bar.buttons) {
@@ -45,29 +52,30 @@ void CMainFrame::BuildToolbars()
                 tb->addSeparator();
                 continue;
             }
-            QAction* a = MakeAction(id, LoadString(id).section('\n', 1).trimmed());
+            QAction* a = m_site.CommandAction(id, LoadString(id).section('\n', 1).trimmed());
             tb->addAction(a);
         }
         m_toolbars[bar.showId] = tb;
     }
     // Each bar on a row of its own at the top, in order, except "Analytic Geometry",
     // which sits on the row of "System", right of it.
-    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_COMMON_BAR]);
-    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_ANALYTIC_BAR]);
-    addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_GRAPHICS_BAR]);
-    addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_PLANE_BAR]);
+    window.addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_COMMON_BAR]);
+    window.addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_ANALYTIC_BAR]);
+    window.addToolBarBreak(Qt::TopToolBarArea);
+    window.addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_GRAPHICS_BAR]);
+    window.addToolBarBreak(Qt::TopToolBarArea);
+    window.addToolBar(Qt::TopToolBarArea, m_toolbars[ID_VIEW_PLANE_BAR]);
 }
 
-QToolBar* CMainFrame::Toolbar(int showId) const
+QToolBar* CFrameBars::Toolbar(int showId) const
 {
     const auto it = m_toolbars.find(showId);
     return it == m_toolbars.end() ? nullptr : it->second;
 }
 
-void CMainFrame::FitToScreen(const QRect& available)
+void CFrameBars::FitToScreen(const QRect& available)
 {
+    QMainWindow& window = m_site.Window();
     QToolBar* system = m_toolbars[ID_VIEW_COMMON_BAR];
     QToolBar* analytic = m_toolbars[ID_VIEW_ANALYTIC_BAR];
     const int shared = system->sizeHint().width() + analytic->sizeHint().width();
@@ -79,15 +87,15 @@ void CMainFrame::FitToScreen(const QRect& available)
                                  analytic->sizeHint().width()}) + kSlack;
     const int width = std::min(available.width(), std::max(available.width() * 9 / 10, widest));
     const QSize size(width, available.height() * 9 / 10);
-    resize(size);
-    move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    window.resize(size);
+    window.move(available.center() - QPoint(size.width() / 2, size.height() / 2));
     // "Analytic Geometry" moves to a row of its own when it does not fit beside
     // "System"; every other bar has its own row already.
-    if (shared + kSlack > width && !toolBarBreak(analytic))
-        insertToolBarBreak(analytic);
+    if (shared + kSlack > width && !window.toolBarBreak(analytic))
+        window.insertToolBarBreak(analytic);
 }
 
-void CMainFrame::ShowHelp()
+void CFrameBars::ShowHelp()
 {
     const QString index = FindManual();
     if (index.isEmpty()) {
@@ -98,7 +106,7 @@ void CMainFrame::ShowHelp()
         return;
     }
     if (!m_pHelp)
-        m_pHelp = new CHelpWindow(index, this);
+        m_pHelp = new CHelpWindow(index, &m_site.Window());
     else
         m_pHelp->ShowIndex();
     m_pHelp->show();
@@ -108,12 +116,13 @@ void CMainFrame::ShowHelp()
 
 // Full screen: the drawing takes the whole screen; the menu stays so the mode can be
 // left again, and everything hidden on the way in comes back on the way out.
-void CMainFrame::SetFullScreen(bool on)
+void CFrameBars::SetFullScreen(bool on)
 {
     if (on == m_bFullScreen)
         return;
+    QMainWindow& window = m_site.Window();
     if (on) {
-        m_full.child = ActiveChild();
+        m_full.child = m_site.FrontChild();
         if (m_full.child) {
             m_full.bHRuler = m_full.child->IsHRulerShown();
             m_full.bVRuler = m_full.child->IsVRulerShown();
@@ -124,30 +133,30 @@ void CMainFrame::SetFullScreen(bool on)
             m_full.toolbars[id] = bar->isVisible();
             bar->hide();
         }
-        m_full.bStatusBar = statusBar()->isVisible();
-        statusBar()->hide();
-        m_full.geometry = saveGeometry();
-        m_full.state = windowState();
-        showFullScreen();
+        m_full.bStatusBar = window.statusBar()->isVisible();
+        window.statusBar()->hide();
+        m_full.geometry = window.saveGeometry();
+        m_full.state = window.windowState();
+        window.showFullScreen();
         m_bFullScreen = true;
         // Without a window manager to honour the request the frame covers the screen itself.
-        QTimer::singleShot(300, this, [this] {
-            const QScreen* s = screen();
-            if (m_bFullScreen && s && geometry() != s->geometry())
-                setGeometry(s->geometry());
+        QTimer::singleShot(300, &window, [this, &window] {
+            const QScreen* s = window.screen();
+            if (m_bFullScreen && s && window.geometry() != s->geometry())
+                window.setGeometry(s->geometry());
         });
     } else {
         m_bFullScreen = false;
-        statusBar()->setVisible(m_full.bStatusBar);
+        window.statusBar()->setVisible(m_full.bStatusBar);
         for (auto& [id, bar] : m_toolbars)
             bar->setVisible(m_full.toolbars[id]);
         // The rulers return to the window they were taken from, if it is still open.
         if (m_full.child)
             m_full.child->ShowRulers(m_full.bHRuler, m_full.bVRuler);
         m_full.child = nullptr;
-        setWindowState(m_full.state & ~Qt::WindowFullScreen);
-        restoreGeometry(m_full.geometry);
-        show();
+        window.setWindowState(m_full.state & ~Qt::WindowFullScreen);
+        window.restoreGeometry(m_full.geometry);
+        window.show();
     }
-    UpdateCommandUI();
+    m_site.CommandStatesChanged();
 }

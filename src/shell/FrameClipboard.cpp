@@ -2,19 +2,22 @@
 // system clipboard in the private format, with pictures of them for other programs.
 // What goes on the clipboard and what comes off it is the drawing's business
 // (CSlateDoc::CopyData, CSlateCmd::Paste); here the bytes are moved and failures told.
-#include "shell/MainFrame.h"
+#include "shell/FrameClipboard.h"
 
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
 #include "platform/Resolution.h"
 #include "platform/Clipboard.h"
+#include "shell/ChildFrame.h"
 #include "shell/ClipPictures.h"
 #include "shell/Export.h"
+#include "shell/FrameSite.h"
 #include "shell/ShellIds.h"
 
 #include <QAction>
 #include <QKeySequence>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QStatusBar>
 
@@ -37,16 +40,18 @@ std::vector<CSlateBase*> InDrawingOrder(const CSlateDoc& doc, const std::vector<
 
 } // namespace
 
-bool CMainFrame::IsClipboardCommand(int id)
+bool CFrameClipboard::IsCommand(int id)
 {
     return id == ID_EDIT_CUT || id == ID_EDIT_COPY || id == ID_EDIT_PASTE || id == ID_SPECIAL_COPY;
 }
 
-void CMainFrame::AddClipboardShortcuts()
+QStatusBar* CFrameClipboard::StatusBar() const { return m_site.Window().statusBar(); }
+
+void CFrameClipboard::AddShortcuts()
 {
     // The older keys work beside the ones the menu shows.
     const auto keys = [this](int id, QKeyCombination second) {
-        if (QAction* a = Action(id))
+        if (QAction* a = m_site.FindCommandAction(id))
             a->setShortcuts({a->shortcut(), QKeySequence(second)});
     };
     keys(ID_EDIT_COPY, QKeyCombination(Qt::CTRL, Qt::Key_Insert));
@@ -54,7 +59,7 @@ void CMainFrame::AddClipboardShortcuts()
     keys(ID_EDIT_PASTE, QKeyCombination(Qt::SHIFT, Qt::Key_Insert));
 }
 
-bool CMainFrame::ClipboardEnabled(CSlateDoc* doc, int id) const
+bool CFrameClipboard::IsEnabled(CSlateDoc* doc, int id) const
 {
     if (!doc)
         return false;
@@ -63,7 +68,7 @@ bool CMainFrame::ClipboardEnabled(CSlateDoc* doc, int id) const
     return CSlateCmd(doc).CanCopy();
 }
 
-void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
+void CFrameClipboard::Run(CChildFrame* child, int id)
 {
     if (!child)
         return;
@@ -74,9 +79,9 @@ void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
         // Whatever offers the format, the block is read whole before anything is
         // made of it; a block that does not read pastes nothing.
         if (cmd.Paste(ClipboardDrawing()))
-            statusBar()->clearMessage(); // an earlier failure is over
+            StatusBar()->clearMessage(); // an earlier failure is over
         else
-            statusBar()->showMessage(tr("The clipboard holds no drawing that can be pasted; nothing was pasted."),
+            StatusBar()->showMessage(tr("The clipboard holds no drawing that can be pasted; nothing was pasted."),
                                      kNoticeTime);
         return;
     }
@@ -88,17 +93,10 @@ void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
     }
     auto* data = new QMimeData;
     data->setData(SlateObjectFormat(), doc->CopyData());
-    QString error;
-    const bool pictures = AddPictures(*data, InDrawingOrder(*doc, doc->SelectedContainers()), &error);
-    if (!OfferToClipboard(data)) {
-        // Cut deletes only what is safely on the clipboard.
-        statusBar()->showMessage(tr("The clipboard could not be written; nothing was copied."), kNoticeTime);
+    // Cut deletes only what is safely on the clipboard.
+    if (!Offer(data, InDrawingOrder(*doc, doc->SelectedContainers()),
+               QT_TR_NOOP("Copied without a picture for other programs: %1.")))
         return;
-    }
-    if (pictures)
-        statusBar()->clearMessage();
-    else
-        statusBar()->showMessage(tr("Copied without a picture for other programs: %1.").arg(error), kNoticeTime);
     if (id == ID_EDIT_CUT)
         cmd.DeleteSelection();
 }
@@ -107,25 +105,31 @@ void CMainFrame::RunClipboardCommand(CChildFrame* child, int id)
 // printer's resolution, in the order they were selected, with SVG and PNG beside it
 // for programs that take no metafile. The private format is not offered: this copy
 // is for other programs only.
-void CMainFrame::SpecialCopy(CSlateDoc& doc)
+void CFrameClipboard::SpecialCopy(CSlateDoc& doc)
 {
     const std::vector<CSlateBase*> objects = doc.SelectedContainers();
     const QByteArray emf = MetafileBytes(objects, GetPrinterResolution(), false, QString());
     if (emf.isEmpty()) {
-        statusBar()->showMessage(tr("The picture could not be made; the clipboard was left as it was."), kNoticeTime);
+        StatusBar()->showMessage(tr("The picture could not be made; the clipboard was left as it was."), kNoticeTime);
         return;
     }
     auto* data = new QMimeData;
     for (const char* type : {"image/emf", "image/x-emf"})
         data->setData(QString::fromLatin1(type), emf);
+    Offer(data, objects, QT_TR_NOOP("Copied as a metafile only: %1."));
+}
+
+bool CFrameClipboard::Offer(QMimeData* data, const std::vector<CSlateBase*>& objects, const char* partly)
+{
     QString error;
-    const bool others = AddPictures(*data, objects, &error);
+    const bool pictures = AddPictures(*data, objects, &error);
     if (!OfferToClipboard(data)) {
-        statusBar()->showMessage(tr("The clipboard could not be written; nothing was copied."), kNoticeTime);
-        return;
+        StatusBar()->showMessage(tr("The clipboard could not be written; nothing was copied."), kNoticeTime);
+        return false;
     }
-    if (others)
-        statusBar()->clearMessage();
+    if (pictures)
+        StatusBar()->clearMessage();
     else
-        statusBar()->showMessage(tr("Copied as a metafile only: %1.").arg(error), kNoticeTime);
+        StatusBar()->showMessage(tr(partly).arg(error), kNoticeTime);
+    return true;
 }

@@ -91,6 +91,7 @@ CChildFrame* CMainFrame::AddChild(std::shared_ptr<CSlateDoc> doc, const QString&
     connect(child, &CChildFrame::closing, this, [this](CChildFrame* frame, bool* allow) {
         *allow = ConfirmClose(frame);
     });
+    connect(child, &CChildFrame::drawingChanged, this, &CMainFrame::UpdateCommandUISoon);
     m_pMdi->addSubWindow(child);
     child->showMaximized();
     CSlateDoc::SetActive(doc.get());

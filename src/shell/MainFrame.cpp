@@ -38,7 +38,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_pMdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdi);
     BuildMenus();
-    BuildToolbars();
+    m_bars.Build();
     // The idle text comes back whenever a menu prompt goes away.
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
         if (text.isEmpty())
@@ -79,6 +79,8 @@ CMainFrame::~CMainFrame()
     m_pIdle->stop();
     m_pSoon->stop();
     m_pMdi->disconnect(this);
+    for (QMdiSubWindow* w : m_pMdi->subWindowList())
+        w->disconnect(this);
     statusBar()->disconnect(this);
 }
 
@@ -267,7 +269,7 @@ void CMainFrame::BuildMenus()
     // Menu texts carry their accelerator after a tab: show it through the shortcut.
     for (auto& [id, action] : m_actions)
         action->setText(action->text().section('\t', 0, 0));
-    AddClipboardShortcuts();
+    m_clipboard.AddShortcuts();
     UpdateRecentMenu();
 }
 
@@ -298,7 +300,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         }
     }
     // The layout saved is the one full screen would come back to, not its bare frame.
-    SetFullScreen(false);
+    m_bars.SetFullScreen(false);
     QSettings settings;
     settings.setValue(QStringLiteral("Orvalen/BarLayout"), saveState());
     QMainWindow::closeEvent(event);
@@ -316,7 +318,7 @@ bool CMainFrame::IsShellCommand(int id) const
     case ID_LINE_ATTRIBUTE:
         return true;
     default:
-        return IsClipboardCommand(id);
+        return CFrameClipboard::IsCommand(id);
     }
 }
 
@@ -332,20 +334,20 @@ bool CMainFrame::ShellEnabled(int id) const
     case ID_EDIT_CLEAR:
         return doc && !doc->GetSelection().empty() && !CInteraction::IsGestureInProgress(*doc);
     default:
-        if (IsClipboardCommand(id))
-            return ClipboardEnabled(doc, id);
+        if (CFrameClipboard::IsCommand(id))
+            return m_clipboard.IsEnabled(doc, id);
         return doc != nullptr;
     }
 }
 
 bool CMainFrame::ShellChecked(int id) const
 {
-    if (const auto it = m_toolbars.find(id); it != m_toolbars.end())
-        return it->second->isVisible();
+    if (const QToolBar* bar = m_bars.Toolbar(id))
+        return bar->isVisible();
     if (id == ID_VIEW_STATUS_BAR)
         return statusBar()->isVisible();
     if (id == ID_VIEW_FULL_SCREEN)
-        return m_bFullScreen;
+        return m_bars.IsFullScreen();
     if (id == ID_VIEW_HRULER || id == ID_VIEW_VRULER) {
         CChildFrame* child = ActiveChild();
         return child && (id == ID_VIEW_HRULER ? child->IsHRulerShown() : child->IsVRulerShown());
@@ -456,9 +458,9 @@ void CMainFrame::RunShellCommand(int id)
         if (child)
             child->ShowRulers(child->IsHRulerShown(), !child->IsVRulerShown());
         break;
-    case ID_VIEW_FULL_SCREEN: SetFullScreen(!m_bFullScreen); break;
+    case ID_VIEW_FULL_SCREEN: m_bars.SetFullScreen(!m_bars.IsFullScreen()); break;
     case ID_HELP_INDEX:
-    case ID_HELP: ShowHelp(); break;
+    case ID_HELP: m_bars.ShowHelp(); break;
     case ID_FILE_PRINT: if (doc) PrintDocument(doc); break;
     case ID_FILE_PRINT_PREVIEW: if (doc) PreviewDocument(doc); break;
     case ID_FILE_PRINT_SETUP: PrintSetup(); break;
@@ -484,12 +486,12 @@ void CMainFrame::RunShellCommand(int id)
         break;
     case ID_LINE_ATTRIBUTE: EditDefaultLineAttr(); break; // for objects made from now on
     default:
-        if (IsClipboardCommand(id)) {
-            RunClipboardCommand(child, id);
+        if (CFrameClipboard::IsCommand(id)) {
+            m_clipboard.Run(child, id);
             break;
         }
-        if (const auto it = m_toolbars.find(id); it != m_toolbars.end())
-            it->second->setVisible(!it->second->isVisible());
+        if (QToolBar* bar = m_bars.Toolbar(id))
+            bar->setVisible(!bar->isVisible());
         break;
     }
 }

@@ -2,9 +2,12 @@
 // The main window with its drawing windows (one child frame per window on a drawing),
 // the two menus, the four toolbars, the status bar and the file commands.
 
+#include "shell/ChildFrame.h"
+#include "shell/FrameBars.h"
+#include "shell/FrameClipboard.h"
+#include "shell/FrameSite.h"
+
 #include <QMainWindow>
-#include <QMdiSubWindow>
-#include <QPointer>
 
 #include <map>
 #include <memory>
@@ -18,45 +21,9 @@ class QPrinter;
 class QTimer;
 class QToolBar;
 class CHelpWindow;
-class CRulerBar;
 class CSlateDoc;
-class CSlateView;
 
-class CChildFrame : public QMdiSubWindow {
-    Q_OBJECT
-public:
-    CChildFrame(std::shared_ptr<CSlateDoc> doc, const QString& title, QWidget* parent = nullptr);
-    ~CChildFrame() override;
-    CSlateView* GetView() const { return m_pView; }
-    CSlateDoc* GetDocument() const { return m_doc.get(); }
-    const std::shared_ptr<CSlateDoc>& SharedDocument() const { return m_doc; }
-
-    // The rulers along the top (101) and the left (102); both shown at creation.
-    CRulerBar* HorizontalRuler() const { return m_pHRuler; }
-    CRulerBar* VerticalRuler() const { return m_pVRuler; }
-    bool IsHRulerShown() const { return m_bHRuler; }
-    bool IsVRulerShown() const { return m_bVRuler; }
-    // A hidden ruler takes no room; the view gets it.
-    void ShowRulers(bool horizontal, bool vertical);
-
-signals:
-    // Asked before the window closes; the handler sets `allow` false to keep it.
-    void closing(CChildFrame* frame, bool* allow);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    std::shared_ptr<CSlateDoc> m_doc; // shared by every window on the drawing
-    CSlateView* m_pView;
-    CRulerBar* m_pHRuler;
-    CRulerBar* m_pVRuler;
-    bool m_bHRuler = true;
-    bool m_bVRuler = true;
-    int m_nListener = 0;
-};
-
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private CFrameSite {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
@@ -87,19 +54,19 @@ public:
     bool SaveTo(CSlateDoc* doc, const QString& path, QString* error);
 
     // The toolbar the View menu command `showId` shows or hides.
-    QToolBar* Toolbar(int showId) const;
+    QToolBar* Toolbar(int showId) const { return m_bars.Toolbar(showId); }
     // Whether a bar layout saved by an earlier run was restored.
     bool HasSavedLayout() const { return m_bLayoutRestored; }
     // A first start: most of `available`, centred, with the toolbars on as many rows
     // as they need to show every button.
-    void FitToScreen(const QRect& available);
+    void FitToScreen(const QRect& available) { m_bars.FitToScreen(available); }
 
     // Full screen: rulers, toolbars and status bar go away and come back as they were.
-    bool IsFullScreen() const { return m_bFullScreen; }
-    void SetFullScreen(bool on);
+    bool IsFullScreen() const { return m_bars.IsFullScreen(); }
+    void SetFullScreen(bool on) { m_bars.SetFullScreen(on); }
 
     // The user manual in its own window; null until help was asked for.
-    CHelpWindow* HelpWindow() const { return m_pHelp; }
+    CHelpWindow* HelpWindow() const { return m_bars.HelpWindow(); }
 
     // The printer that Print, Print Preview and Print Setup use; set up once and
     // kept, so Print Setup's choices hold for later prints.
@@ -114,7 +81,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void ShowHelp();
+    // What the bars and the clipboard commands ask of the frame.
+    QMainWindow& Window() override { return *this; }
+    QAction* CommandAction(int id, const QString& text) override { return MakeAction(id, text); }
+    QAction* FindCommandAction(int id) const override { return Action(id); }
+    CChildFrame* FrontChild() const override { return ActiveChild(); }
+    void CommandStatesChanged() override { UpdateCommandUI(); }
+
     // Print (with the print dialog), Print Preview, Print Setup, Save as EMF
     // (FrameOutput.cpp); failures are reported in a message box.
     void PrintDocument(CSlateDoc* doc);
@@ -123,20 +96,12 @@ private:
     void SaveAsMetafile(CSlateDoc* doc);
     QAction* MakeAction(int id, const QString& text, const QKeySequence& key = {});
     void BuildMenus();
-    void BuildToolbars();
     void ShowMenuFor(bool bDrawingOpen);
     CChildFrame* AddChild(std::shared_ptr<CSlateDoc> doc, const QString& title);
     bool IsShellCommand(int id) const;
     bool ShellEnabled(int id) const;
     bool ShellChecked(int id) const;
     void RunShellCommand(int id);
-    // Cut, Copy and Paste (FrameClipboard.cpp).
-    static bool IsClipboardCommand(int id);
-    bool ClipboardEnabled(CSlateDoc* doc, int id) const;
-    void RunClipboardCommand(CChildFrame* child, int id);
-    // Special Copy: a picture of the selected containers for other programs.
-    void SpecialCopy(CSlateDoc& doc);
-    void AddClipboardShortcuts();
     bool SaveDocument(CSlateDoc* doc, bool bAskName);
     // Asks to save a modified drawing when its last window closes; false cancels.
     bool ConfirmClose(CChildFrame* frame);
@@ -152,24 +117,14 @@ private:
     QMenu* m_pRecentNoDoc = nullptr;
     QMenu* m_pRecentDoc = nullptr;
     std::map<int, QAction*> m_actions;
-    std::map<int, QToolBar*> m_toolbars; // by the View menu command that shows them
     QTimer* m_pIdle;
     QTimer* m_pSoon;
     int m_nUntitled = 0;
     int m_nOpenProgressDelay = 500;
     bool m_bLayoutRestored = false;
-    CHelpWindow* m_pHelp = nullptr;
     std::unique_ptr<QPrinter> m_pPrinter;
-
-    // What full screen took away, to give it back on leaving.
-    bool m_bFullScreen = false;
-    struct {
-        QPointer<CChildFrame> child;
-        bool bHRuler = true;
-        bool bVRuler = true;
-        std::map<int, bool> toolbars;
-        bool bStatusBar = true;
-        QByteArray geometry;
-        Qt::WindowStates state;
-    } m_full;
+    // The toolbars, full screen and the manual (FrameBars.cpp); Cut, Copy and Paste
+    // (FrameClipboard.cpp).
+    CFrameBars m_bars{*this};
+    CFrameClipboard m_clipboard{*this};
 };

@@ -116,8 +116,13 @@ FieldWidgets MakeFieldWidget(const PageField& f, const CPageData& page, QWidget*
         w = combo;
         break;
     }
-    case FieldKind::Check: {
-        auto* box = new QCheckBox(f.label, parent);
+    case FieldKind::Check:
+    case FieldKind::Radio: {
+        QAbstractButton* box = nullptr;
+        if (f.kind == FieldKind::Check)
+            box = new QCheckBox(f.label, parent);
+        else
+            box = new QRadioButton(f.label, parent);
         box->setChecked(value == QLatin1String("1"));
         w = box;
         break;
@@ -126,12 +131,6 @@ FieldWidgets MakeFieldWidget(const PageField& f, const CPageData& page, QWidget*
         bool ok = false;
         const int color = value.toInt(&ok);
         w = MakeColorField(f.control, ok ? color : -1, parent, focus);
-        break;
-    }
-    case FieldKind::Radio: {
-        auto* radio = new QRadioButton(f.label, parent);
-        radio->setChecked(value == QLatin1String("1"));
-        w = radio;
         break;
     }
     case FieldKind::Button: {

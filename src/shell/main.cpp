@@ -32,6 +32,13 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
+// The usage line of a mode called with the wrong arguments; the exit code for it.
+int Usage(const char* arguments)
+{
+    std::fprintf(stderr, "usage: figura %s\n", arguments);
+    return 2;
+}
+
 // Loads a drawing for --dump and --export; a file that cannot be read is named on
 // stderr with the reason (its own message when the loader showed one).
 bool LoadOrReport(CSlateDoc& doc, const QString& path)
@@ -50,8 +57,7 @@ bool LoadOrReport(CSlateDoc& doc, const QString& path)
 int RunDump(const QStringList& args)
 {
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: figura --dump FILE.FIR\n");
-        return 2;
+        return Usage("--dump FILE.FIR");
     }
     CSlateDoc doc;
     if (!LoadOrReport(doc, args.at(2)))
@@ -81,8 +87,7 @@ int RunExport(const QStringList& args)
 {
     const bool fine = args.size() == 5 && args.at(4) == QLatin1String("--fine");
     if (args.size() != 4 && !fine) {
-        std::fprintf(stderr, "usage: figura --export FILE.FIR OUT.emf|OUT.svg|OUT.pdf|OUT.png [--fine]\n");
-        return 2;
+        return Usage("--export FILE.FIR OUT.emf|OUT.svg|OUT.pdf|OUT.png [--fine]");
     }
     PrepareResolutions();
     CSlateDoc doc;
@@ -100,8 +105,7 @@ int RunExport(const QStringList& args)
 int RunRun(const QStringList& args)
 {
     if (args.size() != 3 && args.size() != 4) {
-        std::fprintf(stderr, "usage: figura --run SCRIPT [FILE.FIR]\n");
-        return 2;
+        return Usage("--run SCRIPT [FILE.FIR]");
     }
     // Recent files and bar layouts of a script run are kept apart from the user's.
     QTemporaryDir settingsDir;
@@ -116,8 +120,7 @@ int RunRun(const QStringList& args)
 int RunPrint(const QStringList& args)
 {
     if (args.size() != 3) {
-        std::fprintf(stderr, "usage: figura --print FILE.FIR\n");
-        return 2;
+        return Usage("--print FILE.FIR");
     }
     PrepareResolutions();
     CSlateDoc doc;
