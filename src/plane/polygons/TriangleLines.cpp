@@ -161,7 +161,7 @@ void CPgVertexLine::ReadHead(CArchive& ar, Medium m, std::int32_t* kind)
 CPgPointOnLine* CPgVertexLine::ReadOwnedPoint(CArchive& ar, Medium m)
 {
     auto* p = new CPgPointOnLine();
-    ReadPoint(ar, p, m);
+    ReadPart(ar, p, m);
     return p;
 }
 
@@ -206,7 +206,7 @@ void CPgCevian::Recompute()
 void CPgCevian::WriteFields(CArchive& ar, Medium m)
 {
     WriteHead(ar, &m_nKind);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgCevian::ReadFields(CArchive& ar, Medium m)
@@ -252,7 +252,7 @@ void CPgAltitude::Recompute()
 void CPgAltitude::WriteFields(CArchive& ar, Medium m)
 {
     WriteHead(ar, nullptr);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgAltitude::ReadFields(CArchive& ar, Medium m)
@@ -317,8 +317,8 @@ void CPgMidline::Recompute()
 void CPgMidline::WriteFields(CArchive& ar, Medium m)
 {
     WriteHead(ar, nullptr);
-    WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd1, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgMidline::ReadFields(CArchive& ar, Medium m)
