@@ -19,10 +19,7 @@ CPgObject::CPgObject(bool bAssignId, int x, int y) : CSlateBase(bAssignId, x, y)
 void CPgObject::WritePlaneRecord(CArchive& ar) const
 {
     ar.WriteDouble(m_dDragRatio);
-    ar.WriteInt32(m_rcDragStart.left);
-    ar.WriteInt32(m_rcDragStart.top);
-    ar.WriteInt32(m_rcDragStart.right);
-    ar.WriteInt32(m_rcDragStart.bottom);
+    WriteRectLTRB(ar, m_rcDragStart);
     WritePointXY(ar, m_ptPivot);
     WritePointXY(ar, m_ptHandle);
     WritePointXY(ar, m_ptArrow);
@@ -39,10 +36,7 @@ void CPgObject::ReadPlaneRecord(CArchive& ar)
         return;
     }
     m_dDragRatio = ar.ReadDouble();
-    m_rcDragStart.left = ar.ReadInt32();
-    m_rcDragStart.top = ar.ReadInt32();
-    m_rcDragStart.right = ar.ReadInt32();
-    m_rcDragStart.bottom = ar.ReadInt32();
+    m_rcDragStart = ReadRectLTRB(ar);
     m_ptPivot = ReadPointXY(ar);
     m_ptHandle = ReadPointXY(ar);
     m_ptArrow = ReadPointXY(ar);

@@ -41,6 +41,9 @@ public:
     // here once; a class adds its own part through the record hooks below.
     void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_PLANE_OBJECT; }
+    // The families' bases give their own code; objects of no family (the marks, the
+    // arc, the shapes) have the plane object as their base.
+    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     CRect GetInvalidRect() const override;
     int EditProperties(int flags, int x, int y) override;
     void SaveTo(CMemFile& file) override;

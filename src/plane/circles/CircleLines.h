@@ -24,7 +24,6 @@ public:
     CPgPointTangent(bool bAssignId, CPgPoint* point, CPgCircle* circle, int side);
 
     int GetTypeCode() const override { return TC_POINT_TANGENT; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void Draw(CDC* pDC) override;
     int HitTest(int x, int y) override;
     void Recompute() override;
@@ -54,7 +53,6 @@ public:
     CPgCommonTangent(bool bAssignId, CPgCircle* circle1, CPgCircle* circle2, bool inner, int side);
 
     int GetTypeCode() const override { return TC_COMMON_TANGENT; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void Draw(CDC* pDC) override;
     int HitTest(int x, int y) override;
     void Recompute() override;
@@ -84,7 +82,6 @@ private:
 // dragged as a point of its own), and the journal of their angles.
 class CPgCircleLine : public CPgLine {
 public:
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void BeginHandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
 

@@ -36,7 +36,6 @@ public:
     int HitTest(int x, int y) override;
     bool IsRotatable() const override { return true; }
     void BeginHandleDrag(int x, int y) override;
-    void HandleDrag(int x, int y) override {}
     void EndHandleDrag(int x, int y) override;
     void BeginMove(int flags, int x, int y) override;
     void MoveDrag(int flags, int x, int y) override;
@@ -181,7 +180,6 @@ public:
 
     int GetTypeCode() const override { return TC_TRIANGLE_CIRCLE; }
     int HitTest(int x, int y) override;
-    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override { Recompute(); }
     void Recompute() override;
 
     int GetMode() const { return m_nMode; }
@@ -218,7 +216,6 @@ public:
     void EndHandleDrag(int x, int y) override;
     // The whole figure moved: the centre's own circle and the remembered centre go along.
     void MoveDrag(int flags, int x, int y) override;
-    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override { Recompute(); }
     void Recompute() override;
     bool DependsOn(int id) const override;
 
@@ -255,7 +252,6 @@ public:
 
     int GetTypeCode() const override { return TC_POLYGON_CIRCLE; }
     int HitTest(int x, int y) override;
-    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override { Recompute(); }
     void Recompute() override;
 
     int GetKind() const { return m_nKind; }
@@ -278,7 +274,6 @@ public:
     CPgArc(bool bAssignId, CPgPoint* p0, CPgPoint* p1, CPgPoint* p2, int clicked, int x, int y);
 
     int GetTypeCode() const override { return TC_ARC; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;

@@ -20,7 +20,8 @@ public:
     ~CPgLine() override;
 
     int GetTypeCode() const override { return TC_LINE; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
+    // The family's code: every straight object has it as its base.
+    int GetBaseTypeCode() const override { return TC_LINE; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -90,7 +91,6 @@ public:
     CPgFreeLine(bool bAssignId, int x, int y);
 
     int GetTypeCode() const override { return TC_FREE_LINE; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void DrawTracker() override;
     bool IsRotatable() const override { return true; }
     void HandleDrag(int x, int y) override;
@@ -121,7 +121,6 @@ public:
     CPgSegment(bool bAssignId, CPgPoint* p1, CPgPoint* p2);
 
     int GetTypeCode() const override { return TC_SEGMENT; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     int HitTest(int x, int y) override;
 
     int GetEnd1Id() const;
@@ -140,7 +139,6 @@ public:
     CPgExtension(bool bAssignId, CPgLine* parent, int nEnd, int x, int y);
 
     int GetTypeCode() const override { return TC_EXTENSION; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     int HitTest(int x, int y) override;
     void HandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
@@ -181,7 +179,6 @@ class CPgGuidedLine : public CPgLine {
 public:
     ~CPgGuidedLine() override;
 
-    int GetBaseTypeCode() const override { return TC_LINE; }
     // The point first, as the tool takes its inputs (the record stores the line first).
     void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
     void ForEachPart(const std::function<void(CPgObject*)>& fn) const override;

@@ -24,7 +24,6 @@ public:
     CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgPoint* base1, CPgPoint* base2);
 
     int GetTypeCode() const override { return TC_RIGHT_ANGLE_MARK; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -98,7 +97,6 @@ public:
     CPgAngleMark(bool bAssignId, CPgPoint* p0, CPgPoint* p1, CPgPoint* p2, int k, int x, int y);
 
     int GetTypeCode() const override { return TC_ANGLE_MARK; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;

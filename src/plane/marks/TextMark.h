@@ -14,7 +14,6 @@ public:
     CPgTextMark(bool bAssignId, CPgObject* target);
 
     int GetTypeCode() const override { return TC_TEXT_MARK; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     CRect GetBoundRect() const override;

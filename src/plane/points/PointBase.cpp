@@ -249,6 +249,18 @@ void CPgPoint::ReadPointJournal(CArchive& ar, int op, Medium m)
     }
 }
 
+void CPgPoint::WriteOwnJournal(CArchive& ar, int op) const
+{
+    if (IsFullState(op))
+        WriteOwnFields(ar);
+}
+
+void CPgPoint::ReadOwnJournal(CArchive& ar, int op)
+{
+    if (IsFullState(op))
+        ReadOwnFields(ar);
+}
+
 void CPgPoint::ReadDragState(CArchive& ar, bool bUndo)
 {
     ReadPointJournal(ar, ToCode(JournalOp::Reshape), JournalMedium(bUndo));

@@ -68,12 +68,13 @@ protected:
     // Half-side of the hit square and the code a hit returns.
     virtual int HitHalfSide() const;
     virtual int HitResult() const { return HIT_EDGE; }
-    // Fields after the point part, per record kind; the defaults carry nothing.
+    // Fields after the point part, per record kind: the defaults carry nothing in
+    // files, and in the journal the own fields with a whole state, nothing else.
     // Reading stores parent identifiers only: the point part resolves them after.
     virtual void WriteOwnFields(CArchive& ar) const {}
     virtual void ReadOwnFields(CArchive& ar) {}
-    virtual void WriteOwnJournal(CArchive& ar, int op) const {}
-    virtual void ReadOwnJournal(CArchive& ar, int op) {}
+    virtual void WriteOwnJournal(CArchive& ar, int op) const;
+    virtual void ReadOwnJournal(CArchive& ar, int op);
     // Whether a parent missing from a record is left to the owner to attach.
     virtual bool ToleratesMissingParents() const { return false; }
     void AfterRecordRead() override { UpdateBounds(); }
@@ -264,6 +265,4 @@ protected:
     int HitResult() const override { return HIT_INSIDE; }
     void WriteOwnFields(CArchive& ar) const override;
     void ReadOwnFields(CArchive& ar) override;
-    void WriteOwnJournal(CArchive& ar, int op) const override;
-    void ReadOwnJournal(CArchive& ar, int op) override;
 };

@@ -281,10 +281,7 @@ void CPgRegularPolygon::WriteFields(CArchive& ar, Medium m)
     WritePointXY(ar, m_ptCentre);
     ar.WriteInt32(m_nSides);
     ar.WriteDouble(m_dAspect);
-    ar.WriteInt32(m_rcSnap.left);
-    ar.WriteInt32(m_rcSnap.top);
-    ar.WriteInt32(m_rcSnap.right);
-    ar.WriteInt32(m_rcSnap.bottom);
+    WriteRectLTRB(ar, m_rcSnap);
     WritePointXY(ar, m_ptCentreSnap);
     ar.WriteInt32(m_nRadiusSnap);
     ar.WriteInt32(m_bCreating);
@@ -305,10 +302,7 @@ void CPgRegularPolygon::ReadFields(CArchive& ar, Medium m)
     m_ptCentre = ReadPointXY(ar);
     m_nSides = ar.ReadInt32();
     m_dAspect = ar.ReadDouble();
-    m_rcSnap.left = ar.ReadInt32();
-    m_rcSnap.top = ar.ReadInt32();
-    m_rcSnap.right = ar.ReadInt32();
-    m_rcSnap.bottom = ar.ReadInt32();
+    m_rcSnap = ReadRectLTRB(ar);
     m_ptCentreSnap = ReadPointXY(ar);
     m_nRadiusSnap = ar.ReadInt32();
     m_bCreating = ar.ReadInt32();

@@ -36,7 +36,6 @@ public:
     CPgEllipseBase(bool bAssignId, int x, int y);
 
     int GetTypeCode() const override { return TC_ELLIPSE_BASE; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -110,7 +109,6 @@ class CPgVertexShape : public CPgObject {
 public:
     ~CPgVertexShape() override;
 
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     int SpreadAttributes(int) override;

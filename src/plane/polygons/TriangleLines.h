@@ -15,7 +15,6 @@ class CPgPolygon;
 // A is vertex i and (B, C) are the other two: (V1, V2), (V0, V2) or (V1, V0).
 class CPgVertexLine : public CPgLine {
 public:
-    int GetBaseTypeCode() const override { return TC_LINE; }
     // Any hit selects the whole line; it has no handles.
     int HitTest(int x, int y) override;
 

@@ -9,6 +9,7 @@
 #include "platform/MemFile.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 void CPgPolygon::WriteParts(CArchive& ar, Medium m)
@@ -25,20 +26,18 @@ void CPgPolygon::ReadParts(CArchive& ar, Medium m)
         return;
     // Each part is in place before it reads, so the sides find the vertices through
     // this triangle while it is not yet in its figure's index.
-    for (CPgFreePoint*& v : m_pVertex) {
-        if (!v)
-            v = new CPgFreePoint();
-        ReadPart(ar, v, m);
-        if (ar.Failed())
+    const auto readInto = [&](auto*& part) {
+        if (!part)
+            part = new std::remove_reference_t<decltype(*part)>();
+        ReadPart(ar, part, m);
+        return !ar.Failed();
+    };
+    for (CPgFreePoint*& v : m_pVertex)
+        if (!readInto(v))
             return;
-    }
-    for (CPgSegment*& s : m_pSide) {
-        if (!s)
-            s = new CPgSegment();
-        ReadPart(ar, s, m);
-        if (ar.Failed())
+    for (CPgSegment*& s : m_pSide)
+        if (!readInto(s))
             return;
-    }
     // Every part has its own identifier (the figure checks them against the others).
     std::vector<int> ids{m_nId};
     ForEachPart([&ids](CPgObject* p) { ids.push_back(p->GetId()); });
