@@ -41,6 +41,11 @@ protected:
     // reading checks the values and resolves the parents.
     void WriteHead(CArchive& ar, const std::int32_t* kind) const;
     void ReadHead(CArchive& ar, Medium m, std::int32_t* kind);
+    // The record of a line from its vertex to an owned foot (end 2): the head, then
+    // the foot's record. The cevian's head holds its kind as well.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    virtual std::int32_t* KindField() { return nullptr; }
     // A new point of the class read into an owned end.
     CPgPointOnLine* ReadOwnedPoint(CArchive& ar, Medium m);
     void SetOwnedPos(CPgPoint* p, std::optional<CPoint> pos);
@@ -67,8 +72,7 @@ public:
     int GetKind() const { return m_nKind; }
 
 protected:
-    void WriteFields(CArchive& ar, Medium m) override;
-    void ReadFields(CArchive& ar, Medium m) override;
+    std::int32_t* KindField() override { return &m_nKind; }
 
 private:
     void Construct();
@@ -85,10 +89,6 @@ public:
 
     int GetTypeCode() const override { return TC_ALTITUDE; }
     void Recompute() override;
-
-protected:
-    void WriteFields(CArchive& ar, Medium m) override;
-    void ReadFields(CArchive& ar, Medium m) override;
 
 private:
     void Construct();
