@@ -22,6 +22,8 @@ public:
 
     int GetTypeCode() const override { return TC_POLYGON; }
     int GetBaseTypeCode() const override { return TC_POLYGON; }
+    // The drawn triangles turn about their pivot; the similar triangle follows its parent.
+    bool IsRotatable() const override { return true; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -135,7 +137,6 @@ public:
     CPgTriangle();
     CPgTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -148,7 +149,6 @@ public:
     CPgEquilateralTriangle();
     CPgEquilateralTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_EQUILATERAL_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -161,7 +161,6 @@ public:
     CPgIsoscelesTriangle();
     CPgIsoscelesTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_ISOSCELES_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -174,7 +173,6 @@ public:
     CPgIsoscelesRightTriangle();
     CPgIsoscelesRightTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_ISOSCELES_RIGHT_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -188,7 +186,6 @@ public:
     CPgRightTriangle();
     CPgRightTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_RIGHT_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -205,6 +202,7 @@ public:
     CPgSimilarTriangle(bool bAssignId, CPgPolygon* parent, bool bCongruent);
 
     int GetTypeCode() const override { return TC_SIMILAR_TRIANGLE; }
+    bool IsRotatable() const override { return false; }
     void DrawTracker() override;
     int HitTest(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
