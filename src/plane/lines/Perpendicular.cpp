@@ -172,7 +172,7 @@ void CPgPerpendicular::WriteFields(CArchive& ar, Medium m)
     if (!m_bFromPoint) {
         WritePart(ar, m_pEnd1, m);
         WritePart(ar, m_pEnd2, m);
-    } else if (m == Medium::Undo || m == Medium::Redo) {
+    } else if (IsJournalMedium(m)) {
         // The journal keeps the foot's record: undo gives back its state exactly.
         WritePart(ar, m_pEnd2, m);
     }
@@ -197,7 +197,7 @@ void CPgPerpendicular::ReadFields(CArchive& ar, Medium m)
             first ? SetEnd1(e, true) : SetEnd2(e, true);
             ReadPart(ar, e, m);
         }
-    } else if (m == Medium::Undo || m == Medium::Redo) {
+    } else if (IsJournalMedium(m)) {
         auto* e2 = new CPgPointOnLine();
         SetEnd2(e2, true);
         ReadPart(ar, e2, m);
