@@ -19,10 +19,7 @@ CPgObject::CPgObject(bool bAssignId, int x, int y) : CSlateBase(bAssignId, x, y)
 void CPgObject::WritePlaneRecord(CArchive& ar) const
 {
     ar.WriteDouble(m_dDragRatio);
-    ar.WriteInt32(m_rcDragStart.left);
-    ar.WriteInt32(m_rcDragStart.top);
-    ar.WriteInt32(m_rcDragStart.right);
-    ar.WriteInt32(m_rcDragStart.bottom);
+    WriteRectLTRB(ar, m_rcDragStart);
     WritePointXY(ar, m_ptPivot);
     WritePointXY(ar, m_ptHandle);
     WritePointXY(ar, m_ptArrow);
@@ -39,10 +36,7 @@ void CPgObject::ReadPlaneRecord(CArchive& ar)
         return;
     }
     m_dDragRatio = ar.ReadDouble();
-    m_rcDragStart.left = ar.ReadInt32();
-    m_rcDragStart.top = ar.ReadInt32();
-    m_rcDragStart.right = ar.ReadInt32();
-    m_rcDragStart.bottom = ar.ReadInt32();
+    m_rcDragStart = ReadRectLTRB(ar);
     m_ptPivot = ReadPointXY(ar);
     m_ptHandle = ReadPointXY(ar);
     m_ptArrow = ReadPointXY(ar);
@@ -52,13 +46,20 @@ void CPgObject::ReadPlaneRecord(CArchive& ar)
     m_lineAttr.Read(ar);
 }
 
+// ---- Records ------------------------------------------------------------------------
+
 void CPgObject::Serialize(CArchive& ar)
 {
     CSlateBase::Serialize(ar);
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         WritePlaneRecord(ar);
-    else
-        ReadPlaneRecord(ar);
+        WriteFields(ar, Medium::File);
+        return;
+    }
+    ReadPlaneRecord(ar);
+    ReadFields(ar, Medium::File);
+    if (!ar.Failed())
+        AfterRecordRead();
 }
 
 void CPgObject::SaveTo(CMemFile& file)
@@ -66,6 +67,7 @@ void CPgObject::SaveTo(CMemFile& file)
     CSlateBase::SaveTo(file);
     CArchive ar(file, CArchive::store);
     WritePlaneRecord(ar);
+    WriteFields(ar, Medium::Clipboard);
 }
 
 void CPgObject::LoadFrom(CMemFile& file)
@@ -73,9 +75,60 @@ void CPgObject::LoadFrom(CMemFile& file)
     CSlateBase::LoadFrom(file);
     CArchive ar(file, CArchive::load);
     ReadPlaneRecord(ar);
+    ReadFields(ar, Medium::Clipboard);
+    if (!ar.Failed())
+        AfterRecordRead();
 }
 
-bool CPgObject::WriteJournalPart(CArchive& ar, int op) const
+void CPgObject::WritePart(CArchive& ar, CPgObject* p, Medium m)
+{
+    if (!p)
+        return;
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
+    case Medium::Undo: p->WriteUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->WriteRedo(ToCode(JournalOp::Create)); break;
+    }
+}
+
+void CPgObject::ReadPart(CArchive& ar, CPgObject* p, Medium m)
+{
+    p->SetOwner(this);
+    switch (m) {
+    case Medium::File: p->Serialize(ar); break;
+    case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
+    case Medium::Undo: p->ReadUndo(ToCode(JournalOp::Delete)); break;
+    case Medium::Redo: p->ReadRedo(ToCode(JournalOp::Create)); break;
+    }
+}
+
+void CPgObject::WritePartDrag(CPgObject* p, bool bUndo)
+{
+    if (p)
+        bUndo ? p->WriteUndo(ToCode(JournalOp::Reshape)) : p->WriteRedo(ToCode(JournalOp::Reshape));
+}
+
+void CPgObject::ReadPartDrag(CPgObject* p, bool bUndo)
+{
+    if (p)
+        bUndo ? p->ReadUndo(ToCode(JournalOp::Reshape)) : p->ReadRedo(ToCode(JournalOp::Reshape));
+}
+
+// ---- Journal ------------------------------------------------------------------------
+
+CPgObject::JournalStep CPgObject::StepOf(bool bUndo, int op)
+{
+    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create))
+        return JournalStep::Whole;
+    if (ToJournalOp(op) == JournalOp::Reshape)
+        return JournalStep::Drag;
+    if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties}))
+        return JournalStep::Turn;
+    return JournalStep::None;
+}
+
+void CPgObject::WritePlaneJournal(CArchive& ar, int op) const
 {
     switch (ToJournalOp(op)) {
     case JournalOp::Create:
@@ -84,23 +137,20 @@ bool CPgObject::WriteJournalPart(CArchive& ar, int op) const
         m_lineAttr.Write(ar);
         ar.WriteInt32(m_nFillColor);
         break;
-    case JournalOp::Rotate:
-        break;
     case JournalOp::Properties:
         m_lineAttr.Write(ar);
         ar.WriteInt32(m_nFillColor);
         break;
-    default:
-        return false;
+    default: // a turn
+        break;
     }
     ar.WriteInt32(m_nAngle);
     WritePointXY(ar, m_ptPivot);
     WritePointXY(ar, m_ptHandle);
     WritePointXY(ar, m_ptArrow);
-    return true;
 }
 
-bool CPgObject::ReadJournalPart(CArchive& ar, int op)
+void CPgObject::ReadPlaneJournal(CArchive& ar, int op)
 {
     switch (ToJournalOp(op)) {
     case JournalOp::Create:
@@ -109,14 +159,12 @@ bool CPgObject::ReadJournalPart(CArchive& ar, int op)
         m_lineAttr.Read(ar);
         m_nFillColor = ar.ReadInt32();
         break;
-    case JournalOp::Rotate:
-        break;
     case JournalOp::Properties:
         m_lineAttr.Read(ar);
         m_nFillColor = ar.ReadInt32();
         break;
     default:
-        return false;
+        break;
     }
     m_nAngle = ar.ReadInt32();
     m_ptPivot = ReadPointXY(ar);
@@ -124,47 +172,95 @@ bool CPgObject::ReadJournalPart(CArchive& ar, int op)
     m_ptArrow = ReadPointXY(ar);
     if (ToJournalOp(op) == JournalOp::Properties)
         SpreadAttributes(0);
-    return true;
 }
 
-void CPgObject::TransferJournalPart(CMemFile* file, bool bStore, int op)
+void CPgObject::TransferPlaneStep(bool bUndo, bool bStore, int op)
 {
-    if (!file)
+    const JournalStep step = StepOf(bUndo, op);
+    if (step == JournalStep::Whole) {
+        if (bStore)
+            bUndo ? CSlateBase::WriteUndo(op) : CSlateBase::WriteRedo(op);
+        else
+            bUndo ? CSlateBase::ReadUndo(op) : CSlateBase::ReadRedo(op);
+    }
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    if (!file || (step != JournalStep::Whole && step != JournalStep::Turn))
         return;
     CArchive ar(*file, bStore ? CArchive::store : CArchive::load);
     if (bStore)
-        WriteJournalPart(ar, op);
+        WritePlaneJournal(ar, op);
     else
-        ReadJournalPart(ar, op);
+        ReadPlaneJournal(ar, op);
 }
 
-// The full state goes to the undo stream for a deletion and to the redo stream for a creation.
-void CPgObject::WriteUndo(int op)
+void CPgObject::WriteJournal(bool bUndo, int op)
 {
-    CSlateBase::WriteUndo(op);
-    if (ToJournalOp(op) != JournalOp::Create)
-        TransferJournalPart(ActiveUndoStream(), true, op);
+    const JournalStep step = StepOf(bUndo, op);
+    if (step == JournalStep::None || (ToJournalOp(op) == JournalOp::Rotate && !JournalsRotation()))
+        return;
+    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+    const bool fieldsFirst = step == JournalStep::Whole && JournalFieldsFirst();
+    if (file && (fieldsFirst || step == JournalStep::Turn)) {
+        CArchive ar(*file, CArchive::store);
+        if (fieldsFirst)
+            WriteFields(ar, JournalMedium(bUndo));
+        else
+            WriteTurnState(ar);
+    }
+    TransferPlaneStep(bUndo, true, op);
+    if (!file || fieldsFirst)
+        return;
+    CArchive ar(*file, CArchive::store);
+    switch (step) {
+    case JournalStep::Whole: WriteFields(ar, JournalMedium(bUndo)); break;
+    case JournalStep::Drag: WriteDragState(ar, bUndo); break;
+    case JournalStep::Turn: WriteTurnExtra(ar, op, bUndo); break;
+    case JournalStep::None: break;
+    }
 }
 
-void CPgObject::WriteRedo(int op)
+void CPgObject::ReadJournal(bool bUndo, int op)
 {
-    CSlateBase::WriteRedo(op);
-    if (ToJournalOp(op) != JournalOp::Delete)
-        TransferJournalPart(ActiveRedoStream(), true, op);
+    const JournalStep step = StepOf(bUndo, op);
+    if (ToJournalOp(op) == JournalOp::Rotate && !JournalsRotation())
+        return;
+    bool bFieldsRead = true;
+    if (step != JournalStep::None) {
+        CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
+        const bool fieldsFirst = step == JournalStep::Whole && JournalFieldsFirst();
+        if (file && (fieldsFirst || step == JournalStep::Turn)) {
+            CArchive ar(*file, CArchive::load);
+            if (fieldsFirst) {
+                ReadFields(ar, JournalMedium(bUndo));
+                bFieldsRead = !ar.Failed();
+            } else {
+                ReadTurnState(ar);
+            }
+        }
+        TransferPlaneStep(bUndo, false, op);
+        if (file && !fieldsFirst) {
+            CArchive ar(*file, CArchive::load);
+            switch (step) {
+            case JournalStep::Whole:
+                ReadFields(ar, JournalMedium(bUndo));
+                bFieldsRead = !ar.Failed();
+                break;
+            case JournalStep::Drag: ReadDragState(ar, bUndo); break;
+            case JournalStep::Turn: ReadTurnExtra(ar, op, bUndo); break;
+            case JournalStep::None: break;
+            }
+        }
+    }
+    AfterJournalRead(step, bFieldsRead);
 }
 
-void CPgObject::ReadUndo(int op)
+void CPgObject::RefitAfterStep(JournalStep step)
 {
-    CSlateBase::ReadUndo(op);
-    if (ToJournalOp(op) != JournalOp::Create)
-        TransferJournalPart(ActiveUndoStream(), false, op);
-}
-
-void CPgObject::ReadRedo(int op)
-{
-    CSlateBase::ReadRedo(op);
-    if (ToJournalOp(op) != JournalOp::Delete)
-        TransferJournalPart(ActiveRedoStream(), false, op);
+    if (step == JournalStep::None)
+        return;
+    UpdateBounds();
+    if (step != JournalStep::Turn)
+        UpdatePivot();
 }
 
 void CPgObject::UpdateRotationHandle()

@@ -20,6 +20,7 @@ class CPgFigure;
 // writes its fields in one layout for all four; parent identifiers resolve the
 // medium's way and owned parts use the medium's own operation.
 enum class Medium { File, Clipboard, Undo, Redo };
+inline bool IsJournalMedium(Medium m) { return m == Medium::Undo || m == Medium::Redo; }
 
 // The families a stored parent reference may name.
 enum ParentFamily {
@@ -36,17 +37,21 @@ public:
     CPgObject(); // for the factories: attributes {1, 20, 0, 1}, the rest from the record
     CPgObject(bool bAssignId, int x, int y);
 
-    // Operations replaced from the base.
+    // Operations replaced from the base. The records of every medium are framed
+    // here once; a class adds its own part through the record hooks below.
     void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_PLANE_OBJECT; }
+    // The families' bases give their own code; objects of no family (the marks, the
+    // arc, the shapes) have the plane object as their base.
+    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     CRect GetInvalidRect() const override;
     int EditProperties(int flags, int x, int y) override;
     void SaveTo(CMemFile& file) override;
     void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
+    void WriteUndo(int op) override { WriteJournal(true, op); }
+    void WriteRedo(int op) override { WriteJournal(false, op); }
+    void ReadUndo(int op) override { ReadJournal(true, op); }
+    void ReadRedo(int op) override { ReadJournal(false, op); }
 
     // Operations the plane objects add, in this order.
     virtual void MoveCursorTo(CPoint client) {}
@@ -54,6 +59,8 @@ public:
     // After the pivot was dragged: the handle goes from its dragging look to its resting one.
     void RestHandleAfterPivotDrag();
     virtual void UpdatePivot() {}
+    // The bounding box from the object's geometry (lines take theirs from their ends).
+    virtual void UpdateBounds() {}
     virtual int GetLevel() const { return m_nLevel; }
     virtual void SetLevel(int level) { m_nLevel = level; }
     // True when the object is built, directly or through its parents or its owner,
@@ -168,13 +175,65 @@ protected:
     // Another part of this object's owner with that identifier and family, or null.
     CPgObject* FindSibling(int id, int family) const;
 
+    // ---- Record hooks ---------------------------------------------------------------
+    // Every record of a plane object is framed here once: the base record and the
+    // plane part, and around them what the class adds through these hooks (the
+    // defaults add nothing). Files and the clipboard: the base record, the plane
+    // record, WriteFields. A journal step, by its kind:
+    //   Whole: the base record, the plane part, WriteFields (or the fields first);
+    //   Drag:  WriteDragState (the plane part carries nothing for a drag);
+    //   Turn:  WriteTurnState, the plane part, WriteTurnExtra;
+    // reading goes the same way and ends with AfterJournalRead.
+    enum class JournalStep {
+        None,  // nothing of the object (a creation on the undo stream, ...)
+        Whole, // the whole state: Delete on the undo stream, Create on the redo stream
+        Drag,  // a handle drag (Reshape)
+        Turn,  // a turn or new attributes (Rotate, Properties)
+    };
+    static JournalStep StepOf(bool bUndo, int op);
+    static Medium JournalMedium(bool bUndo) { return bUndo ? Medium::Undo : Medium::Redo; }
+
+    // The class's fields after the plane part of a whole record, in one layout for
+    // the file, the clipboard and the journal's whole state; a class branches on the
+    // medium only where the formats differ.
+    virtual void WriteFields(CArchive& ar, Medium m) {}
+    virtual void ReadFields(CArchive& ar, Medium m) {}
+    // After a file or clipboard record was read without damage.
+    virtual void AfterRecordRead() {}
+    // What a handle drag changes.
+    virtual void WriteDragState(CArchive& ar, bool bUndo) {}
+    virtual void ReadDragState(CArchive& ar, bool bUndo) {}
+    // What a turn or an attribute sheet moves, before the plane part: the plane part
+    // then puts back the pivot, which the user may have moved.
+    virtual void WriteTurnState(CArchive& ar) {}
+    virtual void ReadTurnState(CArchive& ar) {}
+    // What follows the plane part on a turn step (op: Rotate or Properties).
+    virtual void WriteTurnExtra(CArchive& ar, int op, bool bUndo) {}
+    virtual void ReadTurnExtra(CArchive& ar, int op, bool bUndo) {}
+    // After a journal step was read, with or without a stream: what the class derives
+    // from what came back. bFieldsRead: a whole state's fields read without damage
+    // (true when there was no stream to read).
+    virtual void AfterJournalRead(JournalStep step, bool bFieldsRead) {}
+    // The angle mark's whole state has its fields before the plane part.
+    virtual bool JournalFieldsFirst() const { return false; }
+    // Marks that never turn carry nothing at all for a rotation step.
+    virtual bool JournalsRotation() const { return true; }
+
+    // The bounds again after a step came back, and the pivot after a whole state or a
+    // drag (a turn keeps the pivot it restored).
+    void RefitAfterStep(JournalStep step);
+
+    // Owned parts (end points, centres, vertices, sides) keep records of their own,
+    // written with the medium's own operation; null writes nothing. Reading makes
+    // this object the part's owner first: the part resolves its parents through it.
+    static void WritePart(CArchive& ar, CPgObject* p, Medium m);
+    void ReadPart(CArchive& ar, CPgObject* p, Medium m);
+    // An owned part's own handle-drag state on the undo or redo stream; null does nothing.
+    static void WritePartDrag(CPgObject* p, bool bUndo);
+    static void ReadPartDrag(CPgObject* p, bool bUndo);
+
     void WritePlaneRecord(CArchive& ar) const;
     void ReadPlaneRecord(CArchive& ar);
-    // Journal parts after the base record (10 and 1: full state; 70: rotation;
-    // 80: attributes). Returns false for op codes this part does not carry.
-    bool WriteJournalPart(CArchive& ar, int op) const;
-    bool ReadJournalPart(CArchive& ar, int op);
-    void TransferJournalPart(CMemFile* file, bool bStore, int op);
     // Recomputes m_ptHandle and m_ptArrow from the pivot and angle.
     void UpdateHandle();
     // The handle alone, as placing the pivot does; the arrow follows when drawn.
@@ -193,6 +252,16 @@ protected:
     std::int32_t m_nAngle = 0;
 
 private:
+    // The one journal routine of every plane object: the class's part around the
+    // base record and the plane part, in the order above.
+    void WriteJournal(bool bUndo, int op);
+    void ReadJournal(bool bUndo, int op);
+    // The base record of a whole state, and the plane part of a whole state (10 and
+    // 1), a turn (70) or new attributes (80); other steps carry neither.
+    void TransferPlaneStep(bool bUndo, bool bStore, int op);
+    void WritePlaneJournal(CArchive& ar, int op) const;
+    void ReadPlaneJournal(CArchive& ar, int op);
+
     // Two slots live inside the object: most derived objects have one or two, and
     // a block of their own for each cost about a twentieth of reading a large
     // drawing. Objects with more get a block.

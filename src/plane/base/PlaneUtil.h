@@ -103,6 +103,26 @@ inline CPoint ReadPointXY(CArchive& ar)
     return CPoint(x, y);
 }
 
+// A box in records: left, top, right, bottom.
+inline void WriteRectLTRB(CArchive& ar, const CRect& rc)
+{
+    ar.WriteInt32(rc.left);
+    ar.WriteInt32(rc.top);
+    ar.WriteInt32(rc.right);
+    ar.WriteInt32(rc.bottom);
+}
+
+// Reads what WriteRectLTRB wrote.
+inline CRect ReadRectLTRB(CArchive& ar)
+{
+    CRect rc;
+    rc.left = ar.ReadInt32();
+    rc.top = ar.ReadInt32();
+    rc.right = ar.ReadInt32();
+    rc.bottom = ar.ReadInt32();
+    return rc;
+}
+
 // XOR drawing on the active view, grey mark pen (or another) and no fill, undone on leaving.
 class XorScope {
 public:

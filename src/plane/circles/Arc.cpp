@@ -216,7 +216,13 @@ int CPgArc::HitTest(int x, int y)
 
 // ---- Records -------------------------------------------------------------------------------
 
-void CPgArc::ReadIds(CArchive& ar, Medium m)
+void CPgArc::WriteFields(CArchive& ar, Medium)
+{
+    for (int i : {SLOT_THROUGH, SLOT_A, SLOT_B})
+        WriteParentId(ar, i);
+}
+
+void CPgArc::ReadFields(CArchive& ar, Medium m)
 {
     for (int i : {SLOT_THROUGH, SLOT_A, SLOT_B})
         ReadParentId(ar, i);
@@ -225,76 +231,4 @@ void CPgArc::ReadIds(CArchive& ar, Medium m)
     ResolveParents(ar, m);
     if (!ar.Failed())
         UpdateBounds();
-}
-
-void CPgArc::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        for (int i : {SLOT_THROUGH, SLOT_A, SLOT_B})
-            WriteParentId(ar, i);
-    } else {
-        ReadIds(ar, Medium::File);
-    }
-}
-
-void CPgArc::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    for (int i : {SLOT_THROUGH, SLOT_A, SLOT_B})
-        WriteParentId(ar, i);
-}
-
-void CPgArc::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadIds(ar, Medium::Clipboard);
-}
-
-void CPgArc::WriteUndo(int op)
-{
-    CPgObject::WriteUndo(op);
-    if (ToJournalOp(op) == JournalOp::Delete)
-        if (CMemFile* file = ActiveUndoStream()) {
-            CArchive ar(*file, CArchive::store);
-            for (int i : {SLOT_THROUGH, SLOT_A, SLOT_B})
-                WriteParentId(ar, i);
-        }
-}
-
-void CPgArc::WriteRedo(int op)
-{
-    CPgObject::WriteRedo(op);
-    if (ToJournalOp(op) == JournalOp::Create)
-        if (CMemFile* file = ActiveRedoStream()) {
-            CArchive ar(*file, CArchive::store);
-            for (int i : {SLOT_THROUGH, SLOT_A, SLOT_B})
-                WriteParentId(ar, i);
-        }
-}
-
-void CPgArc::ReadUndo(int op)
-{
-    CPgObject::ReadUndo(op);
-    if (ToJournalOp(op) == JournalOp::Delete) {
-        if (CMemFile* file = ActiveUndoStream()) {
-            CArchive ar(*file, CArchive::load);
-            ReadIds(ar, Medium::Undo);
-        }
-    }
-    UpdateBounds();
-}
-
-void CPgArc::ReadRedo(int op)
-{
-    CPgObject::ReadRedo(op);
-    if (ToJournalOp(op) == JournalOp::Create) {
-        if (CMemFile* file = ActiveRedoStream()) {
-            CArchive ar(*file, CArchive::load);
-            ReadIds(ar, Medium::Redo);
-        }
-    }
-    UpdateBounds();
 }

@@ -385,150 +385,54 @@ void CPgCircle::ReadRadius(CArchive& ar)
     m_nRadius = r;
 }
 
-void CPgCircle::WriteCentre(CArchive& ar, Medium m) const
-{
-    CPgPoint* p = m_pCentre;
-    if (!p)
-        return;
-    switch (m) {
-    case Medium::File: p->Serialize(ar); break;
-    case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
-    case Medium::Undo: p->WriteUndo(ToCode(JournalOp::Delete)); break;
-    case Medium::Redo: p->WriteRedo(ToCode(JournalOp::Create)); break;
-    }
-}
+void CPgCircle::WriteCentre(CArchive& ar, Medium m) const { WritePart(ar, m_pCentre, m); }
 
 void CPgCircle::ReadCentre(CArchive& ar, CPgPoint* p, Medium m)
 {
     SetCentre(p, true);
     // Owner first: the point resolves its own parents through this circle.
     p->SetOwner(this);
-    if (ar.Failed())
-        return;
-    switch (m) {
-    case Medium::File: p->Serialize(ar); break;
-    case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
-    case Medium::Undo: p->ReadUndo(ToCode(JournalOp::Delete)); break;
-    case Medium::Redo: p->ReadRedo(ToCode(JournalOp::Create)); break;
-    }
-}
-
-void CPgCircle::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        WriteFields(ar, Medium::File);
-    } else {
-        ReadFields(ar, Medium::File);
-        if (!ar.Failed())
-            AfterRead();
-    }
-}
-
-void CPgCircle::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteFields(ar, Medium::Clipboard);
-}
-
-void CPgCircle::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadFields(ar, Medium::Clipboard);
     if (!ar.Failed())
-        AfterRead();
+        ReadPart(ar, p, m);
 }
 
 // ---- Journal --------------------------------------------------------------------------------------
 
-void CPgCircle::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgCircle::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgCircle::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgCircle::ReadRedo(int op) { ReadJournal(false, op); }
-
-void CPgCircle::WriteJournal(bool bUndo, int op)
+void CPgCircle::WriteDragState(CArchive& ar, bool bUndo)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto planePart = [&] {
-        if (bUndo)
-            CPgObject::WriteUndo(op);
-        else
-            CPgObject::WriteRedo(op);
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-        }
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteRadius(ar);
-            WriteDragExtra(ar);
-        }
-        // The centre is this circle's to put back only when it owns it.
-        if (OwnsCentre()) {
-            if (bUndo)
-                m_pCentre->WriteUndo(op);
-            else
-                m_pCentre->WriteRedo(op);
-        }
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WritePointXY(ar, GetCentre());
-        }
-        planePart();
+    WriteRadius(ar);
+    WriteDragExtra(ar);
+    // The centre is this circle's to put back only when it owns it.
+    if (OwnsCentre())
+        WritePartDrag(m_pCentre, bUndo);
+}
+
+void CPgCircle::ReadDragState(CArchive& ar, bool bUndo)
+{
+    ReadRadius(ar);
+    ReadDragExtra(ar);
+    if (OwnsCentre())
+        ReadPartDrag(m_pCentre, bUndo);
+}
+
+void CPgCircle::WriteTurnState(CArchive& ar) { WritePointXY(ar, GetCentre()); }
+
+void CPgCircle::ReadTurnState(CArchive& ar)
+{
+    const CPoint c = ReadPointXY(ar);
+    // Only a centre that moved is put back. A centre kept on a circle by its direction
+    // (a touching circle's) does not move when the circle turns, and its direction
+    // measured again to its rounded position would drift.
+    if (!ar.Failed() && OwnsCentre() && m_pCentre->GetPos() != c) {
+        m_pCentre->SetPos(c);
+        m_pCentre->UpdateAngle();
     }
 }
 
-void CPgCircle::ReadJournal(bool bUndo, int op)
+void CPgCircle::AfterJournalRead(JournalStep step, bool)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto planePart = [&] {
-        if (bUndo)
-            CPgObject::ReadUndo(op);
-        else
-            CPgObject::ReadRedo(op);
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-        }
-        AfterRead();
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadRadius(ar);
-            ReadDragExtra(ar);
-        }
-        if (OwnsCentre()) {
-            if (bUndo)
-                m_pCentre->ReadUndo(op);
-            else
-                m_pCentre->ReadRedo(op);
-        }
-        UpdateBounds();
-        UpdatePivot();
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            const CPoint c = ReadPointXY(ar);
-            // Only a centre that moved is put back. A centre kept on a circle by its
-            // direction (a touching circle's) does not move when the circle turns, and
-            // its direction measured again to its rounded position would drift.
-            if (!ar.Failed() && OwnsCentre() && m_pCentre->GetPos() != c) {
-                m_pCentre->SetPos(c);
-                m_pCentre->UpdateAngle();
-            }
-        }
-        // The restored pivot stays: a pivot the user moved is part of the state.
-        planePart();
-        UpdateBounds();
-    }
+    if (step == JournalStep::Whole)
+        AfterRecordRead();
+    else
+        RefitAfterStep(step);
 }

@@ -103,8 +103,8 @@ void CPgCircleLine::WriteDragState(CArchive& ar, bool bUndo)
     WritePointXY(ar, m_ptLast1);
     WritePointXY(ar, m_ptLast2);
     if (OwnsEnd1())
-        WritePointDragState(m_pEnd1, bUndo);
-    WritePointDragState(m_pEnd2, bUndo);
+        WritePartDrag(m_pEnd1, bUndo);
+    WritePartDrag(m_pEnd2, bUndo);
 }
 
 void CPgCircleLine::ReadDragState(CArchive& ar, bool bUndo)
@@ -112,36 +112,32 @@ void CPgCircleLine::ReadDragState(CArchive& ar, bool bUndo)
     m_ptLast1 = ReadPointXY(ar);
     m_ptLast2 = ReadPointXY(ar);
     if (OwnsEnd1())
-        ReadPointDragState(m_pEnd1, bUndo);
-    ReadPointDragState(m_pEnd2, bUndo);
+        ReadPartDrag(m_pEnd1, bUndo);
+    ReadPartDrag(m_pEnd2, bUndo);
 }
 
 CPgPointOnCircle* CPgCircleLine::ReadEnd(CArchive& ar, Medium m)
 {
     auto* p = new CPgPointOnCircle();
-    ReadPoint(ar, p, m);
+    ReadPart(ar, p, m);
     return p;
 }
 
 // A turn (the rotation page) restores the ends' positions through the line's own
 // journal part; their angles and the remembered positions ride after it, so a later
 // recompute puts the ends exactly where they were.
-void CPgCircleLine::TransferAngles(bool bUndo, bool bStore, int op)
+void CPgCircleLine::WriteTurnExtra(CArchive& ar, int, bool)
 {
-    if (!IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties}))
-        return;
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    if (!file)
-        return;
-    CArchive ar(*file, bStore ? CArchive::store : CArchive::load);
+    const CPgPointOnCircle* ends[2] = {OwnsEnd1() ? OnCircle(m_pEnd1) : nullptr, OnCircle(m_pEnd2)};
+    WritePointXY(ar, m_ptLast1);
+    WritePointXY(ar, m_ptLast2);
+    for (const CPgPointOnCircle* e : ends)
+        ar.WriteDouble(e ? e->GetKeptAngle() : 0.0);
+}
+
+void CPgCircleLine::ReadTurnExtra(CArchive& ar, int, bool)
+{
     CPgPointOnCircle* ends[2] = {OwnsEnd1() ? OnCircle(m_pEnd1) : nullptr, OnCircle(m_pEnd2)};
-    if (bStore) {
-        WritePointXY(ar, m_ptLast1);
-        WritePointXY(ar, m_ptLast2);
-        for (CPgPointOnCircle* e : ends)
-            ar.WriteDouble(e ? e->GetKeptAngle() : 0.0);
-        return;
-    }
     const CPoint last1 = ReadPointXY(ar);
     const CPoint last2 = ReadPointXY(ar);
     double angles[2];
@@ -154,30 +150,6 @@ void CPgCircleLine::TransferAngles(bool bUndo, bool bStore, int op)
     for (int i = 0; i < 2; ++i)
         if (ends[i] && std::isfinite(angles[i]))
             ends[i]->SetKeptAngle(angles[i]);
-}
-
-void CPgCircleLine::WriteUndo(int op)
-{
-    CPgLine::WriteUndo(op);
-    TransferAngles(true, true, op);
-}
-
-void CPgCircleLine::WriteRedo(int op)
-{
-    CPgLine::WriteRedo(op);
-    TransferAngles(false, true, op);
-}
-
-void CPgCircleLine::ReadUndo(int op)
-{
-    CPgLine::ReadUndo(op);
-    TransferAngles(true, false, op);
-}
-
-void CPgCircleLine::ReadRedo(int op)
-{
-    CPgLine::ReadRedo(op);
-    TransferAngles(false, false, op);
 }
 
 // ==== CPgDiameter ======================================================================
@@ -263,8 +235,8 @@ void CPgCircleLine::WriteFields(CArchive& ar, Medium m)
     WriteParentId(ar, 0);
     WritePointXY(ar, m_ptLast1);
     WritePointXY(ar, m_ptLast2);
-    WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd1, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgCircleLine::ReadFields(CArchive& ar, Medium m)
@@ -352,7 +324,7 @@ void CPgRadius::WriteFields(CArchive& ar, Medium m)
 {
     WriteParentId(ar, 0);
     WritePointXY(ar, m_ptLast2);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgRadius::ReadFields(CArchive& ar, Medium m)

@@ -24,7 +24,6 @@ public:
     CPgPointTangent(bool bAssignId, CPgPoint* point, CPgCircle* circle, int side);
 
     int GetTypeCode() const override { return TC_POINT_TANGENT; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void Draw(CDC* pDC) override;
     int HitTest(int x, int y) override;
     void Recompute() override;
@@ -54,7 +53,6 @@ public:
     CPgCommonTangent(bool bAssignId, CPgCircle* circle1, CPgCircle* circle2, bool inner, int side);
 
     int GetTypeCode() const override { return TC_COMMON_TANGENT; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void Draw(CDC* pDC) override;
     int HitTest(int x, int y) override;
     void Recompute() override;
@@ -84,13 +82,8 @@ private:
 // dragged as a point of its own), and the journal of their angles.
 class CPgCircleLine : public CPgLine {
 public:
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void BeginHandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     CPgCircle* GetCircle() const { return ParentAs<CPgCircle>(0); }
     // Centre and radius of the circle; false while it is missing.
@@ -110,6 +103,9 @@ protected:
 
     void WriteDragState(CArchive& ar, bool bUndo) override;
     void ReadDragState(CArchive& ar, bool bUndo) override;
+    // A turn's step: after the line's own part, the ends' angles and remembered positions.
+    void WriteTurnExtra(CArchive& ar, int op, bool bUndo) override;
+    void ReadTurnExtra(CArchive& ar, int op, bool bUndo) override;
     void ShiftRemembered(int dx, int dy) override;
     // The owned ends, in record order.
     virtual bool OwnsEnd1() const { return true; }
@@ -120,9 +116,6 @@ protected:
 
     CPoint m_ptLast1;
     CPoint m_ptLast2;
-
-private:
-    void TransferAngles(bool bUndo, bool bStore, int op);
 };
 
 // 1028: through the centre; a drag anywhere on it turns it, and an end dragged on

@@ -27,7 +27,6 @@ public:
     CPgCircle(bool bAssignId, int x, int y);
     ~CPgCircle() override;
 
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_CIRCLE; }
     int GetBaseTypeCode() const override { return TC_CIRCLE; }
     void Draw(CDC* pDC) override;
@@ -37,7 +36,6 @@ public:
     int HitTest(int x, int y) override;
     bool IsRotatable() const override { return true; }
     void BeginHandleDrag(int x, int y) override;
-    void HandleDrag(int x, int y) override {}
     void EndHandleDrag(int x, int y) override;
     void BeginMove(int flags, int x, int y) override;
     void MoveDrag(int flags, int x, int y) override;
@@ -45,12 +43,6 @@ public:
     void BeginStretch() override;
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
     void EndStretch() override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     // Pivot := centre; the rotation handle follows.
     void UpdatePivot() override;
@@ -64,8 +56,8 @@ public:
     int RotateTo(int angle) override;
     void ForEachPart(const std::function<void(CPgObject*)>& fn) const override;
 
-    // The operation the circles add: the bound square of the centre and radius.
-    virtual void UpdateBounds();
+    // The bound square of the centre and radius.
+    void UpdateBounds() override;
 
     // The centre point object (owned or a parent); null only in damaged data.
     virtual CPgPoint* GetCenterPoint() const { return m_pCentre; }
@@ -103,14 +95,18 @@ protected:
     // p becomes this circle's centre and reads its record from the medium.
     void ReadCentre(CArchive& ar, CPgPoint* p, Medium m);
 
-    // Fields after the plane-object part of the full record.
-    virtual void WriteFields(CArchive& ar, Medium m) {}
-    virtual void ReadFields(CArchive& ar, Medium m) {}
-    // State a handle drag changes beyond the radius and the owned centre.
+    // The members write their own fields (WriteFields, ReadFields); a handle drag's
+    // step is the radius, what a member keeps beyond it, then the owned centre's.
+    void WriteDragState(CArchive& ar, bool bUndo) override;
+    void ReadDragState(CArchive& ar, bool bUndo) override;
     virtual void WriteDragExtra(CArchive& ar) const {}
     virtual void ReadDragExtra(CArchive& ar) {}
-    // After a record or a journal step restored the circle.
-    virtual void AfterRead() { UpdateBounds(); UpdatePivot(); }
+    // A turn's step: the centre before the plane part.
+    void WriteTurnState(CArchive& ar) override;
+    void ReadTurnState(CArchive& ar) override;
+    // After a whole record (a whole state in the journal, damaged or not) restored the circle.
+    void AfterRecordRead() override { UpdateBounds(); UpdatePivot(); }
+    void AfterJournalRead(JournalStep step, bool bFieldsRead) override;
 
     CPgPoint* m_pCentre = nullptr;
     bool m_bOwnsCentre = false;
@@ -118,10 +114,6 @@ protected:
     std::int32_t m_nCircleSpare = 0;
     std::int32_t m_nStretchRadius = 0;
     CPoint m_ptStretchCentre;
-
-private:
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
 };
 
 // 1041: drawn in a square anchored at the release corner; owns its centre; moves,
@@ -188,7 +180,6 @@ public:
 
     int GetTypeCode() const override { return TC_TRIANGLE_CIRCLE; }
     int HitTest(int x, int y) override;
-    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override { Recompute(); }
     void Recompute() override;
 
     int GetMode() const { return m_nMode; }
@@ -199,7 +190,7 @@ public:
 protected:
     void WriteFields(CArchive& ar, Medium m) override;
     void ReadFields(CArchive& ar, Medium m) override;
-    void AfterRead() override { Recompute(); }
+    void AfterRecordRead() override { Recompute(); }
 
 private:
     enum { SLOT_TRIANGLE, SLOT_P0, SLOT_P1, SLOT_P2 };
@@ -225,7 +216,6 @@ public:
     void EndHandleDrag(int x, int y) override;
     // The whole figure moved: the centre's own circle and the remembered centre go along.
     void MoveDrag(int flags, int x, int y) override;
-    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override { Recompute(); }
     void Recompute() override;
     bool DependsOn(int id) const override;
 
@@ -262,7 +252,6 @@ public:
 
     int GetTypeCode() const override { return TC_POLYGON_CIRCLE; }
     int HitTest(int x, int y) override;
-    void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override { Recompute(); }
     void Recompute() override;
 
     int GetKind() const { return m_nKind; }
@@ -271,7 +260,7 @@ public:
 protected:
     void WriteFields(CArchive& ar, Medium m) override;
     void ReadFields(CArchive& ar, Medium m) override;
-    void AfterRead() override { Recompute(); }
+    void AfterRecordRead() override { Recompute(); }
 
 private:
     std::int32_t m_nKind = 0;
@@ -284,9 +273,7 @@ public:
     // The clicked point (0, 1 or 2) is the through point.
     CPgArc(bool bAssignId, CPgPoint* p0, CPgPoint* p1, CPgPoint* p2, int clicked, int x, int y);
 
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_ARC; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -296,17 +283,11 @@ public:
     void MoveDrag(int flags, int x, int y) override { UpdateBounds(); }
     void EndMove(int flags, int x, int y) override { UpdateBounds(); }
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override { Recompute(); }
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
     void Recompute() override;
 
     // Bound rect of the drawn arc (the ends and its sampled points); kept while the
     // points lie on a line.
-    void UpdateBounds();
+    void UpdateBounds() final;
 
     CPgPoint* GetThrough() const;
     CPgPoint* GetEndA() const;
@@ -323,7 +304,12 @@ public:
     static std::optional<Geometry> ComputeGeometry(CPoint through, CPoint a, CPoint b);
     std::optional<Geometry> GetGeometry() const;
 
+protected:
+    // The three point identifiers; every journal step read fits the box again.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    void AfterJournalRead(JournalStep, bool) override { UpdateBounds(); }
+
 private:
     enum { SLOT_THROUGH, SLOT_A, SLOT_B };
-    void ReadIds(CArchive& ar, Medium m);
 };

@@ -97,7 +97,7 @@ void CPgPointTangent::WriteFields(CArchive& ar, Medium m)
     ar.WriteInt32(m_nSide);
     WriteParentId(ar, SLOT_POINT);
     WriteParentId(ar, SLOT_CIRCLE);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgPointTangent::ReadFields(CArchive& ar, Medium m)
@@ -119,7 +119,7 @@ void CPgPointTangent::ReadFields(CArchive& ar, Medium m)
     SetEnd1(GetPoint(), false);
     auto* t = new CPgFreePoint();
     SetEnd2(t, true);
-    ReadPoint(ar, t, m);
+    ReadPart(ar, t, m);
 }
 
 // ==== CPgCommonTangent =====================================================================
@@ -195,8 +195,8 @@ void CPgCommonTangent::WriteFields(CArchive& ar, Medium m)
     ar.WriteInt32(m_bInner);
     WriteParentId(ar, 0);
     WriteParentId(ar, 1);
-    WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd1, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgCommonTangent::ReadFields(CArchive& ar, Medium m)
@@ -226,6 +226,6 @@ void CPgCommonTangent::ReadFields(CArchive& ar, Medium m)
     for (const bool first : {true, false}) {
         auto* t = new CPgFreePoint();
         first ? SetEnd1(t, true) : SetEnd2(t, true);
-        ReadPoint(ar, t, m);
+        ReadPart(ar, t, m);
     }
 }

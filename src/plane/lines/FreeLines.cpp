@@ -121,8 +121,8 @@ bool CPgFreeLine::DependsOn(int id) const
 
 void CPgFreeLine::WriteFields(CArchive& ar, Medium m)
 {
-    WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd1, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgFreeLine::ReadFields(CArchive& ar, Medium m)
@@ -133,7 +133,7 @@ void CPgFreeLine::ReadFields(CArchive& ar, Medium m)
     for (const bool first : {true, false}) {
         auto* p = new CPgFreePoint();
         first ? SetEnd1(p, true) : SetEnd2(p, true);
-        ReadPoint(ar, p, m);
+        ReadPart(ar, p, m);
     }
     UpdateBoundsFromEnds();
 }
@@ -141,13 +141,13 @@ void CPgFreeLine::ReadFields(CArchive& ar, Medium m)
 void CPgFreeLine::WriteDragState(CArchive&, bool bUndo)
 {
     for (CPgPoint* end : {m_pEnd1, m_pEnd2})
-        WritePointDragState(end, bUndo);
+        WritePartDrag(end, bUndo);
 }
 
 void CPgFreeLine::ReadDragState(CArchive&, bool bUndo)
 {
     for (CPgPoint* end : {m_pEnd1, m_pEnd2})
-        ReadPointDragState(end, bUndo);
+        ReadPartDrag(end, bUndo);
 }
 
 // ==== CPgSegment ==================================================================================
@@ -353,7 +353,7 @@ void CPgExtension::WriteFields(CArchive& ar, Medium m)
     ar.WriteInt32(0);
     WritePointXY(ar, m_ptLast);
     WriteParentId(ar, 0);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgExtension::ReadFields(CArchive& ar, Medium m)
@@ -371,18 +371,18 @@ void CPgExtension::ReadFields(CArchive& ar, Medium m)
     DropPoint(m_pEnd2);
     auto* free = new CPgPointOnLine();
     SetEnd2(free, true);
-    ReadPoint(ar, free, m);
+    ReadPart(ar, free, m);
     SetEnd1(FixedEnd(), false);
 }
 
 void CPgExtension::WriteDragState(CArchive& ar, bool bUndo)
 {
     WritePointXY(ar, m_ptLast);
-    WritePointDragState(m_pEnd2, bUndo);
+    WritePartDrag(m_pEnd2, bUndo);
 }
 
 void CPgExtension::ReadDragState(CArchive& ar, bool bUndo)
 {
     m_ptLast = ReadPointXY(ar);
-    ReadPointDragState(m_pEnd2, bUndo);
+    ReadPartDrag(m_pEnd2, bUndo);
 }

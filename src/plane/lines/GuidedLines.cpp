@@ -118,7 +118,7 @@ void CPgGuidedLine::ReadGuides(CArchive& ar, Medium m)
             delete *guide;
         auto* g = new CPgFreePoint();
         *guide = g;
-        ReadPoint(ar, g, m);
+        ReadPart(ar, g, m);
     }
 }
 
@@ -262,10 +262,10 @@ void CPgParallel::WriteFields(CArchive& ar, Medium m)
     WritePointXY(ar, m_ptLastPoint);
     WritePointXY(ar, m_ptLast1);
     WritePointXY(ar, m_ptLast2);
-    WritePoint(ar, m_pGuide1, m);
-    WritePoint(ar, m_pGuide2, m);
-    WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pGuide1, m);
+    WritePart(ar, m_pGuide2, m);
+    WritePart(ar, m_pEnd1, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgParallel::ReadFields(CArchive& ar, Medium m)
@@ -282,7 +282,7 @@ void CPgParallel::ReadFields(CArchive& ar, Medium m)
     for (const bool first : {true, false}) {
         auto* p = new CPgPointOnLine();
         first ? SetEnd1(p, true) : SetEnd2(p, true);
-        ReadPoint(ar, p, m);
+        ReadPart(ar, p, m);
     }
     AttachEndsToGuides();
 }
@@ -293,7 +293,7 @@ void CPgParallel::WriteDragState(CArchive& ar, bool bUndo)
     WritePointXY(ar, m_ptLast1);
     WritePointXY(ar, m_ptLast2);
     for (CPgPoint* end : {m_pEnd1, m_pEnd2})
-        WritePointDragState(end, bUndo);
+        WritePartDrag(end, bUndo);
 }
 
 void CPgParallel::ReadDragState(CArchive& ar, bool bUndo)
@@ -302,5 +302,5 @@ void CPgParallel::ReadDragState(CArchive& ar, bool bUndo)
     m_ptLast1 = ReadPointXY(ar);
     m_ptLast2 = ReadPointXY(ar);
     for (CPgPoint* end : {m_pEnd1, m_pEnd2})
-        ReadPointDragState(end, bUndo);
+        ReadPartDrag(end, bUndo);
 }

@@ -313,154 +313,36 @@ void CPgLine::Recompute()
     UpdatePivot();
 }
 
-// ---- Records ----------------------------------------------------------------------------------
-
-void CPgLine::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring())
-        WriteFields(ar, Medium::File);
-    else
-        ReadFields(ar, Medium::File);
-}
-
-void CPgLine::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteFields(ar, Medium::Clipboard);
-}
-
-void CPgLine::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadFields(ar, Medium::Clipboard);
-}
-
-void CPgLine::WritePoint(CArchive& ar, CPgPoint* p, Medium m)
-{
-    if (!p)
-        return;
-    switch (m) {
-    case Medium::File: p->Serialize(ar); break;
-    case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
-    case Medium::Undo: p->WriteUndo(ToCode(JournalOp::Delete)); break;
-    case Medium::Redo: p->WriteRedo(ToCode(JournalOp::Create)); break;
-    }
-}
-
-void CPgLine::WritePointDragState(CPgPoint* p, bool bUndo)
-{
-    if (!p)
-        return;
-    if (bUndo)
-        p->WriteUndo(ToCode(JournalOp::Reshape));
-    else
-        p->WriteRedo(ToCode(JournalOp::Reshape));
-}
-
-void CPgLine::ReadPointDragState(CPgPoint* p, bool bUndo)
-{
-    if (!p)
-        return;
-    if (bUndo)
-        p->ReadUndo(ToCode(JournalOp::Reshape));
-    else
-        p->ReadRedo(ToCode(JournalOp::Reshape));
-}
-
-void CPgLine::ReadPoint(CArchive& ar, CPgPoint* p, Medium m)
-{
-    // Owner first: the point resolves its own parents through this line.
-    p->SetOwner(this);
-    switch (m) {
-    case Medium::File: p->Serialize(ar); break;
-    case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
-    case Medium::Undo: p->ReadUndo(ToCode(JournalOp::Delete)); break;
-    case Medium::Redo: p->ReadRedo(ToCode(JournalOp::Create)); break;
-    }
-}
-
 // ---- Journal ------------------------------------------------------------------------------------
 
-void CPgLine::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgLine::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgLine::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgLine::ReadRedo(int op) { ReadJournal(false, op); }
-
-void CPgLine::WriteJournal(bool bUndo, int op)
+void CPgLine::WriteTurnState(CArchive& ar)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto planePart = [&] {
-        if (bUndo)
-            CPgObject::WriteUndo(op);
-        else
-            CPgObject::WriteRedo(op);
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteFields(ar, bUndo ? Medium::Undo : Medium::Redo);
+    WritePointXY(ar, m_pEnd1 ? m_pEnd1->GetPos() : CPoint());
+    WritePointXY(ar, m_pEnd2 ? m_pEnd2->GetPos() : CPoint());
+}
+
+void CPgLine::ReadTurnState(CArchive& ar)
+{
+    const CPoint p1 = ReadPointXY(ar);
+    const CPoint p2 = ReadPointXY(ar);
+    if (ar.Failed())
+        return;
+    // Only owned ends are this line's to put back, and only those that moved: the
+    // parameter of one that stayed, derived again from its rounded position, would
+    // put it elsewhere at the next recompute.
+    const std::pair<CPgPoint*, CPoint> ends[2] = {{m_pEnd1, p1}, {m_pEnd2, p2}};
+    for (const auto& [end, pos] : ends) {
+        if (Owns(end) && end->GetPos() != pos) {
+            end->SetPos(pos);
+            end->UpdateParameter();
         }
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteDragState(ar, bUndo);
-        }
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WritePointXY(ar, m_pEnd1 ? m_pEnd1->GetPos() : CPoint());
-            WritePointXY(ar, m_pEnd2 ? m_pEnd2->GetPos() : CPoint());
-        }
-        planePart();
     }
 }
 
-void CPgLine::ReadJournal(bool bUndo, int op)
+void CPgLine::AfterJournalRead(JournalStep step, bool)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto planePart = [&] {
-        if (bUndo)
-            CPgObject::ReadUndo(op);
-        else
-            CPgObject::ReadRedo(op);
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-        }
+    if (step == JournalStep::Whole || step == JournalStep::Drag)
         Recompute();
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadDragState(ar, bUndo);
-        }
-        Recompute();
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            const CPoint p1 = ReadPointXY(ar);
-            const CPoint p2 = ReadPointXY(ar);
-            if (!ar.Failed()) {
-                // Only owned ends are this line's to put back, and only those that
-                // moved: the parameter of one that stayed, derived again from its
-                // rounded position, would put it elsewhere at the next recompute.
-                const std::pair<CPgPoint*, CPoint> ends[2] = {{m_pEnd1, p1}, {m_pEnd2, p2}};
-                for (const auto& [end, pos] : ends) {
-                    if (Owns(end) && end->GetPos() != pos) {
-                        end->SetPos(pos);
-                        end->UpdateParameter();
-                    }
-                }
-            }
-        }
-        // The restored pivot stays: a pivot the user moved is part of the state.
-        planePart();
-        UpdateBoundsFromEnds();
-    }
+    else if (step == JournalStep::Turn)
+        UpdateBoundsFromEnds(); // the restored pivot stays: a pivot the user moved is part of the state
 }

@@ -284,18 +284,6 @@ void CPgIntersectionPoint::ReadOwnFields(CArchive& ar)
     ReadParentId(ar, 1);
 }
 
-void CPgIntersectionPoint::WriteOwnJournal(CArchive& ar, int op) const
-{
-    if (IsFullState(op))
-        WriteOwnFields(ar);
-}
-
-void CPgIntersectionPoint::ReadOwnJournal(CArchive& ar, int op)
-{
-    if (IsFullState(op))
-        ReadOwnFields(ar);
-}
-
 // ---- Registration ----------------------------------------------------------------------------
 
 void RegisterPointClasses(CPlaneRegistry& r)

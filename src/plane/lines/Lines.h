@@ -19,10 +19,9 @@ public:
     CPgLine(bool bAssignId, int x, int y);
     ~CPgLine() override;
 
-    // File and clipboard records: the plane-object part, then the class fields.
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_LINE; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
+    // The family's code: every straight object has it as its base.
+    int GetBaseTypeCode() const override { return TC_LINE; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -33,12 +32,6 @@ public:
     void MoveDrag(int flags, int x, int y) override;
     void EndMove(int flags, int x, int y) override;
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     // Pivot := midpoint of the ends; the rotation handle follows.
     void UpdatePivot() override;
@@ -66,23 +59,16 @@ protected:
     // A point this line created and destroys (its owner is this line).
     bool Owns(const CPgObject* p) const;
 
-    // Fields after the plane-object part of the full record.
-    virtual void WriteFields(CArchive& ar, Medium m) {}
-    virtual void ReadFields(CArchive& ar, Medium m) {}
-    // State a handle drag changes (JournalOp::Reshape).
-    virtual void WriteDragState(CArchive& ar, bool bUndo) {}
-    virtual void ReadDragState(CArchive& ar, bool bUndo) {}
+    // A turn's step: the end positions before the plane part; after the step the
+    // line recomputes (the bounds alone after a turn).
+    void WriteTurnState(CArchive& ar) override;
+    void ReadTurnState(CArchive& ar) override;
+    void AfterJournalRead(JournalStep step, bool bFieldsRead) override;
     // Guide points and remembered positions follow a translation of the line.
     virtual void ShiftRemembered(int dx, int dy) {}
     // Moves the owned points by the mouse delta since the last drag position.
     void TranslateTo(int x, int y);
 
-    void WritePoint(CArchive& ar, CPgPoint* p, Medium m);
-    // An owned point's own handle-drag state on the undo or redo stream; null does nothing.
-    static void WritePointDragState(CPgPoint* p, bool bUndo);
-    static void ReadPointDragState(CPgPoint* p, bool bUndo);
-    // p becomes owned by this line, then reads its record from the medium.
-    void ReadPoint(CArchive& ar, CPgPoint* p, Medium m);
     void SetEnd1(CPgPoint* p, bool bOwned);
     void SetEnd2(CPgPoint* p, bool bOwned);
     // Destroys an owned point and clears the pointer; a shared one is only dropped.
@@ -96,10 +82,6 @@ protected:
     bool m_bOwnsEnd2 = false;
     CPoint m_ptSnap1;
     CPoint m_ptSnap2;
-
-private:
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
 };
 
 // A segment drawn with the mouse; owns both ends, moves, stretches and rotates.
@@ -109,7 +91,6 @@ public:
     CPgFreeLine(bool bAssignId, int x, int y);
 
     int GetTypeCode() const override { return TC_FREE_LINE; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     void DrawTracker() override;
     bool IsRotatable() const override { return true; }
     void HandleDrag(int x, int y) override;
@@ -140,7 +121,6 @@ public:
     CPgSegment(bool bAssignId, CPgPoint* p1, CPgPoint* p2);
 
     int GetTypeCode() const override { return TC_SEGMENT; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     int HitTest(int x, int y) override;
 
     int GetEnd1Id() const;
@@ -159,7 +139,6 @@ public:
     CPgExtension(bool bAssignId, CPgLine* parent, int nEnd, int x, int y);
 
     int GetTypeCode() const override { return TC_EXTENSION; }
-    int GetBaseTypeCode() const override { return TC_LINE; }
     int HitTest(int x, int y) override;
     void HandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
@@ -200,7 +179,6 @@ class CPgGuidedLine : public CPgLine {
 public:
     ~CPgGuidedLine() override;
 
-    int GetBaseTypeCode() const override { return TC_LINE; }
     // The point first, as the tool takes its inputs (the record stores the line first).
     void ForEachParent(const std::function<void(CPgObject*)>& fn) const override;
     void ForEachPart(const std::function<void(CPgObject*)>& fn) const override;

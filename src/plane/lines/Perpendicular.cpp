@@ -167,14 +167,14 @@ void CPgPerpendicular::WriteFields(CArchive& ar, Medium m)
     WritePointXY(ar, m_ptGuideSnap1);
     WritePointXY(ar, m_ptGuideSnap2);
     ar.WriteInt32(m_bFromPoint);
-    WritePoint(ar, m_pGuide1, m);
-    WritePoint(ar, m_pGuide2, m);
+    WritePart(ar, m_pGuide1, m);
+    WritePart(ar, m_pGuide2, m);
     if (!m_bFromPoint) {
-        WritePoint(ar, m_pEnd1, m);
-        WritePoint(ar, m_pEnd2, m);
-    } else if (m == Medium::Undo || m == Medium::Redo) {
+        WritePart(ar, m_pEnd1, m);
+        WritePart(ar, m_pEnd2, m);
+    } else if (IsJournalMedium(m)) {
         // The journal keeps the foot's record: undo gives back its state exactly.
-        WritePoint(ar, m_pEnd2, m);
+        WritePart(ar, m_pEnd2, m);
     }
 }
 
@@ -195,12 +195,12 @@ void CPgPerpendicular::ReadFields(CArchive& ar, Medium m)
         for (const bool first : {true, false}) {
             auto* e = new CPgPointOnLine();
             first ? SetEnd1(e, true) : SetEnd2(e, true);
-            ReadPoint(ar, e, m);
+            ReadPart(ar, e, m);
         }
-    } else if (m == Medium::Undo || m == Medium::Redo) {
+    } else if (IsJournalMedium(m)) {
         auto* e2 = new CPgPointOnLine();
         SetEnd2(e2, true);
-        ReadPoint(ar, e2, m);
+        ReadPart(ar, e2, m);
     } else if (!ar.Failed()) {
         SetEnd2(NewFoot(m), true);
     }
@@ -251,7 +251,7 @@ void CPgPerpendicular::WriteDragState(CArchive&, bool bUndo)
     for (CPgPoint* end : {m_pEnd2, m_pEnd1}) {
         if (!Owns(end))
             continue;
-        WritePointDragState(end, bUndo);
+        WritePartDrag(end, bUndo);
     }
 }
 
@@ -260,6 +260,6 @@ void CPgPerpendicular::ReadDragState(CArchive&, bool bUndo)
     for (CPgPoint* end : {m_pEnd2, m_pEnd1}) {
         if (!Owns(end))
             continue;
-        ReadPointDragState(end, bUndo);
+        ReadPartDrag(end, bUndo);
     }
 }

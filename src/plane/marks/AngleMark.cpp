@@ -274,7 +274,7 @@ void CPgAngleMark::ReadGeometry(CArchive& ar)
     m_dRadiusSnap = snap;
 }
 
-void CPgAngleMark::WriteFields(CArchive& ar) const
+void CPgAngleMark::WriteFields(CArchive& ar, Medium)
 {
     WriteGeometry(ar);
     for (int i = 0; i < 3; ++i)
@@ -290,76 +290,17 @@ void CPgAngleMark::ReadFields(CArchive& ar, Medium m)
         ResolveParents(ar, m);
 }
 
-void CPgAngleMark::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring())
-        WriteFields(ar);
-    else
-        ReadFields(ar, Medium::File);
-}
-
-void CPgAngleMark::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteFields(ar);
-}
-
-void CPgAngleMark::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadFields(ar, Medium::Clipboard);
-}
-
 // ---- Journal ---------------------------------------------------------------------------------
 
-void CPgAngleMark::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgAngleMark::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgAngleMark::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgAngleMark::ReadRedo(int op) { ReadJournal(false, op); }
-
-// The whole mark: its fields, then the common part; a reshape: the common part,
-// then the arc.
-void CPgAngleMark::WriteJournal(bool bUndo, int op)
+void CPgAngleMark::ReadDragState(CArchive& ar, bool)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    if (full && file) {
-        CArchive ar(*file, CArchive::store);
-        WriteFields(ar);
-    }
-    if (bUndo)
-        CPgObject::WriteUndo(op);
-    else
-        CPgObject::WriteRedo(op);
-    if (ToJournalOp(op) == JournalOp::Reshape && file) {
-        CArchive ar(*file, CArchive::store);
-        WriteGeometry(ar);
-    }
+    ReadGeometry(ar);
+    UpdateBounds();
 }
 
-void CPgAngleMark::ReadJournal(bool bUndo, int op)
+void CPgAngleMark::AfterJournalRead(JournalStep step, bool bFieldsRead)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    bool ok = true;
-    if (full && file) {
-        CArchive ar(*file, CArchive::load);
-        ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-        ok = !ar.Failed();
-    }
-    if (bUndo)
-        CPgObject::ReadUndo(op);
-    else
-        CPgObject::ReadRedo(op);
-    if (full && ok) {
-        // The radius the mark was given comes back as it was; the arc follows from it.
+    // The radius the mark was given comes back as it was; the arc follows from it.
+    if (step == JournalStep::Whole && bFieldsRead)
         UpdateBounds();
-    } else if (ToJournalOp(op) == JournalOp::Reshape && file) {
-        CArchive ar(*file, CArchive::load);
-        ReadGeometry(ar);
-        UpdateBounds();
-    }
 }

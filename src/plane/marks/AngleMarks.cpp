@@ -334,7 +334,7 @@ void CPgRightAngleMark::ReadGeometry(CArchive& ar)
     }
 }
 
-void CPgRightAngleMark::WriteFields(CArchive& ar) const
+void CPgRightAngleMark::WriteFields(CArchive& ar, Medium)
 {
     WriteGeometry(ar);
     WriteParentId(ar, SLOT_LEG);
@@ -372,78 +372,12 @@ void CPgRightAngleMark::ReadFields(CArchive& ar, Medium m)
     ResolveParents(ar, m);
 }
 
-void CPgRightAngleMark::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring())
-        WriteFields(ar);
-    else
-        ReadFields(ar, Medium::File);
-}
-
-void CPgRightAngleMark::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteFields(ar);
-}
-
-void CPgRightAngleMark::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadFields(ar, Medium::Clipboard);
-}
-
 // ---- Journal ------------------------------------------------------------------------------------
 
-void CPgRightAngleMark::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgRightAngleMark::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgRightAngleMark::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgRightAngleMark::ReadRedo(int op) { ReadJournal(false, op); }
-
-void CPgRightAngleMark::WriteJournal(bool bUndo, int op)
+void CPgRightAngleMark::ReadDragState(CArchive& ar, bool)
 {
-    if (ToJournalOp(op) == JournalOp::Rotate)
-        return; // a mark never rotates
-    if (bUndo)
-        CPgObject::WriteUndo(op);
-    else
-        CPgObject::WriteRedo(op);
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    if (!full && ToJournalOp(op) != JournalOp::Reshape)
-        return;
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    if (!file)
-        return;
-    CArchive ar(*file, CArchive::store);
-    if (full)
-        WriteFields(ar);
-    else
-        WriteGeometry(ar);
-}
-
-void CPgRightAngleMark::ReadJournal(bool bUndo, int op)
-{
-    if (ToJournalOp(op) == JournalOp::Rotate)
-        return;
-    if (bUndo)
-        CPgObject::ReadUndo(op);
-    else
-        CPgObject::ReadRedo(op);
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    if (!full && ToJournalOp(op) != JournalOp::Reshape)
-        return;
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    if (!file)
-        return;
-    CArchive ar(*file, CArchive::load);
-    if (full) {
-        ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-    } else {
-        ReadGeometry(ar);
-        UpdateBounds(); // the box is derived from the restored corners
-    }
+    ReadGeometry(ar);
+    UpdateBounds(); // the box is derived from the restored corners
 }
 
 // ---- Registration ----------------------------------------------------------------------------

@@ -23,9 +23,7 @@ public:
     CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgLine* baseLine);
     CPgRightAngleMark(bool bAssignId, CPgLine* legLine, CPgPoint* base1, CPgPoint* base2);
 
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_RIGHT_ANGLE_MARK; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -37,17 +35,10 @@ public:
     void MoveDrag(int flags, int x, int y) override;
     void EndMove(int flags, int x, int y) override;
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     void Recompute() override;
-
-    // The operation the marks add: bounding box from the mark's corners.
-    virtual void UpdateBounds();
+    // Bounding box from the mark's corners.
+    void UpdateBounds() override;
 
     double GetSize() const { return m_dSize; }
     CPoint GetLegEnd() const { return m_ptLegEnd; }
@@ -61,6 +52,15 @@ public:
     CPgLine* GetLegLine() const;
     CPgLine* GetBaseLine() const;
     CPgPoint* GetBasePoint(int i) const;
+
+protected:
+    // The corners and the side, then the parents: the whole record; a drag's step
+    // is the corners and the side. A mark never turns.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    void WriteDragState(CArchive& ar, bool) override { WriteGeometry(ar); }
+    void ReadDragState(CArchive& ar, bool) override;
+    bool JournalsRotation() const override { return false; }
 
 private:
     // Parents: the leg line, then the base as a line (mode 0) or two points (mode 1).
@@ -79,12 +79,8 @@ private:
     void Construct();
     void Translate(int x, int y);
 
-    void WriteFields(CArchive& ar) const;
-    void ReadFields(CArchive& ar, Medium m);
     void WriteGeometry(CArchive& ar) const;
     void ReadGeometry(CArchive& ar);
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
 
     double m_dSize = 0;
     CPoint m_ptLegEnd;
@@ -100,9 +96,7 @@ public:
     // The vertex is point k of the three; the other two are the arms.
     CPgAngleMark(bool bAssignId, CPgPoint* p0, CPgPoint* p1, CPgPoint* p2, int k, int x, int y);
 
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_ANGLE_MARK; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -114,16 +108,9 @@ public:
     void BeginStretch() override;
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
     void EndStretch() override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
     void Recompute() override;
-
     // The box of the drawn arc (and the vertex).
-    virtual void UpdateBounds();
+    void UpdateBounds() override;
 
     bool IsInner() const { return m_bInner != 0; }
     // The arc's radius now: the mark's own, but never beyond the shorter arm.
@@ -139,6 +126,16 @@ public:
     // Smallest radius a drag leaves.
     static constexpr double MIN_RADIUS = 1.0;
 
+protected:
+    // The arc, then the three points: the whole record, which the journal keeps
+    // before the plane part; a drag's step is the arc.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    bool JournalFieldsFirst() const override { return true; }
+    void WriteDragState(CArchive& ar, bool) override { WriteGeometry(ar); }
+    void ReadDragState(CArchive& ar, bool) override;
+    void AfterJournalRead(JournalStep step, bool bFieldsRead) override;
+
 private:
     // V, the arms in the order whose counter-clockwise sweep is under 180 degrees;
     // false while a parent is missing.
@@ -150,12 +147,8 @@ private:
     // angles from the two arms.
     bool Angles(CPoint q, int& m, int& o, int& t) const;
 
-    void WriteFields(CArchive& ar) const;
-    void ReadFields(CArchive& ar, Medium m);
     void WriteGeometry(CArchive& ar) const;
     void ReadGeometry(CArchive& ar);
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
 
     std::int32_t m_bInner = 1;
     double m_dRadius = 20.0;

@@ -268,7 +268,7 @@ int CPgTextMark::EditProperties(int, int, int)
 
 // ---- Records --------------------------------------------------------------------------------
 
-void CPgTextMark::WriteFields(CArchive& ar) const
+void CPgTextMark::WriteFields(CArchive& ar, Medium)
 {
     WriteParentId(ar, 0);
     ar.WriteInt32(m_nOffsetX);
@@ -285,75 +285,17 @@ void CPgTextMark::ReadFields(CArchive& ar, Medium m)
     if (ar.Failed())
         return;
     ResolveParents(ar, m);
-}
-
-void CPgTextMark::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring())
-        WriteFields(ar);
-    else
-        ReadFields(ar, Medium::File); // the stored box is kept as it is
-}
-
-void CPgTextMark::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteFields(ar);
-}
-
-void CPgTextMark::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadFields(ar, Medium::Clipboard);
-    if (!ar.Failed())
-        Recompute(); // beside the pasted target
+    // Pasted or restored, it stands beside its target; a file keeps the stored box.
+    if (m != Medium::File && !ar.Failed())
+        Recompute();
 }
 
 // ---- Journal ----------------------------------------------------------------------------------
 
-void CPgTextMark::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgTextMark::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgTextMark::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgTextMark::ReadRedo(int op) { ReadJournal(false, op); }
+// Only an attribute step comes here: a mark carries nothing for a turn.
+void CPgTextMark::WriteTurnExtra(CArchive& ar, int, bool bUndo) { WriteFields(ar, JournalMedium(bUndo)); }
 
-void CPgTextMark::WriteJournal(bool bUndo, int op)
-{
-    if (ToJournalOp(op) == JournalOp::Rotate)
-        return; // a mark never turns about a pivot
-    if (bUndo)
-        CPgObject::WriteUndo(op);
-    else
-        CPgObject::WriteRedo(op);
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    if (!full && ToJournalOp(op) != JournalOp::Properties)
-        return;
-    if (CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream()) {
-        CArchive ar(*file, CArchive::store);
-        WriteFields(ar);
-    }
-}
-
-void CPgTextMark::ReadJournal(bool bUndo, int op)
-{
-    if (ToJournalOp(op) == JournalOp::Rotate)
-        return;
-    if (bUndo)
-        CPgObject::ReadUndo(op);
-    else
-        CPgObject::ReadRedo(op);
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    if (!full && ToJournalOp(op) != JournalOp::Properties)
-        return;
-    if (CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream()) {
-        CArchive ar(*file, CArchive::load);
-        ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-        if (!ar.Failed())
-            Recompute();
-    }
-}
+void CPgTextMark::ReadTurnExtra(CArchive& ar, int, bool bUndo) { ReadFields(ar, JournalMedium(bUndo)); }
 
 // ---- The default text --------------------------------------------------------------------------
 

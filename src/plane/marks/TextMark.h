@@ -14,8 +14,6 @@ public:
     CPgTextMark(bool bAssignId, CPgObject* target);
 
     int GetTypeCode() const override { return TC_TEXT_MARK; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
-    void Serialize(CArchive& ar) override;
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     CRect GetBoundRect() const override;
@@ -29,12 +27,6 @@ public:
     void Stretch(int oldL, int oldT, int oldR, int oldB, int newL, int newT, int newR, int newB) override;
     void EndStretch() override;
     int EditProperties(int flags, int x, int y) override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
     void Recompute() override;
 
     const MarkSettings& GetSettings() const { return m_settings; }
@@ -56,11 +48,16 @@ public:
     };
     Layout ComputeLayout(int res) const;
 
+protected:
+    // The target, the offset and the settings: the whole record, and again after the
+    // plane part of an attribute step. A mark never turns.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    void WriteTurnExtra(CArchive& ar, int op, bool bUndo) override;
+    void ReadTurnExtra(CArchive& ar, int op, bool bUndo) override;
+    bool JournalsRotation() const override { return false; }
+
 private:
-    void WriteFields(CArchive& ar) const;
-    void ReadFields(CArchive& ar, Medium m);
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
     void SetAnchor(std::int64_t x, std::int64_t y);
     void TakeOffsetFromTarget();
 

@@ -23,16 +23,6 @@ bool InSquare(CPoint c, int x, int y, std::int64_t h)
            y < std::int64_t(c.y) + h;
 }
 
-// The journal streams, opened for the duration of one call.
-template <class Fn>
-void WithStream(CMemFile* file, CArchive::Mode mode, Fn fn)
-{
-    if (!file)
-        return;
-    CArchive ar(*file, mode);
-    fn(ar);
-}
-
 } // namespace
 
 // ---- CPgPoint ---------------------------------------------------------------------
@@ -192,24 +182,27 @@ int CPgPoint::EditProperties(int, int, int)
 
 // ---- Records ----------------------------------------------------------------------
 
-void CPgPoint::Serialize(CArchive& ar)
+void CPgPoint::WriteFields(CArchive& ar, Medium m)
 {
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.WriteInt32(m_nPosX);
-        ar.WriteInt32(m_nPosY);
-        ar.WriteInt32(m_nPrintRadius);
-        ar.WriteInt32(m_nDisplayRadius);
-        WriteOwnFields(ar);
+    if (IsJournalMedium(m)) {
+        WritePointJournal(ar, ToCode(m == Medium::Undo ? JournalOp::Delete : JournalOp::Create));
         return;
     }
-    ReadRecordFields(ar, Medium::File);
+    ar.WriteInt32(m_nPosX);
+    ar.WriteInt32(m_nPosY);
+    ar.WriteInt32(m_nPrintRadius);
+    ar.WriteInt32(m_nDisplayRadius);
+    WriteOwnFields(ar);
 }
 
-void CPgPoint::ReadRecordFields(CArchive& ar, Medium m)
+void CPgPoint::ReadFields(CArchive& ar, Medium m)
 {
+    if (IsJournalMedium(m)) {
+        ReadPointJournal(ar, ToCode(m == Medium::Undo ? JournalOp::Delete : JournalOp::Create), m);
+        return;
+    }
     std::int32_t v[4];
-    if (!ar.ReadInts(v, 4))
+    if (ar.Failed() || !ar.ReadInts(v, 4))
         return;
     // Every edit clamps positions to the drawing range; beyond it sums overflow.
     if (v[0] != ClampUnits(v[0]) || v[1] != ClampUnits(v[1])) {
@@ -221,31 +214,8 @@ void CPgPoint::ReadRecordFields(CArchive& ar, Medium m)
     m_nPrintRadius = v[2];
     m_nDisplayRadius = v[3];
     ReadOwnFields(ar);
-    if (ar.Failed())
-        return;
-    ResolveParents(ar, m, ToleratesMissingParents());
-    if (ar.Failed())
-        return;
-    AfterRecordRead();
-}
-
-void CPgPoint::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    ar.WriteInt32(m_nPosX);
-    ar.WriteInt32(m_nPosY);
-    ar.WriteInt32(m_nPrintRadius);
-    ar.WriteInt32(m_nDisplayRadius);
-    WriteOwnFields(ar);
-}
-
-void CPgPoint::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
     if (!ar.Failed())
-        ReadRecordFields(ar, Medium::Clipboard);
+        ResolveParents(ar, m, ToleratesMissingParents());
 }
 
 // ---- Journal ----------------------------------------------------------------------
@@ -279,32 +249,35 @@ void CPgPoint::ReadPointJournal(CArchive& ar, int op, Medium m)
     }
 }
 
-void CPgPoint::WriteUndo(int op)
+void CPgPoint::WriteOwnJournal(CArchive& ar, int op) const
 {
-    CPgObject::WriteUndo(op);
-    if (IsOneOf(op, {JournalOp::Delete, JournalOp::Reshape, JournalOp::Properties}))
-        WithStream(ActiveUndoStream(), CArchive::store, [&](CArchive& ar) { WritePointJournal(ar, op); });
+    if (IsFullState(op))
+        WriteOwnFields(ar);
 }
 
-void CPgPoint::WriteRedo(int op)
+void CPgPoint::ReadOwnJournal(CArchive& ar, int op)
 {
-    CPgObject::WriteRedo(op);
-    if (IsOneOf(op, {JournalOp::Create, JournalOp::Reshape, JournalOp::Properties}))
-        WithStream(ActiveRedoStream(), CArchive::store, [&](CArchive& ar) { WritePointJournal(ar, op); });
+    if (IsFullState(op))
+        ReadOwnFields(ar);
 }
 
-void CPgPoint::ReadUndo(int op)
+void CPgPoint::ReadDragState(CArchive& ar, bool bUndo)
 {
-    CPgObject::ReadUndo(op);
-    if (IsOneOf(op, {JournalOp::Delete, JournalOp::Reshape, JournalOp::Properties}))
-        WithStream(ActiveUndoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op, Medium::Undo); });
+    ReadPointJournal(ar, ToCode(JournalOp::Reshape), JournalMedium(bUndo));
 }
 
-void CPgPoint::ReadRedo(int op)
+// A turn carries nothing of a point beyond the plane part; new attributes bring
+// back its radii after it.
+void CPgPoint::WriteTurnExtra(CArchive& ar, int op, bool)
 {
-    CPgObject::ReadRedo(op);
-    if (IsOneOf(op, {JournalOp::Create, JournalOp::Reshape, JournalOp::Properties}))
-        WithStream(ActiveRedoStream(), CArchive::load, [&](CArchive& ar) { ReadPointJournal(ar, op, Medium::Redo); });
+    if (ToJournalOp(op) == JournalOp::Properties)
+        WritePointJournal(ar, op);
+}
+
+void CPgPoint::ReadTurnExtra(CArchive& ar, int op, bool bUndo)
+{
+    if (ToJournalOp(op) == JournalOp::Properties)
+        ReadPointJournal(ar, op, JournalMedium(bUndo));
 }
 
 // ---- CPgFreePoint -------------------------------------------------------------------

@@ -21,7 +21,6 @@ class CPgPoint : public CPgObject {
 public:
     int GetTypeCode() const override { return TC_POINT; }
     int GetBaseTypeCode() const override { return TC_POINT; }
-    void Serialize(CArchive& ar) override;
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -34,16 +33,10 @@ public:
     void MoveDrag(int flags, int x, int y) override;
     void EndMove(int flags, int x, int y) override;
     int EditProperties(int flags, int x, int y) override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
+    // Bound rect := square of the display radius (in units) around the position.
+    void UpdateBounds() override;
 
     // Operations the points add, in this order.
-    // Bound rect := square of the display radius (in units) around the position.
-    virtual void UpdateBounds();
     // Sets / shifts the position and refreshes the bound square; the parameter or
     // angle of a bound point is re-derived only by UpdateParameter / UpdateAngle.
     virtual void SetPos(const CPoint* pt);
@@ -75,16 +68,26 @@ protected:
     // Half-side of the hit square and the code a hit returns.
     virtual int HitHalfSide() const;
     virtual int HitResult() const { return HIT_EDGE; }
-    // Fields after the point part, per record kind; the defaults carry nothing.
+    // Fields after the point part, per record kind: the defaults carry nothing in
+    // files, and in the journal the own fields with a whole state, nothing else.
     // Reading stores parent identifiers only: the point part resolves them after.
     virtual void WriteOwnFields(CArchive& ar) const {}
     virtual void ReadOwnFields(CArchive& ar) {}
-    virtual void WriteOwnJournal(CArchive& ar, int op) const {}
-    virtual void ReadOwnJournal(CArchive& ar, int op) {}
+    virtual void WriteOwnJournal(CArchive& ar, int op) const;
+    virtual void ReadOwnJournal(CArchive& ar, int op);
     // Whether a parent missing from a record is left to the owner to attach.
     virtual bool ToleratesMissingParents() const { return false; }
-    // After a file or clipboard record was read.
-    virtual void AfterRecordRead() { UpdateBounds(); }
+    void AfterRecordRead() override { UpdateBounds(); }
+
+    // Files and the clipboard keep the position, the radii and the own fields; the
+    // journal keeps the point's journal part, for a whole state, a drag and new
+    // attributes (which leave the position out).
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    void WriteDragState(CArchive& ar, bool) override { WritePointJournal(ar, ToCode(JournalOp::Reshape)); }
+    void ReadDragState(CArchive& ar, bool bUndo) override;
+    void WriteTurnExtra(CArchive& ar, int op, bool bUndo) override;
+    void ReadTurnExtra(CArchive& ar, int op, bool bUndo) override;
 
     // Point positions that cannot leave int32.
     void SetPosChecked(std::optional<CPoint> pt);
@@ -97,7 +100,6 @@ protected:
 private:
     void WritePointJournal(CArchive& ar, int op) const;
     void ReadPointJournal(CArchive& ar, int op, Medium m);
-    void ReadRecordFields(CArchive& ar, Medium m);
 };
 
 // 1011: placed with the mouse, moved with the selection, stretched with the figure.
@@ -263,6 +265,4 @@ protected:
     int HitResult() const override { return HIT_INSIDE; }
     void WriteOwnFields(CArchive& ar) const override;
     void ReadOwnFields(CArchive& ar) override;
-    void WriteOwnJournal(CArchive& ar, int op) const override;
-    void ReadOwnJournal(CArchive& ar, int op) override;
 };

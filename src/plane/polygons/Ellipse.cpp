@@ -263,86 +263,12 @@ void CPgEllipseBase::ReadGeometry(CArchive& ar, bool bFile)
     m_ptCorners = corners;
 }
 
-void CPgEllipseBase::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        WriteGeometry(ar, true);
-    } else {
-        ReadGeometry(ar, true);
-        ResolveParents(ar, Medium::File);
-    }
-}
+void CPgEllipseBase::WriteFields(CArchive& ar, Medium m) { WriteGeometry(ar, !IsJournalMedium(m)); }
 
-void CPgEllipseBase::SaveTo(CMemFile& file)
+void CPgEllipseBase::ReadFields(CArchive& ar, Medium m)
 {
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteGeometry(ar, true);
-}
-
-void CPgEllipseBase::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadGeometry(ar, true);
-    ResolveParents(ar, Medium::Clipboard); // none: a pasted ellipse takes its new identifier
-}
-
-void CPgEllipseBase::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgEllipseBase::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgEllipseBase::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgEllipseBase::ReadRedo(int op) { ReadJournal(false, op); }
-
-void CPgEllipseBase::WriteJournal(bool bUndo, int op)
-{
-    const auto planePart = [&] { bUndo ? CPgObject::WriteUndo(op) : CPgObject::WriteRedo(op); };
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto geometry = [&] {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteGeometry(ar, false);
-        }
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        geometry();
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        geometry();
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        geometry();
-        planePart();
-    } else {
-        planePart();
-    }
-}
-
-void CPgEllipseBase::ReadJournal(bool bUndo, int op)
-{
-    const auto planePart = [&] { bUndo ? CPgObject::ReadUndo(op) : CPgObject::ReadRedo(op); };
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto geometry = [&] {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadGeometry(ar, false);
-        }
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        geometry();
-        UpdateBounds();
-        UpdatePivot();
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        geometry();
-        UpdateBounds();
-        UpdatePivot();
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        geometry();
-        planePart();
-        UpdateBounds();
-    } else {
-        planePart();
-    }
+    ReadGeometry(ar, !IsJournalMedium(m));
+    ResolveParents(ar, m); // none: a pasted ellipse takes its new identifier
 }
 
 // ==== CPgEllipse =====================================================================

@@ -175,86 +175,10 @@ int CPgFourCorners::RotateTo(int angle)
 
 // ---- Records ---------------------------------------------------------------------------------
 
-void CPgFourCorners::Serialize(CArchive& ar)
+void CPgFourCorners::ReadFields(CArchive& ar, Medium m)
 {
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring()) {
-        WriteParts(ar, Medium::File);
-    } else {
-        ResolveParents(ar, Medium::File);
-        ReadParts(ar, Medium::File, 4);
-    }
-}
-
-void CPgFourCorners::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteParts(ar, Medium::Clipboard);
-}
-
-void CPgFourCorners::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ResolveParents(ar, Medium::Clipboard); // none: a pasted shape takes its new identifier
-    ReadParts(ar, Medium::Clipboard, 4);
-}
-
-void CPgFourCorners::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgFourCorners::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgFourCorners::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgFourCorners::ReadRedo(int op) { ReadJournal(false, op); }
-
-void CPgFourCorners::WriteJournal(bool bUndo, int op)
-{
-    const auto planePart = [&] { bUndo ? CPgObject::WriteUndo(op) : CPgObject::WriteRedo(op); };
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteParts(ar, bUndo ? Medium::Undo : Medium::Redo);
-        }
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        WriteVertexJournal(bUndo, op);
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteVertexCoords(ar);
-        }
-        planePart();
-    } else {
-        planePart();
-    }
-}
-
-void CPgFourCorners::ReadJournal(bool bUndo, int op)
-{
-    const auto planePart = [&] { bUndo ? CPgObject::ReadUndo(op) : CPgObject::ReadRedo(op); };
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadParts(ar, bUndo ? Medium::Undo : Medium::Redo, 4);
-        }
-        UpdateBounds();
-        UpdatePivot();
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        ReadVertexJournal(bUndo, op);
-        UpdateBounds();
-        UpdatePivot();
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadVertexCoords(ar);
-        }
-        planePart();
-        UpdateBounds();
-    } else {
-        planePart();
-    }
+    ResolveParents(ar, m); // none: a pasted shape takes its new identifier
+    ReadParts(ar, m, 4);
 }
 
 // ==== CPgQuadrangle ============================================================================

@@ -270,16 +270,18 @@ int CPgRegularPolygon::RotateTo(int angle)
 
 // ---- Records -------------------------------------------------------------------------------------
 
-void CPgRegularPolygon::WriteFields(CArchive& ar, Medium m) const
+void CPgRegularPolygon::WriteFields(CArchive& ar, Medium m)
 {
+    if (IsJournalMedium(m)) {
+        WriteShape(ar);
+        WriteParts(ar, m);
+        return;
+    }
     ar.WriteInt32(m_nRadius);
     WritePointXY(ar, m_ptCentre);
     ar.WriteInt32(m_nSides);
     ar.WriteDouble(m_dAspect);
-    ar.WriteInt32(m_rcSnap.left);
-    ar.WriteInt32(m_rcSnap.top);
-    ar.WriteInt32(m_rcSnap.right);
-    ar.WriteInt32(m_rcSnap.bottom);
+    WriteRectLTRB(ar, m_rcSnap);
     WritePointXY(ar, m_ptCentreSnap);
     ar.WriteInt32(m_nRadiusSnap);
     ar.WriteInt32(m_bCreating);
@@ -288,14 +290,19 @@ void CPgRegularPolygon::WriteFields(CArchive& ar, Medium m) const
 
 void CPgRegularPolygon::ReadFields(CArchive& ar, Medium m)
 {
+    if (IsJournalMedium(m)) {
+        if (!ReadShape(ar, true))
+            return;
+        ReadParts(ar, m, m_nSides);
+        UpdateBounds();
+        UpdatePivot();
+        return;
+    }
     m_nRadius = ar.ReadInt32();
     m_ptCentre = ReadPointXY(ar);
     m_nSides = ar.ReadInt32();
     m_dAspect = ar.ReadDouble();
-    m_rcSnap.left = ar.ReadInt32();
-    m_rcSnap.top = ar.ReadInt32();
-    m_rcSnap.right = ar.ReadInt32();
-    m_rcSnap.bottom = ar.ReadInt32();
+    m_rcSnap = ReadRectLTRB(ar);
     m_ptCentreSnap = ReadPointXY(ar);
     m_nRadiusSnap = ar.ReadInt32();
     m_bCreating = ar.ReadInt32();
@@ -311,117 +318,67 @@ void CPgRegularPolygon::ReadFields(CArchive& ar, Medium m)
         ReadParts(ar, m, m_nSides);
 }
 
-void CPgRegularPolygon::Serialize(CArchive& ar)
+void CPgRegularPolygon::WriteShape(CArchive& ar) const
 {
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring())
-        WriteFields(ar, Medium::File);
-    else
-        ReadFields(ar, Medium::File);
+    ar.WriteInt32(m_nRadius);
+    WritePointXY(ar, m_ptCentre);
+    ar.WriteInt32(m_nSides);
+    ar.WriteDouble(m_dAspect);
+    ar.WriteInt32(m_bCreating);
 }
 
-void CPgRegularPolygon::SaveTo(CMemFile& file)
+bool CPgRegularPolygon::ReadShape(CArchive& ar, bool bWhole)
 {
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteFields(ar, Medium::Clipboard);
-}
-
-void CPgRegularPolygon::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    ReadFields(ar, Medium::Clipboard);
-}
-
-void CPgRegularPolygon::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgRegularPolygon::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgRegularPolygon::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgRegularPolygon::ReadRedo(int op) { ReadJournal(false, op); }
-
-void CPgRegularPolygon::WriteJournal(bool bUndo, int op)
-{
-    const auto planePart = [&] { bUndo ? CPgObject::WriteUndo(op) : CPgObject::WriteRedo(op); };
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    if (full || ToJournalOp(op) == JournalOp::Reshape) {
-        if (full)
-            planePart();
-        if (!file)
-            return;
-        CArchive ar(*file, CArchive::store);
-        ar.WriteInt32(m_nRadius);
-        WritePointXY(ar, m_ptCentre);
-        ar.WriteInt32(m_nSides);
-        ar.WriteDouble(m_dAspect);
-        ar.WriteInt32(m_bCreating);
-        if (full)
-            WriteParts(ar, bUndo ? Medium::Undo : Medium::Redo);
-        else
-            WriteVertexJournal(bUndo, op);
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WritePointXY(ar, m_ptCentre);
-            ar.WriteDouble(m_dAspect);
-            WriteVertexCoords(ar);
-        }
-        planePart();
-    } else {
-        planePart();
+    const int radius = ar.ReadInt32();
+    const CPoint centre = ReadPointXY(ar);
+    const int sides = ar.ReadInt32();
+    const double aspect = ar.ReadDouble();
+    const int creating = ar.ReadInt32();
+    // A drag never changes the side count; a whole state brings its own.
+    const bool fits = bWhole ? sides >= POLYGON_MIN_SIDES && sides <= POLYGON_MAX_SIDES : sides == int(m_vertices.size());
+    if (ar.Failed() || !fits || (creating != 0 && creating != 1)) {
+        ar.SetError();
+        return false;
     }
+    m_nRadius = radius;
+    m_ptCentre = centre;
+    m_nSides = sides;
+    m_dAspect = aspect;
+    m_bCreating = creating;
+    return true;
 }
 
-void CPgRegularPolygon::ReadJournal(bool bUndo, int op)
+void CPgRegularPolygon::WriteDragState(CArchive& ar, bool bUndo)
 {
-    const auto planePart = [&] { bUndo ? CPgObject::ReadUndo(op) : CPgObject::ReadRedo(op); };
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const bool full = ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create);
-    if (full || ToJournalOp(op) == JournalOp::Reshape) {
-        if (full)
-            planePart();
-        if (!file)
-            return;
-        CArchive ar(*file, CArchive::load);
-        const int radius = ar.ReadInt32();
-        const CPoint centre = ReadPointXY(ar);
-        const int sides = ar.ReadInt32();
-        const double aspect = ar.ReadDouble();
-        const int creating = ar.ReadInt32();
-        // A reshape never changes the side count; a whole record brings its own.
-        const bool fits = full ? sides >= POLYGON_MIN_SIDES && sides <= POLYGON_MAX_SIDES
-                               : sides == int(m_vertices.size());
-        if (ar.Failed() || !fits || (creating != 0 && creating != 1)) {
-            ar.SetError();
-            return;
-        }
-        m_nRadius = radius;
+    WriteShape(ar);
+    CPgVertexShape::WriteDragState(ar, bUndo);
+}
+
+void CPgRegularPolygon::ReadDragState(CArchive& ar, bool bUndo)
+{
+    if (!ReadShape(ar, false))
+        return;
+    CPgVertexShape::ReadDragState(ar, bUndo);
+    // The vertices come back where they were. Placed again from the radius, which
+    // is the rounded distance to a rounded vertex, they could land a unit away.
+    UpdateBounds();
+    UpdatePivot();
+}
+
+void CPgRegularPolygon::WriteTurnState(CArchive& ar)
+{
+    WritePointXY(ar, m_ptCentre);
+    ar.WriteDouble(m_dAspect);
+    CPgVertexShape::WriteTurnState(ar);
+}
+
+void CPgRegularPolygon::ReadTurnState(CArchive& ar)
+{
+    const CPoint centre = ReadPointXY(ar);
+    const double aspect = ar.ReadDouble();
+    if (!ar.Failed()) {
         m_ptCentre = centre;
-        m_nSides = sides;
         m_dAspect = aspect;
-        m_bCreating = creating;
-        if (full)
-            ReadParts(ar, bUndo ? Medium::Undo : Medium::Redo, m_nSides);
-        else
-            ReadVertexJournal(bUndo, op);
-        // The vertices come back where they were. Placed again from the radius, which
-        // is the rounded distance to a rounded vertex, they could land a unit away.
-        UpdateBounds();
-        UpdatePivot();
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            const CPoint centre = ReadPointXY(ar);
-            const double aspect = ar.ReadDouble();
-            if (!ar.Failed()) {
-                m_ptCentre = centre;
-                m_dAspect = aspect;
-            }
-            ReadVertexCoords(ar);
-        }
-        planePart();
-        UpdateBounds();
-    } else {
-        planePart();
     }
+    CPgVertexShape::ReadTurnState(ar);
 }

@@ -285,41 +285,25 @@ void CPgVertexShape::EndMove(int flags, int x, int y)
 
 void CPgVertexShape::WriteParts(CArchive& ar, Medium m) const
 {
-    const auto write = [&](CPgObject* o) {
-        switch (m) {
-        case Medium::File: o->Serialize(ar); break;
-        case Medium::Clipboard: o->SaveTo(ar.GetFile()); break;
-        case Medium::Undo: o->WriteUndo(ToCode(JournalOp::Delete)); break;
-        case Medium::Redo: o->WriteRedo(ToCode(JournalOp::Create)); break;
-        }
-    };
     for (CPgFreePoint* p : m_vertices)
-        write(p);
+        WritePart(ar, p, m);
     for (CPgSegment* s : m_sides)
-        write(s);
+        WritePart(ar, s, m);
 }
 
 void CPgVertexShape::ReadParts(CArchive& ar, Medium m, int n)
 {
     DropParts();
-    const auto read = [&](CPgObject* o) {
-        o->SetOwner(this); // parts find each other through their owner
-        switch (m) {
-        case Medium::File: o->Serialize(ar); break;
-        case Medium::Clipboard: o->LoadFrom(ar.GetFile()); break;
-        case Medium::Undo: o->ReadUndo(ToCode(JournalOp::Delete)); break;
-        case Medium::Redo: o->ReadRedo(ToCode(JournalOp::Create)); break;
-        }
-    };
+    // Parts find each other through their owner.
     for (int i = 0; i < n && !ar.Failed(); ++i) {
         auto* p = new CPgFreePoint();
         m_vertices.push_back(p);
-        read(p);
+        ReadPart(ar, p, m);
     }
     for (int i = 0; i < n && !ar.Failed(); ++i) {
         auto* s = new CPgSegment();
         m_sides.push_back(s);
-        read(s);
+        ReadPart(ar, s, m);
     }
     if (ar.Failed())
         return;
@@ -332,25 +316,25 @@ void CPgVertexShape::ReadParts(CArchive& ar, Medium m, int n)
     }
 }
 
-void CPgVertexShape::WriteVertexJournal(bool bUndo, int op) const
+void CPgVertexShape::WriteDragState(CArchive&, bool bUndo)
 {
     for (CPgFreePoint* p : m_vertices)
-        bUndo ? p->WriteUndo(op) : p->WriteRedo(op);
+        WritePartDrag(p, bUndo);
 }
 
-void CPgVertexShape::ReadVertexJournal(bool bUndo, int op)
+void CPgVertexShape::ReadDragState(CArchive&, bool bUndo)
 {
     for (CPgFreePoint* p : m_vertices)
-        bUndo ? p->ReadUndo(op) : p->ReadRedo(op);
+        ReadPartDrag(p, bUndo);
 }
 
-void CPgVertexShape::WriteVertexCoords(CArchive& ar) const
+void CPgVertexShape::WriteTurnState(CArchive& ar)
 {
     for (const CPgFreePoint* p : m_vertices)
         WritePointXY(ar, p->GetPos());
 }
 
-void CPgVertexShape::ReadVertexCoords(CArchive& ar)
+void CPgVertexShape::ReadTurnState(CArchive& ar)
 {
     const std::vector<CPoint> old = VertexPositions();
     std::vector<CPoint> pts(old.size());

@@ -35,9 +35,7 @@ public:
     CPgEllipseBase();
     CPgEllipseBase(bool bAssignId, int x, int y);
 
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_ELLIPSE_BASE; }
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -49,17 +47,9 @@ public:
     void MoveDrag(int flags, int x, int y) override;
     void EndMove(int flags, int x, int y) override;
     bool IsRotatable() const override { return true; }
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     void UpdatePivot() override;
-
-    // The operation the shapes add: the bounding box from the geometry.
-    virtual void UpdateBounds();
+    void UpdateBounds() override;
 
     const CRect& GetAxes() const { return m_rcAxes; }
     CPoint GetCorner(int i) const { return m_ptCorners[std::size_t(i & 3)]; }
@@ -70,10 +60,16 @@ protected:
     // m_rcAxes moved so that its centre lands on c.
     void CentreAxesOn(CRect& axes, CPoint c) const;
 
+    // The box and the corners are the whole record, and every journal step's.
     void WriteGeometry(CArchive& ar, bool bFile) const;
     void ReadGeometry(CArchive& ar, bool bFile);
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    void WriteDragState(CArchive& ar, bool) override { WriteGeometry(ar, false); }
+    void ReadDragState(CArchive& ar, bool) override { ReadGeometry(ar, false); }
+    void WriteTurnState(CArchive& ar) override { WriteGeometry(ar, false); }
+    void ReadTurnState(CArchive& ar) override { ReadGeometry(ar, false); }
+    void AfterJournalRead(JournalStep step, bool) override { RefitAfterStep(step); }
 
     CRect m_rcSnap;
     CRect m_rcAxes;
@@ -113,7 +109,6 @@ class CPgVertexShape : public CPgObject {
 public:
     ~CPgVertexShape() override;
 
-    int GetBaseTypeCode() const override { return TC_PLANE_OBJECT; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     int SpreadAttributes(int) override;
@@ -128,9 +123,8 @@ public:
     void ForEachPart(const std::function<void(CPgObject*)>& fn) const override;
     bool GetVertices(std::vector<CPoint>& pts, std::vector<int>& ids) const override;
 
-    // The operation the shapes add: the bounding box from the corners, inflated by
-    // 12; the sides follow.
-    virtual void UpdateBounds();
+    // The bounding box from the corners, inflated by 12; the sides follow.
+    void UpdateBounds() override;
 
     int GetVertexCount() const { return int(m_vertices.size()); }
     CPgFreePoint* GetVertex(int i) const;
@@ -155,10 +149,12 @@ protected:
     // Corner and side records in the medium's form; reading makes n of each.
     void WriteParts(CArchive& ar, Medium m) const;
     void ReadParts(CArchive& ar, Medium m, int n);
-    void WriteVertexJournal(bool bUndo, int op) const;
-    void ReadVertexJournal(bool bUndo, int op);
-    void WriteVertexCoords(CArchive& ar) const;
-    void ReadVertexCoords(CArchive& ar);
+    // A drag's step: the corners' own; a turn's: their positions before the plane part.
+    void WriteDragState(CArchive& ar, bool bUndo) override;
+    void ReadDragState(CArchive& ar, bool bUndo) override;
+    void WriteTurnState(CArchive& ar) override;
+    void ReadTurnState(CArchive& ar) override;
+    void AfterJournalRead(JournalStep step, bool) override { RefitAfterStep(step); }
 
     std::vector<CPgFreePoint*> m_vertices;
     std::vector<CPgSegment*> m_sides;
@@ -171,7 +167,6 @@ public:
     CPgRegularPolygon();
     CPgRegularPolygon(bool bAssignId, int n, int angle, int x, int y);
 
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_REGULAR_POLYGON; }
     void DrawOutline() override;
     void DrawTracker() override;
@@ -186,12 +181,6 @@ public:
     int CreateButtonDown(int flags, int x, int y) override;
     int CreateButtonUp(int flags, int x, int y) override;
     int CreateMouseMove(int flags, int x, int y) override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     void UpdatePivot() override;
     void Recompute() override;
@@ -211,10 +200,23 @@ private:
     void PlaceVertices();
     // The polygon inscribed in the largest square at the top-left of (S, M).
     void FitSquare(int x, int y);
-    void WriteFields(CArchive& ar, Medium m) const;
-    void ReadFields(CArchive& ar, Medium m);
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
+    // Files and the clipboard keep the whole shape; the journal's whole state and its
+    // drags keep the shape without its snapshots, then the corners. A restored whole
+    // state or drag places the corners where they were, not again from the radius.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    void WriteDragState(CArchive& ar, bool bUndo) override;
+    void ReadDragState(CArchive& ar, bool bUndo) override;
+    void WriteShape(CArchive& ar) const;
+    bool ReadShape(CArchive& ar, bool bWhole);
+    // A turn's step: the centre and the aspect, then the corners.
+    void WriteTurnState(CArchive& ar) override;
+    void ReadTurnState(CArchive& ar) override;
+    void AfterJournalRead(JournalStep step, bool) override
+    {
+        if (step == JournalStep::Turn)
+            UpdateBounds();
+    }
 
     std::int32_t m_nRadius = 0;
     CPoint m_ptCentre;
@@ -231,7 +233,6 @@ private:
 // of the diagonal V0V2.
 class CPgFourCorners : public CPgVertexShape {
 public:
-    void Serialize(CArchive& ar) override;
     void DrawTracker() override = 0;
     void BeginHandleDrag(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
@@ -241,12 +242,6 @@ public:
     int CreateButtonDown(int flags, int x, int y) override;
     int CreateButtonUp(int flags, int x, int y) override;
     int CreateMouseMove(int flags, int x, int y) override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     void UpdatePivot() override;
     void Recompute() override;
@@ -265,15 +260,14 @@ protected:
     // Corner handles 100 to 103: the snapshot box resized keeping its ratio.
     void CornerDrag(int x, int y);
     void SnapVertices();
+    // The record: the four corners and the sides.
+    void WriteFields(CArchive& ar, Medium m) override { WriteParts(ar, m); }
+    void ReadFields(CArchive& ar, Medium m) override;
 
     CRect m_rcSnap;
     double m_dAspect = 0;
     std::array<CPoint, 4> m_ptSnap{};
     bool m_bDragIgnored = false;
-
-private:
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
 };
 
 // 1081: drawn as a parallelogram; dragging a corner moves the opposite one the other

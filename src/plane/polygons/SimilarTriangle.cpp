@@ -190,7 +190,7 @@ void CPgSimilarTriangle::WriteOwnFields(CArchive& ar, Medium m) const
     ar.WriteInt32(m_bCongruent);
     WriteParentId(ar, 0);
     ar.WriteDouble(m_dScale);
-    if (m == Medium::Undo || m == Medium::Redo)
+    if (IsJournalMedium(m))
         WriteBases(ar);
 }
 
@@ -205,7 +205,7 @@ void CPgSimilarTriangle::ReadOwnFields(CArchive& ar, Medium m)
     }
     m_bCongruent = congruent;
     m_dScale = scale;
-    if (m == Medium::Undo || m == Medium::Redo)
+    if (IsJournalMedium(m))
         ReadBases(ar);
 }
 

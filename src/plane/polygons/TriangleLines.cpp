@@ -158,10 +158,24 @@ void CPgVertexLine::ReadHead(CArchive& ar, Medium m, std::int32_t* kind)
         ar.SetError();
 }
 
+void CPgVertexLine::WriteFields(CArchive& ar, Medium m)
+{
+    WriteHead(ar, KindField());
+    WritePart(ar, m_pEnd2, m);
+}
+
+void CPgVertexLine::ReadFields(CArchive& ar, Medium m)
+{
+    ReadHead(ar, m, KindField());
+    DropPoint(m_pEnd2);
+    if (!ar.Failed())
+        SetEnd2(ReadOwnedPoint(ar, m), true);
+}
+
 CPgPointOnLine* CPgVertexLine::ReadOwnedPoint(CArchive& ar, Medium m)
 {
     auto* p = new CPgPointOnLine();
-    ReadPoint(ar, p, m);
+    ReadPart(ar, p, m);
     return p;
 }
 
@@ -203,20 +217,6 @@ void CPgCevian::Recompute()
     CPgLine::Recompute();
 }
 
-void CPgCevian::WriteFields(CArchive& ar, Medium m)
-{
-    WriteHead(ar, &m_nKind);
-    WritePoint(ar, m_pEnd2, m);
-}
-
-void CPgCevian::ReadFields(CArchive& ar, Medium m)
-{
-    ReadHead(ar, m, &m_nKind);
-    DropPoint(m_pEnd2);
-    if (!ar.Failed())
-        SetEnd2(ReadOwnedPoint(ar, m), true);
-}
-
 // ==== CPgAltitude ======================================================================
 
 CPgAltitude::CPgAltitude() = default;
@@ -247,20 +247,6 @@ void CPgAltitude::Recompute()
     if (Corners(abc) && Owns(m_pEnd2))
         SetOwnedPos(m_pEnd2, FootOfPerpendicular(abc[0], abc[1], abc[2]));
     CPgLine::Recompute();
-}
-
-void CPgAltitude::WriteFields(CArchive& ar, Medium m)
-{
-    WriteHead(ar, nullptr);
-    WritePoint(ar, m_pEnd2, m);
-}
-
-void CPgAltitude::ReadFields(CArchive& ar, Medium m)
-{
-    ReadHead(ar, m, nullptr);
-    DropPoint(m_pEnd2);
-    if (!ar.Failed())
-        SetEnd2(ReadOwnedPoint(ar, m), true);
 }
 
 // ==== CPgMidline =======================================================================
@@ -317,8 +303,8 @@ void CPgMidline::Recompute()
 void CPgMidline::WriteFields(CArchive& ar, Medium m)
 {
     WriteHead(ar, nullptr);
-    WritePoint(ar, m_pEnd1, m);
-    WritePoint(ar, m_pEnd2, m);
+    WritePart(ar, m_pEnd1, m);
+    WritePart(ar, m_pEnd2, m);
 }
 
 void CPgMidline::ReadFields(CArchive& ar, Medium m)

@@ -15,7 +15,6 @@ class CPgPolygon;
 // A is vertex i and (B, C) are the other two: (V1, V2), (V0, V2) or (V1, V0).
 class CPgVertexLine : public CPgLine {
 public:
-    int GetBaseTypeCode() const override { return TC_LINE; }
     // Any hit selects the whole line; it has no handles.
     int HitTest(int x, int y) override;
 
@@ -42,6 +41,11 @@ protected:
     // reading checks the values and resolves the parents.
     void WriteHead(CArchive& ar, const std::int32_t* kind) const;
     void ReadHead(CArchive& ar, Medium m, std::int32_t* kind);
+    // The record of a line from its vertex to an owned foot (end 2): the head, then
+    // the foot's record. The cevian's head holds its kind as well.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
+    virtual std::int32_t* KindField() { return nullptr; }
     // A new point of the class read into an owned end.
     CPgPointOnLine* ReadOwnedPoint(CArchive& ar, Medium m);
     void SetOwnedPos(CPgPoint* p, std::optional<CPoint> pos);
@@ -68,8 +72,7 @@ public:
     int GetKind() const { return m_nKind; }
 
 protected:
-    void WriteFields(CArchive& ar, Medium m) override;
-    void ReadFields(CArchive& ar, Medium m) override;
+    std::int32_t* KindField() override { return &m_nKind; }
 
 private:
     void Construct();
@@ -86,10 +89,6 @@ public:
 
     int GetTypeCode() const override { return TC_ALTITUDE; }
     void Recompute() override;
-
-protected:
-    void WriteFields(CArchive& ar, Medium m) override;
-    void ReadFields(CArchive& ar, Medium m) override;
 
 private:
     void Construct();

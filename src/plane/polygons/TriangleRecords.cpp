@@ -9,40 +9,15 @@
 #include "platform/MemFile.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
-
-namespace {
-
-void WritePart(CArchive& ar, CPgObject* p, Medium m)
-{
-    switch (m) {
-    case Medium::File: p->Serialize(ar); break;
-    case Medium::Clipboard: p->SaveTo(ar.GetFile()); break;
-    case Medium::Undo: p->WriteUndo(ToCode(JournalOp::Delete)); break;
-    case Medium::Redo: p->WriteRedo(ToCode(JournalOp::Create)); break;
-    }
-}
-
-void ReadPart(CArchive& ar, CPgObject* p, Medium m)
-{
-    switch (m) {
-    case Medium::File: p->Serialize(ar); break;
-    case Medium::Clipboard: p->LoadFrom(ar.GetFile()); break;
-    case Medium::Undo: p->ReadUndo(ToCode(JournalOp::Delete)); break;
-    case Medium::Redo: p->ReadRedo(ToCode(JournalOp::Create)); break;
-    }
-}
-
-} // namespace
 
 void CPgPolygon::WriteParts(CArchive& ar, Medium m)
 {
     for (CPgFreePoint* v : m_pVertex)
-        if (v)
-            WritePart(ar, v, m);
+        WritePart(ar, v, m);
     for (CPgSegment* s : m_pSide)
-        if (s)
-            WritePart(ar, s, m);
+        WritePart(ar, s, m);
 }
 
 void CPgPolygon::ReadParts(CArchive& ar, Medium m)
@@ -51,22 +26,18 @@ void CPgPolygon::ReadParts(CArchive& ar, Medium m)
         return;
     // Each part is in place before it reads, so the sides find the vertices through
     // this triangle while it is not yet in its figure's index.
-    for (CPgFreePoint*& v : m_pVertex) {
-        if (!v)
-            v = new CPgFreePoint();
-        v->SetOwner(this);
-        ReadPart(ar, v, m);
-        if (ar.Failed())
+    const auto readInto = [&](auto*& part) {
+        if (!part)
+            part = new std::remove_reference_t<decltype(*part)>();
+        ReadPart(ar, part, m);
+        return !ar.Failed();
+    };
+    for (CPgFreePoint*& v : m_pVertex)
+        if (!readInto(v))
             return;
-    }
-    for (CPgSegment*& s : m_pSide) {
-        if (!s)
-            s = new CPgSegment();
-        s->SetOwner(this);
-        ReadPart(ar, s, m);
-        if (ar.Failed())
+    for (CPgSegment*& s : m_pSide)
+        if (!readInto(s))
             return;
-    }
     // Every part has its own identifier (the figure checks them against the others).
     std::vector<int> ids{m_nId};
     ForEachPart([&ids](CPgObject* p) { ids.push_back(p->GetId()); });
@@ -93,6 +64,8 @@ void CPgPolygon::WriteFields(CArchive& ar, Medium m)
 
 void CPgPolygon::ReadFields(CArchive& ar, Medium m)
 {
+    if (ar.Failed())
+        return;
     ReadOwnFields(ar, m);
     if (ar.Failed())
         return;
@@ -103,117 +76,33 @@ void CPgPolygon::ReadFields(CArchive& ar, Medium m)
         AfterRead(m);
 }
 
-void CPgPolygon::Serialize(CArchive& ar)
-{
-    CPgObject::Serialize(ar);
-    if (ar.IsStoring())
-        WriteFields(ar, Medium::File);
-    else if (!ar.Failed())
-        ReadFields(ar, Medium::File);
-}
-
-void CPgPolygon::SaveTo(CMemFile& file)
-{
-    CPgObject::SaveTo(file);
-    CArchive ar(file, CArchive::store);
-    WriteFields(ar, Medium::Clipboard);
-}
-
-void CPgPolygon::LoadFrom(CMemFile& file)
-{
-    CPgObject::LoadFrom(file);
-    CArchive ar(file, CArchive::load);
-    if (!ar.Failed())
-        ReadFields(ar, Medium::Clipboard);
-}
-
 // ---- Journal ----------------------------------------------------------------------------
 
-void CPgPolygon::WriteUndo(int op) { WriteJournal(true, op); }
-void CPgPolygon::WriteRedo(int op) { WriteJournal(false, op); }
-void CPgPolygon::ReadUndo(int op) { ReadJournal(true, op); }
-void CPgPolygon::ReadRedo(int op) { ReadJournal(false, op); }
-
-void CPgPolygon::WriteJournal(bool bUndo, int op)
+void CPgPolygon::WriteDragState(CArchive& ar, bool bUndo)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto planePart = [&] {
-        if (bUndo)
-            CPgObject::WriteUndo(op);
-        else
-            CPgObject::WriteRedo(op);
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-        }
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        for (CPgFreePoint* v : m_pVertex) {
-            if (!v)
-                continue;
-            if (bUndo)
-                v->WriteUndo(op);
-            else
-                v->WriteRedo(op);
-        }
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            WriteReshapeExtra(ar);
-        }
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::store);
-            for (int i = 0; i < 3; ++i)
-                WritePointXY(ar, VertexPos(i));
-        }
-        planePart();
-    }
+    for (CPgFreePoint* v : m_pVertex)
+        WritePartDrag(v, bUndo);
+    WriteReshapeExtra(ar);
 }
 
-void CPgPolygon::ReadJournal(bool bUndo, int op)
+void CPgPolygon::ReadDragState(CArchive& ar, bool bUndo)
 {
-    CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
-    const auto planePart = [&] {
-        if (bUndo)
-            CPgObject::ReadUndo(op);
-        else
-            CPgObject::ReadRedo(op);
-    };
-    if (ToJournalOp(op) == (bUndo ? JournalOp::Delete : JournalOp::Create)) {
-        planePart();
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            if (!ar.Failed())
-                ReadFields(ar, bUndo ? Medium::Undo : Medium::Redo);
-        }
-    } else if (ToJournalOp(op) == JournalOp::Reshape) {
-        for (CPgFreePoint* v : m_pVertex) {
-            if (!v)
-                continue;
-            if (bUndo)
-                v->ReadUndo(op);
-            else
-                v->ReadRedo(op);
-        }
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            ReadReshapeExtra(ar);
-        }
-        UpdateBounds();
-        UpdatePivot();
-    } else if (IsOneOf(op, {JournalOp::Rotate, JournalOp::Properties})) {
-        if (file) {
-            CArchive ar(*file, CArchive::load);
-            std::array<CPoint, 3> pts{};
-            for (CPoint& p : pts)
-                p = ReadPointXY(ar);
-            if (!ar.Failed())
-                SetVertices(pts);
-        }
-        // The restored pivot stays: a pivot the user moved is part of the state.
-        planePart();
-        UpdateBounds();
-    }
+    for (CPgFreePoint* v : m_pVertex)
+        ReadPartDrag(v, bUndo);
+    ReadReshapeExtra(ar);
+}
+
+void CPgPolygon::WriteTurnState(CArchive& ar)
+{
+    for (int i = 0; i < 3; ++i)
+        WritePointXY(ar, VertexPos(i));
+}
+
+void CPgPolygon::ReadTurnState(CArchive& ar)
+{
+    std::array<CPoint, 3> pts{};
+    for (CPoint& p : pts)
+        p = ReadPointXY(ar);
+    if (!ar.Failed())
+        SetVertices(pts);
 }

@@ -20,9 +20,10 @@ class CPgPolygon : public CPgObject {
 public:
     ~CPgPolygon() override;
 
-    void Serialize(CArchive& ar) override;
     int GetTypeCode() const override { return TC_POLYGON; }
     int GetBaseTypeCode() const override { return TC_POLYGON; }
+    // The drawn triangles turn about their pivot; the similar triangle follows its parent.
+    bool IsRotatable() const override { return true; }
     void Draw(CDC* pDC) override;
     void DrawOutline() override;
     void DrawTracker() override;
@@ -40,12 +41,6 @@ public:
     int CreateButtonDown(int flags, int x, int y) override;
     int CreateButtonUp(int flags, int x, int y) override;
     int CreateMouseMove(int flags, int x, int y) override;
-    void SaveTo(CMemFile& file) override;
-    void LoadFrom(CMemFile& file) override;
-    void WriteUndo(int op) override;
-    void WriteRedo(int op) override;
-    void ReadUndo(int op) override;
-    void ReadRedo(int op) override;
 
     // Pivot := the centroid (integer division); the rotation handle follows.
     void UpdatePivot() override;
@@ -60,9 +55,9 @@ public:
     void ForEachPart(const std::function<void(CPgObject*)>& fn) const override;
     bool GetVertices(std::vector<CPoint>& pts, std::vector<int>& ids) const override;
 
-    // The operation the polygons add: the vertex box inflated by 12 becomes the
-    // bounding rectangle, then the sides follow their ends.
-    virtual void UpdateBounds();
+    // The vertex box inflated by 12 becomes the bounding rectangle, then the sides
+    // follow their ends.
+    void UpdateBounds() override;
 
     CPgFreePoint* GetVertex(int i) const { return m_pVertex[std::size_t(i % 3)]; }
     CPgSegment* GetSide(int i) const { return m_pSide[std::size_t(i % 3)]; }
@@ -105,10 +100,23 @@ protected:
     virtual void WriteReshapeExtra(CArchive& ar) const {}
     virtual void ReadReshapeExtra(CArchive& ar) {}
 
-    void WriteFields(CArchive& ar, Medium m);
-    void ReadFields(CArchive& ar, Medium m);
+    // The whole record: the member's own fields, then the vertices and the sides.
+    void WriteFields(CArchive& ar, Medium m) override;
+    void ReadFields(CArchive& ar, Medium m) override;
     void WriteParts(CArchive& ar, Medium m);
     void ReadParts(CArchive& ar, Medium m);
+    // A drag's step: the vertices' own, then the member's extra; a turn's: the
+    // vertex positions before the plane part.
+    void WriteDragState(CArchive& ar, bool bUndo) override;
+    void ReadDragState(CArchive& ar, bool bUndo) override;
+    void WriteTurnState(CArchive& ar) override;
+    void ReadTurnState(CArchive& ar) override;
+    // A whole state restores the bounds with its record.
+    void AfterJournalRead(JournalStep step, bool) override
+    {
+        if (step != JournalStep::Whole)
+            RefitAfterStep(step);
+    }
 
     std::array<CPgFreePoint*, 3> m_pVertex{};
     std::array<CPgSegment*, 3> m_pSide{};
@@ -120,8 +128,6 @@ protected:
 
 private:
     void Translate(int x, int y);
-    void WriteJournal(bool bUndo, int op);
-    void ReadJournal(bool bUndo, int op);
     void DropParts();
 };
 
@@ -131,7 +137,6 @@ public:
     CPgTriangle();
     CPgTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -144,7 +149,6 @@ public:
     CPgEquilateralTriangle();
     CPgEquilateralTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_EQUILATERAL_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -157,7 +161,6 @@ public:
     CPgIsoscelesTriangle();
     CPgIsoscelesTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_ISOSCELES_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -170,7 +173,6 @@ public:
     CPgIsoscelesRightTriangle();
     CPgIsoscelesRightTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_ISOSCELES_RIGHT_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -184,7 +186,6 @@ public:
     CPgRightTriangle();
     CPgRightTriangle(bool bAssignId, int x, int y);
     int GetTypeCode() const override { return TC_RIGHT_TRIANGLE; }
-    bool IsRotatable() const override { return true; }
 
 protected:
     std::array<CPoint, 3> Placement(CPoint s, CPoint m) const override;
@@ -201,6 +202,7 @@ public:
     CPgSimilarTriangle(bool bAssignId, CPgPolygon* parent, bool bCongruent);
 
     int GetTypeCode() const override { return TC_SIMILAR_TRIANGLE; }
+    bool IsRotatable() const override { return false; }
     void DrawTracker() override;
     int HitTest(int x, int y) override;
     void EndHandleDrag(int x, int y) override;
