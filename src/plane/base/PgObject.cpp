@@ -191,6 +191,30 @@ CRect CPgObject::GetInvalidRect() const
     return rc.United(CRect(m_ptPivot.x, m_ptPivot.y, handle.x, handle.y).Normalized());
 }
 
+bool CPgObject::BeginTurn(int x, int y)
+{
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    m_nAngle = NormalizeAngle(m_nAngle);
+    if (m_nHitCode != HIT_PIVOT)
+        return false;
+    // The grey handle shows that the pivot, not the object, is being dragged.
+    DrawRotationHandle(true);
+    DrawRotationHandle(false);
+    return true;
+}
+
+bool CPgObject::DragPivot(int x, int y)
+{
+    if (m_nHitCode != HIT_PIVOT)
+        return false;
+    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+    DrawRotationHandle(false);
+    Nudge(m_ptPivot, dx, dy);
+    DrawRotationHandle(false);
+    m_ptDragLast = CPoint(x, y);
+    return true;
+}
+
 void CPgObject::RestHandleAfterPivotDrag()
 {
     if (m_nHitCode == HIT_PIVOT) {

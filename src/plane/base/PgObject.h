@@ -179,6 +179,12 @@ protected:
     void UpdateHandle();
     // The handle alone, as placing the pivot does; the arrow follows when drawn.
     void UpdateRotationHandle();
+    // A turn begun at (x, y): the drag starts there and the angle is normalised. A
+    // grabbed pivot shows its dragging look; true then, as only the pivot will move.
+    bool BeginTurn(int x, int y);
+    // One drag step of a grabbed pivot (false, doing nothing, when the pivot is not
+    // what the turn holds).
+    bool DragPivot(int x, int y);
 
     std::int32_t m_nLevel = 0;
     LineAttr m_lineAttr;

@@ -307,26 +307,15 @@ void CPgCircle::UpdatePivot()
 
 void CPgCircle::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
     m_ptStretchCentre = GetCentre();
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
-    }
+    BeginTurn(x, y);
 }
 
 void CPgCircle::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (DragPivot(x, y))
         return;
-    }
+    const CPoint cur(x, y);
     if (m_nHitCode == HIT_ROTATE) {
         // Only a free circle's centre turns about a pivot moved away from it.
         if (GetTypeCode() == TC_FREE_CIRCLE && OwnsCentre()) {

@@ -253,28 +253,16 @@ void CPgLine::UpdatePivot()
 
 void CPgLine::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
     m_ptSnap1 = m_pEnd1 ? m_pEnd1->GetPos() : CPoint();
     m_ptSnap2 = m_pEnd2 ? m_pEnd2->GetPos() : CPoint();
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        // The grey handle shows that the pivot, not the line, is being dragged.
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
-    }
+    BeginTurn(x, y);
 }
 
 void CPgLine::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (DragPivot(x, y))
         return;
-    }
+    const CPoint cur(x, y);
     if (Owns(m_pEnd1))
         SetPointPos(m_pEnd1, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap1));
     if (Owns(m_pEnd2))

@@ -421,29 +421,17 @@ void CPgEllipse::EndStretch()
 
 void CPgEllipse::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        // The grey handle shows that the pivot, not the ellipse, is being dragged.
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
+    if (BeginTurn(x, y))
         return;
-    }
     m_rcSnap = m_rcAxesSnap = m_rcAxes;
     m_ptCornerSnap = m_ptCorners;
 }
 
 void CPgEllipse::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (DragPivot(x, y))
         return;
-    }
+    const CPoint cur(x, y);
     m_ptDragLast = cur;
     m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
     if (const auto c = RotateLike(m_ptPivot, m_ptDragStart, cur, CentreOf(m_rcAxesSnap))) {

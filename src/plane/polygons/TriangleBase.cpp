@@ -448,28 +448,16 @@ void CPgPolygon::EndStretch() { UpdatePivot(); }
 
 void CPgPolygon::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        // The grey handle shows that the pivot, not the triangle, is being dragged.
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
+    if (BeginTurn(x, y))
         return;
-    }
     m_ptSnap = Vertices();
 }
 
 void CPgPolygon::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (DragPivot(x, y))
         return;
-    }
+    const CPoint cur(x, y);
     for (int i = 0; i < 3; ++i)
         if (const auto p = RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]))
             SetVertex(i, *p);
