@@ -33,6 +33,16 @@ CPoint CPgCircle::GetCentre() const { return m_pCentre ? m_pCentre->GetPos() : C
 
 int CPgCircle::GetCentreId() const { return m_pCentre ? m_pCentre->GetId() : -1; }
 
+bool CircleOf(const CPgCircle* circle, CPoint& c, int& r)
+{
+    const CPgPoint* centre = circle ? circle->GetCenterPoint() : nullptr;
+    if (!centre)
+        return false;
+    c = centre->GetPos();
+    r = circle->GetRadius();
+    return true;
+}
+
 void CPgCircle::SetCentre(CPgPoint* p, bool bOwned)
 {
     DropCentre();

@@ -124,6 +124,9 @@ private:
     void ReadJournal(bool bUndo, int op);
 };
 
+// The centre and radius of a circle object; false when there is none or it has no centre.
+bool CircleOf(const CPgCircle* circle, CPoint& c, int& r);
+
 // 1041: drawn in a square anchored at the release corner; owns its centre; moves,
 // stretches, turns about a movable pivot and is resized by its corners.
 class CPgFreeCircle : public CPgCircle {

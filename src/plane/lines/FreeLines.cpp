@@ -172,9 +172,7 @@ CPgSegment::CPgSegment(bool bAssignId, CPgPoint* p1, CPgPoint* p2)
 
 int CPgSegment::HitTest(int x, int y)
 {
-    const bool hit = m_pEnd1 && m_pEnd2 &&
-                     IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
-    m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
+    m_nHitCode = NearSegment(x, y) ? HIT_INSIDE : HIT_NONE;
     return m_nHitCode;
 }
 

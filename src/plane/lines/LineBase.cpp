@@ -179,6 +179,12 @@ int CPgLine::LineHitTest(int x, int y)
 
 int CPgLine::HitTest(int x, int y) { return LineHitTest(x, y); }
 
+bool CPgLine::NearSegment(int x, int y) const
+{
+    return m_pEnd1 && m_pEnd2
+        && IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
+}
+
 CPgObject* CPgLine::HitPart(int x, int y)
 {
     for (CPgPoint* end : {m_pEnd1, m_pEnd2})

@@ -63,6 +63,8 @@ protected:
     // The test every member starts from: rotation marks (free line only), the end
     // handles 1017 / 1018, then the segment itself (1010).
     int LineHitTest(int x, int y);
+    // (x, y) within the drawn width of the segment between the ends; false without both.
+    bool NearSegment(int x, int y) const;
     // A point this line created and destroys (its owner is this line).
     bool Owns(const CPgObject* p) const;
 
