@@ -127,17 +127,9 @@ int CSlateBase::HitTest(int x, int y)
             return HIT_HANDLE;
         }
     }
-    const CRect bands[4] = {
-        CRect(rc.left, rc.top - 4, rc.right, rc.top + 4),
-        CRect(rc.left - 4, rc.top, rc.left + 4, rc.bottom),
-        CRect(rc.right - 4, rc.top, rc.right + 4, rc.bottom),
-        CRect(rc.left, rc.bottom - 4, rc.right, rc.bottom + 4),
-    };
-    for (const CRect& band : bands) {
-        if (band.Contains(x, y)) {
-            m_nHitCode = HIT_EDGE;
-            return HIT_EDGE;
-        }
+    if (IsOnBoxEdge(rc, x, y, 4)) {
+        m_nHitCode = HIT_EDGE;
+        return HIT_EDGE;
     }
     if (rc.Contains(x, y)) {
         m_nHitCode = HIT_INSIDE;

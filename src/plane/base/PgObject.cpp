@@ -215,6 +215,23 @@ bool CPgObject::DragPivot(int x, int y)
     return true;
 }
 
+bool CPgObject::HitRotation(int x, int y, int pivotTolerance)
+{
+    if (!RotateDisplayOn())
+        return false;
+    UpdateHandle(); // the handle as rotate mode shows it
+    const CPoint q(x, y);
+    if (IsNearPoint(Midpoint(m_ptHandle, m_ptArrow), q, 0, 15)) {
+        m_nHitCode = HIT_ROTATE;
+        return true;
+    }
+    if (pivotTolerance >= 0 && IsNearPoint(m_ptPivot, q, 0, pivotTolerance)) {
+        m_nHitCode = HIT_PIVOT;
+        return true;
+    }
+    return false;
+}
+
 void CPgObject::RestHandleAfterPivotDrag()
 {
     if (m_nHitCode == HIT_PIVOT) {

@@ -185,6 +185,10 @@ protected:
     // One drag step of a grabbed pivot (false, doing nothing, when the pivot is not
     // what the turn holds).
     bool DragPivot(int x, int y);
+    // In rotate mode, the rotation marks under (x, y): the handle (HIT_ROTATE), then
+    // the pivot within pivotTolerance (HIT_PIVOT; never with a negative tolerance).
+    // The hit code is set on a hit.
+    bool HitRotation(int x, int y, int pivotTolerance);
 
     std::int32_t m_nLevel = 0;
     LineAttr m_lineAttr;

@@ -141,19 +141,7 @@ void CPgCircle::DrawTracker()
 
 int CPgCircle::RotationHitTest(int x, int y, bool bPivot)
 {
-    if (!RotateDisplayOn())
-        return HIT_NONE;
-    UpdateHandle(); // the handle as rotate mode shows it
-    const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
-    if (IsNearPoint(grip.x, grip.y, x, y, 0, 15)) {
-        m_nHitCode = HIT_ROTATE;
-        return HIT_ROTATE;
-    }
-    if (bPivot && IsNearPoint(m_ptPivot.x, m_ptPivot.y, x, y, 0, 6)) {
-        m_nHitCode = HIT_PIVOT;
-        return HIT_ROTATE;
-    }
-    return HIT_NONE;
+    return HitRotation(x, y, bPivot ? 6 : -1) ? HIT_ROTATE : HIT_NONE;
 }
 
 int CPgCircle::CornerAt(int x, int y) const

@@ -146,18 +146,8 @@ void CPgLine::DrawTracker()
 
 int CPgLine::LineHitTest(int x, int y)
 {
-    if (GetTypeCode() == TC_FREE_LINE && RotateDisplayOn()) {
-        UpdateHandle(); // the handle as it is shown in rotate mode
-        const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
-        if (IsNearPoint(grip.x, grip.y, x, y, 0, 15)) {
-            m_nHitCode = HIT_ROTATE;
-            return HIT_ROTATE;
-        }
-        if (IsNearPoint(m_ptPivot.x, m_ptPivot.y, x, y, 0, 6)) {
-            m_nHitCode = HIT_PIVOT;
-            return HIT_ROTATE;
-        }
-    }
+    if (GetTypeCode() == TC_FREE_LINE && HitRotation(x, y, 6))
+        return HIT_ROTATE;
     if (m_pEnd1 && m_pEnd2 && GetInvalidRect().Contains(x, y)) {
         const CPoint q(x, y);
         if (IsNearPoint(m_pEnd1->GetPos(), q, m_pEnd1->GetDisplayRadiusUnits(), 0)) {

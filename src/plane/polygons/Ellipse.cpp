@@ -140,17 +140,8 @@ void CPgEllipseBase::DrawTracker()
 int CPgEllipseBase::HitTest(int x, int y)
 {
     const CPoint q(x, y);
-    if (RotateDisplayOn()) {
-        UpdateHandle();
-        if (IsNearPoint(Midpoint(m_ptHandle, m_ptArrow), q, 0, 15)) {
-            m_nHitCode = HIT_ROTATE;
-            return HIT_ROTATE;
-        }
-        if (IsNearPoint(m_ptPivot, q, 0, 4)) {
-            m_nHitCode = HIT_PIVOT;
-            return HIT_ROTATE;
-        }
-    }
+    if (HitRotation(x, y, 4))
+        return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
         const auto handles = TurnedBoxHandles(m_ptCorners);
         for (std::size_t i = 0; i < handles.size(); ++i) {

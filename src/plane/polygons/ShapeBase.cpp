@@ -183,23 +183,6 @@ int CPgVertexShape::SpreadAttributes(int)
 
 // ---- Hit testing ------------------------------------------------------------------------
 
-bool CPgVertexShape::HitRotation(int x, int y, int pivotTolerance)
-{
-    if (!RotateDisplayOn())
-        return false;
-    UpdateHandle();
-    const CPoint q(x, y);
-    if (IsNearPoint(Midpoint(m_ptHandle, m_ptArrow), q, 0, 15)) {
-        m_nHitCode = HIT_ROTATE;
-        return true;
-    }
-    if (IsNearPoint(m_ptPivot, q, 0, pivotTolerance)) {
-        m_nHitCode = HIT_PIVOT;
-        return true;
-    }
-    return false;
-}
-
 int CPgVertexShape::HitSide(int x, int y) const
 {
     const std::size_t n = m_sides.size();

@@ -146,8 +146,6 @@ protected:
     void DropParts();
     void SetVertexPos(int i, std::optional<CPoint> pos);
     std::vector<CPoint> VertexPositions() const;
-    // The rotation marks: the handle (1015) and the pivot (1016, tolerance given).
-    bool HitRotation(int x, int y, int pivotTolerance);
     // A side hit by the segment test with its drawn width, or -1.
     int HitSide(int x, int y) const;
     void DrawCornerSquares() const;

@@ -228,25 +228,12 @@ void CPgPolygon::DrawTracker()
 int CPgPolygon::HitTest(int x, int y)
 {
     const CPoint q(x, y);
-    if (IsRotatable() && RotateDisplayOn()) {
-        UpdateHandle(); // the handle as it is shown in rotate mode
-        const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
-        if (IsNearPoint(grip, q, 0, 15)) {
-            m_nHitCode = HIT_ROTATE;
-            return HIT_ROTATE;
-        }
-        if (IsNearPoint(m_ptPivot, q, 0, 6)) {
-            m_nHitCode = HIT_PIVOT;
-            return HIT_ROTATE;
-        }
-    }
+    if (IsRotatable() && HitRotation(x, y, 6))
+        return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (int i = 0; i < 4; ++i) {
-            if (IsNearPoint(corners[std::size_t(i)], q, 0, 4)) {
-                m_nHitCode = TRI_HIT_CORNER + i;
-                return HIT_HANDLE;
-            }
+        if (const int i = CornerAt(q); i >= 0) {
+            m_nHitCode = TRI_HIT_CORNER + i;
+            return HIT_HANDLE;
         }
         for (int i = 0; i < 3; ++i) {
             const CPgFreePoint* v = GetVertex(i);
@@ -255,18 +242,33 @@ int CPgPolygon::HitTest(int x, int y)
                 return VertexHitResult();
             }
         }
-        for (int j = 0; j < 3; ++j) {
-            const CPgSegment* s = GetSide(j);
-            if (s && s->GetEnd1() && s->GetEnd2()
-                && IsNearSegment(s->GetEnd1()->GetPos(), s->GetEnd2()->GetPos(), q, DrawnWidthUnits(s->GetLineAttr()),
-                                 0)) {
-                m_nHitCode = TRI_HIT_SIDE + j;
-                return HIT_EDGE;
-            }
+        if (const int j = SideAt(q); j >= 0) {
+            m_nHitCode = TRI_HIT_SIDE + j;
+            return HIT_EDGE;
         }
     }
     m_nHitCode = HIT_NONE;
     return HIT_NONE;
+}
+
+int CPgPolygon::CornerAt(CPoint q) const
+{
+    const auto corners = GetCornerPoints(GetBoundRect(), 4);
+    for (int i = 0; i < 4; ++i)
+        if (IsNearPoint(corners[std::size_t(i)], q, 0, 4))
+            return i;
+    return -1;
+}
+
+int CPgPolygon::SideAt(CPoint q) const
+{
+    for (int j = 0; j < 3; ++j) {
+        const CPgSegment* s = GetSide(j);
+        if (s && s->GetEnd1() && s->GetEnd2()
+            && IsNearSegment(s->GetEnd1()->GetPos(), s->GetEnd2()->GetPos(), q, DrawnWidthUnits(s->GetLineAttr()), 0))
+            return j;
+    }
+    return -1;
 }
 
 // ---- Creation ------------------------------------------------------------------------

@@ -80,6 +80,10 @@ protected:
     void SetVertex(int i, CPoint p);
     void SetVertices(const std::array<CPoint, 3>& pts);
     std::array<CPoint, 3> Vertices() const;
+    // The corner handle of the bound box at q, or the side drawn through q: its
+    // index, or -1.
+    int CornerAt(CPoint q) const;
+    int SideAt(CPoint q) const;
 
     // Where the vertices lie for a drag from s to m while the triangle is drawn.
     virtual std::array<CPoint, 3> Placement(CPoint s, CPoint m) const { return {s, s, s}; }
