@@ -72,6 +72,16 @@ inline std::optional<CPoint> StretchPoint(CPoint snap, int oldL, int oldT, int n
     return Shifted(CPoint(newL, newT), *dx, *dy);
 }
 
+// The corner handle of box at q (the corners 4 inward, in GetCornerPoints order), or -1.
+inline int BoxCornerAt(const CRect& box, CPoint q)
+{
+    const auto corners = GetCornerPoints(box, 4);
+    for (int i = 0; i < 4; ++i)
+        if (IsNearPoint(corners[std::size_t(i)], q, 0, 4))
+            return i;
+    return -1;
+}
+
 // Whether the document shows rotation handles.
 inline bool RotateDisplayOn()
 {

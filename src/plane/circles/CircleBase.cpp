@@ -146,11 +146,8 @@ int CPgCircle::RotationHitTest(int x, int y, bool bPivot)
 
 int CPgCircle::CornerAt(int x, int y) const
 {
-    const auto corners = GetCornerPoints(GetBoundRect(), 4);
-    for (int i = 0; i < 4; ++i)
-        if (IsNearPoint(corners[std::size_t(i)].x, corners[std::size_t(i)].y, x, y, 0, 4))
-            return kCornerCodes[i];
-    return HIT_NONE;
+    const int i = BoxCornerAt(GetBoundRect(), CPoint(x, y));
+    return i >= 0 ? kCornerCodes[i] : HIT_NONE;
 }
 
 int CPgCircle::CircleHitTest(int x, int y, bool bPivot)
@@ -178,6 +175,17 @@ int CPgCircle::CircleHitTest(int x, int y, bool bPivot)
 }
 
 int CPgCircle::HitTest(int x, int y) { return CircleHitTest(x, y, false); }
+
+int CPgCircle::FollowerHitTest(int x, int y)
+{
+    const int hit = CircleHitTest(x, y, false);
+    if (hit == HIT_ROTATE && m_nHitCode == HIT_ROTATE)
+        return HIT_ROTATE;
+    if (hit == HIT_NONE)
+        return HIT_NONE;
+    m_nHitCode = HIT_INSIDE;
+    return HIT_INSIDE;
+}
 
 CPgObject* CPgCircle::HitPart(int x, int y)
 {

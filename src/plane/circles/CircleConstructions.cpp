@@ -25,18 +25,6 @@ int ReadFlag(CArchive& ar)
     return v == 1 ? 1 : 0;
 }
 
-// Hit results of the circles that only follow their parents: the rotation grip
-// stays, anything else selects.
-int FollowerHit(int hit, int& hitCode)
-{
-    if (hit == HIT_ROTATE && hitCode == HIT_ROTATE)
-        return HIT_ROTATE;
-    if (hit == HIT_NONE)
-        return HIT_NONE;
-    hitCode = HIT_INSIDE;
-    return HIT_INSIDE;
-}
-
 } // namespace
 
 // ==== CPgTriangleCircle ==============================================================
@@ -120,11 +108,7 @@ void CPgTriangleCircle::Recompute()
     UpdatePivot();
 }
 
-int CPgTriangleCircle::HitTest(int x, int y)
-{
-    const int hit = CircleHitTest(x, y, false);
-    return FollowerHit(hit, m_nHitCode);
-}
+int CPgTriangleCircle::HitTest(int x, int y) { return FollowerHitTest(x, y); }
 
 void CPgTriangleCircle::WriteFields(CArchive& ar, Medium m)
 {
@@ -431,11 +415,7 @@ void CPgPolygonCircle::Recompute()
     UpdatePivot();
 }
 
-int CPgPolygonCircle::HitTest(int x, int y)
-{
-    const int hit = CircleHitTest(x, y, false);
-    return FollowerHit(hit, m_nHitCode);
-}
+int CPgPolygonCircle::HitTest(int x, int y) { return FollowerHitTest(x, y); }
 
 void CPgPolygonCircle::WriteFields(CArchive& ar, Medium m)
 {

@@ -34,6 +34,15 @@ CPgCircleLine::CPgCircleLine(bool bAssignId, CPgCircle* circle) : CPgLine(bAssig
 
 bool CPgCircleLine::CircleGeometry(CPoint& c, int& r) const { return CircleOf(GetCircle(), c, r); }
 
+int CPgCircleLine::End2Direction() const
+{
+    CPoint c;
+    int r = 0;
+    if (!m_pEnd2 || !CircleGeometry(c, r))
+        return 0;
+    return DirectionAngle(c, m_pEnd2->GetPos());
+}
+
 int CPgCircleLine::HitWhole(bool hit)
 {
     m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
@@ -233,15 +242,8 @@ int CPgDiameter::RotateTo(int angle)
     return 0;
 }
 
-int CPgDiameter::InitialRotationAngle() const
-{
-    CPoint c;
-    int r = 0;
-    if (!m_pEnd2 || !CircleGeometry(c, r))
-        return 0;
-    // A diameter's direction is the same half a turn on.
-    return DirectionAngle(c, m_pEnd2->GetPos()) % 18000;
-}
+// A diameter's direction is the same half a turn on.
+int CPgDiameter::InitialRotationAngle() const { return End2Direction() % 18000; }
 
 void CPgCircleLine::WriteFields(CArchive& ar, Medium m)
 {
@@ -311,14 +313,7 @@ int CPgRadius::RotateTo(int angle)
     return 0;
 }
 
-int CPgRadius::InitialRotationAngle() const
-{
-    CPoint c;
-    int r = 0;
-    if (!m_pEnd2 || !CircleGeometry(c, r))
-        return 0;
-    return DirectionAngle(c, m_pEnd2->GetPos());
-}
+int CPgRadius::InitialRotationAngle() const { return End2Direction(); }
 
 void CPgRadius::WriteFields(CArchive& ar, Medium m)
 {

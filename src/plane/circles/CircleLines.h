@@ -108,6 +108,8 @@ protected:
     CPgPointOnCircle* OnCircle(CPgPoint* p) const;
     void Remember();
     void Finish();
+    // The direction from the centre to end 2 (0 while either is missing).
+    int End2Direction() const;
     // Anywhere on it is a handle when hit: a drag turns it.
     int HitWhole(bool hit);
     // One handle drag step to (x, y): place(c, r, m, theta) puts the ends for the

@@ -79,6 +79,9 @@ protected:
     // The test of the free circle: rotation marks (the pivot only with bPivot), then,
     // inside the repaint area, the centre, the circumference and the corner handles.
     int CircleHitTest(int x, int y, bool bPivot);
+    // The test of the circles that only follow their parents: the rotation grip
+    // stays, anything else selects.
+    int FollowerHitTest(int x, int y);
     // The rotation grip: 1015 and its hit code, or HIT_NONE.
     int RotationHitTest(int x, int y, bool bPivot);
     // Corner handle code (1000, 1002, 1005, 1007) within 4 of (x, y), or HIT_NONE.

@@ -274,12 +274,9 @@ int CPgQuadrangle::HitTest(int x, int y)
         return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
         const CPoint q(x, y);
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            if (IsNearPoint(corners[i], q, 0, 4)) {
-                m_nHitCode = 100 + int(i);
-                return HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
+            m_nHitCode = 100 + i;
+            return HIT_HANDLE;
         }
         for (int i = 0; i < GetVertexCount(); ++i) {
             if (IsNearPoint(GetVertexPos(i), q, GetVertex(i)->GetDisplayRadiusUnits(), 0)) {
@@ -347,12 +344,9 @@ int CPgRectangle::HitTest(int x, int y)
                 return HIT_HANDLE;
             }
         }
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            if (IsNearPoint(corners[i], q, 0, 4)) {
-                m_nHitCode = 100 + int(i);
-                return HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
+            m_nHitCode = 100 + i;
+            return HIT_HANDLE;
         }
         if (const int side = HitSide(x, y); side >= 0) {
             m_nHitCode = 2000 + side;

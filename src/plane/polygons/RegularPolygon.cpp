@@ -83,12 +83,9 @@ int CPgRegularPolygon::HitTest(int x, int y)
     if (HitRotation(x, y, 6))
         return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            if (IsNearPoint(corners[i], CPoint(x, y), 0, 4)) {
-                m_nHitCode = 100 + int(i);
-                return HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), CPoint(x, y)); i >= 0) {
+            m_nHitCode = 100 + i;
+            return HIT_HANDLE;
         }
         // A single corner is never reported: the polygon keeps its form.
         if (HitSide(x, y) >= 0) {

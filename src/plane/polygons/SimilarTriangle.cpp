@@ -96,7 +96,7 @@ int CPgSimilarTriangle::HitTest(int x, int y)
     // No rotation handle and no vertices: only the corners and the sides.
     const CPoint q(x, y);
     if (GetInvalidRect().Contains(x, y)) {
-        if (const int i = CornerAt(q); i >= 0) {
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
             m_nHitCode = TRI_HIT_CORNER + i;
             return IsCongruent() ? HIT_INSIDE : HIT_HANDLE;
         }

@@ -231,7 +231,7 @@ int CPgPolygon::HitTest(int x, int y)
     if (IsRotatable() && HitRotation(x, y, 6))
         return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
-        if (const int i = CornerAt(q); i >= 0) {
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
             m_nHitCode = TRI_HIT_CORNER + i;
             return HIT_HANDLE;
         }
@@ -249,15 +249,6 @@ int CPgPolygon::HitTest(int x, int y)
     }
     m_nHitCode = HIT_NONE;
     return HIT_NONE;
-}
-
-int CPgPolygon::CornerAt(CPoint q) const
-{
-    const auto corners = GetCornerPoints(GetBoundRect(), 4);
-    for (int i = 0; i < 4; ++i)
-        if (IsNearPoint(corners[std::size_t(i)], q, 0, 4))
-            return i;
-    return -1;
 }
 
 int CPgPolygon::SideAt(CPoint q) const

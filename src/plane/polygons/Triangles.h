@@ -80,9 +80,7 @@ protected:
     void SetVertex(int i, CPoint p);
     void SetVertices(const std::array<CPoint, 3>& pts);
     std::array<CPoint, 3> Vertices() const;
-    // The corner handle of the bound box at q, or the side drawn through q: its
-    // index, or -1.
-    int CornerAt(CPoint q) const;
+    // The side drawn through q, or -1.
     int SideAt(CPoint q) const;
 
     // Where the vertices lie for a drag from s to m while the triangle is drawn.
