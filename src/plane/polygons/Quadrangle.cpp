@@ -295,18 +295,12 @@ int CPgQuadrangle::HitTest(int x, int y)
 
 void CPgQuadrangle::HandleDrag(int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    if (m_nHitCode >= 0 && m_nHitCode <= 3 && GetVertexCount() == 4) {
+    HandleStep(x, y, 3, [&] {
         // The opposite corner moves the other way: the diagonals keep their middle.
         const auto [dx, dy] = Delta(m_ptDragLast, x, y);
         GetVertex(m_nHitCode)->MoveBy(dx, dy);
         GetVertex((m_nHitCode + 2) % 4)->MoveBy(-dx, -dy);
-    } else if (m_nHitCode >= 100 && m_nHitCode <= 103) {
-        CornerDrag(x, y);
-    }
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    });
 }
 
 // ==== CPgRectangle ===============================================================================
@@ -359,18 +353,12 @@ int CPgRectangle::HitTest(int x, int y)
 
 void CPgRectangle::HandleDrag(int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    if (m_nHitCode >= 0 && m_nHitCode <= 7 && GetVertexCount() == 4) {
+    HandleStep(x, y, 7, [&] {
         std::array<CPoint, 4> c{};
         for (int i = 0; i < 4; ++i)
             c[std::size_t(i)] = GetVertexPos(i);
         DragTurnedBox(m_nHitCode, CPoint(x, y), m_ptSnap, c);
         for (int i = 0; i < 4; ++i)
             SetVertexPos(i, c[std::size_t(i)]);
-    } else if (m_nHitCode >= 100 && m_nHitCode <= 103) {
-        CornerDrag(x, y);
-    }
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    });
 }

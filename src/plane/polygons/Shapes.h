@@ -262,6 +262,20 @@ protected:
     void Place(int x, int y);
     // Corner handles 100 to 103: the snapshot box resized keeping its ratio.
     void CornerDrag(int x, int y);
+    // One handle drag step to (x, y): the handles 0 to lastHandle of the four
+    // corners go to dragHandle(), the corner handles resize; the bounds follow.
+    template <class DragHandle>
+    void HandleStep(int x, int y, int lastHandle, DragHandle dragHandle)
+    {
+        if (CPoint(x, y) == m_ptDragLast)
+            return;
+        if (m_nHitCode >= 0 && m_nHitCode <= lastHandle && GetVertexCount() == 4)
+            dragHandle();
+        else if (m_nHitCode >= 100 && m_nHitCode <= 103)
+            CornerDrag(x, y);
+        UpdateBounds();
+        m_ptDragLast = CPoint(x, y);
+    }
     void SnapVertices();
 
     CRect m_rcSnap;
