@@ -232,6 +232,14 @@ bool CPgObject::HitRotation(int x, int y, int pivotTolerance)
     return false;
 }
 
+int CPgObject::TakeAngle(int angle)
+{
+    const int target = NormalizeAngle(angle);
+    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    m_nAngle = target;
+    return delta;
+}
+
 void CPgObject::RestHandleAfterPivotDrag()
 {
     if (m_nHitCode == HIT_PIVOT) {

@@ -189,6 +189,9 @@ protected:
     // the pivot within pivotTolerance (HIT_PIVOT; never with a negative tolerance).
     // The hit code is set on a hit.
     bool HitRotation(int x, int y, int pivotTolerance);
+    // A turn to angle from the rotation page: the angle becomes it, normalised, and
+    // the turn from the angle before comes back.
+    int TakeAngle(int angle);
 
     std::int32_t m_nLevel = 0;
     LineAttr m_lineAttr;

@@ -276,12 +276,10 @@ void CPgLine::EndRotate()
 
 int CPgLine::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    const int delta = TakeAngle(angle);
     for (CPgPoint* end : {m_pEnd1, m_pEnd2})
         if (Owns(end))
             SetPointPos(end, RotatePoint(m_ptPivot, end->GetPos(), delta));
-    m_nAngle = target;
     UpdateBoundsFromEnds();
     UpdateHandle();
     return 0;

@@ -442,10 +442,8 @@ void CPgEllipse::EndRotate()
 
 int CPgEllipse::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    if (const auto c = RotatePoint(m_ptPivot, CentreOf(m_rcAxes), NormalizeAngle(target - NormalizeAngle(m_nAngle))))
+    if (const auto c = RotatePoint(m_ptPivot, CentreOf(m_rcAxes), TakeAngle(angle)))
         CentreAxesOn(m_rcAxes, *c);
-    m_nAngle = target;
     RebuildCorners();
     UpdateBounds();
     UpdateHandle();

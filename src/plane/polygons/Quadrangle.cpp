@@ -152,11 +152,9 @@ void CPgFourCorners::EndRotate()
 
 int CPgFourCorners::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    const int delta = TakeAngle(angle);
     for (int i = 0; i < GetVertexCount(); ++i)
         SetVertexPos(i, RotatePoint(m_ptPivot, GetVertexPos(i), delta));
-    m_nAngle = target;
     UpdateBounds();
     UpdateHandle();
     return 0;

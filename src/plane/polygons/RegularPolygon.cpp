@@ -245,10 +245,8 @@ void CPgRegularPolygon::EndRotate()
 
 int CPgRegularPolygon::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    if (const auto c = RotatePoint(m_ptPivot, m_ptCentre, NormalizeAngle(target - NormalizeAngle(m_nAngle))))
+    if (const auto c = RotatePoint(m_ptPivot, m_ptCentre, TakeAngle(angle)))
         m_ptCentre = *c;
-    m_nAngle = target;
     Recompute();
     UpdateHandle();
     return 0;

@@ -468,13 +468,11 @@ void CPgPolygon::EndRotate()
 
 int CPgPolygon::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    const int delta = TakeAngle(angle);
     for (int i = 0; i < 3; ++i)
         if (const auto p = RotatePoint(m_ptPivot, VertexPos(i), delta))
             SetVertex(i, *p);
     RestoreRightAngle();
-    m_nAngle = target;
     UpdateBounds();
     UpdateHandle();
     return 0;
