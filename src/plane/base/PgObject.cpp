@@ -240,6 +240,12 @@ int CPgObject::TakeAngle(int angle)
     return delta;
 }
 
+void CPgObject::DrawShownRotationHandle()
+{
+    if (RotateDisplayOn())
+        DrawRotationHandle(true);
+}
+
 void CPgObject::RestHandleAfterPivotDrag()
 {
     if (m_nHitCode == HIT_PIVOT) {

@@ -53,6 +53,8 @@ public:
     virtual void DrawRotationHandle(bool bActive);
     // After the pivot was dragged: the handle goes from its dragging look to its resting one.
     void RestHandleAfterPivotDrag();
+    // The handle in its resting look, when the document shows rotation handles.
+    void DrawShownRotationHandle();
     virtual void UpdatePivot() {}
     virtual int GetLevel() const { return m_nLevel; }
     virtual void SetLevel(int level) { m_nLevel = level; }
@@ -179,6 +181,24 @@ protected:
     void UpdateHandle();
     // The handle alone, as placing the pivot does; the arrow follows when drawn.
     void UpdateRotationHandle();
+    // Drawing with the mouse, one step: the XOR outline of the last step goes,
+    // place() puts the object where the mouse is now and the outline comes back.
+    template <class Place>
+    void RedrawOutline(Place place)
+    {
+        DrawOutline();
+        place();
+        DrawOutline();
+    }
+    // The release that ends the drawing: the outline goes, place() puts the object
+    // for good, and it is selected.
+    template <class Place>
+    void EndDrawing(Place place)
+    {
+        DrawOutline();
+        place();
+        Select();
+    }
     // A turn begun at (x, y): the drag starts there and the angle is normalised. A
     // grabbed pivot shows its dragging look; true then, as only the pivot will move.
     bool BeginTurn(int x, int y);

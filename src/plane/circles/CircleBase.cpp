@@ -133,8 +133,7 @@ void CPgCircle::DrawTracker()
         for (const CPoint& p : GetCornerPoints(lt.x, lt.y, rb.x, rb.y, 4))
             xor_.dc().Rectangle(p.x - 4, p.y - 4, p.x + 4, p.y + 4);
     }
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 // ---- Hit testing ---------------------------------------------------------------------------

@@ -59,18 +59,16 @@ int CPgFreeCircle::CreateButtonDown(int, int x, int y)
 
 int CPgFreeCircle::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y);
-    DrawOutline();
+    RedrawOutline([&] { SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y); });
     return 0;
 }
 
 int CPgFreeCircle::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y);
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y);
+        UpdatePivot();
+    });
     return 0;
 }
 
@@ -191,10 +189,10 @@ int CPgCentredCircle::CreateButtonDown(int, int x, int y)
 
 int CPgCentredCircle::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    DrawRubberLine(m_ptDragLast);
-    DragRadius(x, y);
-    DrawOutline();
+    RedrawOutline([&] {
+        DrawRubberLine(m_ptDragLast);
+        DragRadius(x, y);
+    });
     DrawRubberLine(CPoint(x, y));
     m_ptDragLast = CPoint(x, y);
     return 0;
@@ -203,11 +201,11 @@ int CPgCentredCircle::CreateMouseMove(int, int x, int y)
 int CPgCentredCircle::CreateButtonUp(int, int x, int y)
 {
     // Both rubber lines go; the circle takes the release point's radius.
-    DrawOutline();
-    DrawRubberLine(m_ptDragLast);
-    DragRadius(x, y);
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        DrawRubberLine(m_ptDragLast);
+        DragRadius(x, y);
+        UpdatePivot();
+    });
     return 0;
 }
 

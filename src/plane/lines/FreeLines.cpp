@@ -28,8 +28,7 @@ CPgFreeLine::CPgFreeLine(bool bAssignId, int x, int y) : CPgLine(bAssignId, x, y
 void CPgFreeLine::DrawTracker()
 {
     CPgLine::DrawTracker();
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 void CPgFreeLine::HandleDrag(int x, int y)
@@ -95,20 +94,20 @@ int CPgFreeLine::CreateButtonDown(int, int x, int y)
 
 int CPgFreeLine::CreateMouseMove(int flags, int x, int y)
 {
-    DrawOutline();
-    SetPointPos(m_pEnd2, Snapped(flags, x, y));
-    UpdateBoundsFromEnds();
-    DrawOutline();
+    RedrawOutline([&] {
+        SetPointPos(m_pEnd2, Snapped(flags, x, y));
+        UpdateBoundsFromEnds();
+    });
     return 0;
 }
 
 int CPgFreeLine::CreateButtonUp(int flags, int x, int y)
 {
-    DrawOutline();
-    SetPointPos(m_pEnd2, Snapped(flags, x, y));
-    UpdateBoundsFromEnds();
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        SetPointPos(m_pEnd2, Snapped(flags, x, y));
+        UpdateBoundsFromEnds();
+        UpdatePivot();
+    });
     return 0;
 }
 

@@ -133,8 +133,7 @@ void CPgEllipseBase::DrawTracker()
         for (const CPoint& p : TurnedBoxHandles(m_ptCorners))
             xor_.Square(p);
     }
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgEllipseBase::HitTest(int x, int y)
@@ -354,10 +353,10 @@ int CPgEllipse::CreateButtonDown(int, int x, int y)
 
 int CPgEllipse::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
-    m_rcAxes = GetBoundRect();
-    DrawOutline();
+    RedrawOutline([&] {
+        SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
+        m_rcAxes = GetBoundRect();
+    });
     m_ptDragLast = CPoint(x, y);
     UpdatePivot();
     return 0;
@@ -365,12 +364,12 @@ int CPgEllipse::CreateMouseMove(int, int x, int y)
 
 int CPgEllipse::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
-    m_rcAxes = GetBoundRect();
-    m_nAngle = 0;
-    RebuildCorners();
-    Select();
+    EndDrawing([&] {
+        SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
+        m_rcAxes = GetBoundRect();
+        m_nAngle = 0;
+        RebuildCorners();
+    });
     UpdatePivot();
     return 0;
 }

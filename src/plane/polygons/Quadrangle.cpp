@@ -63,20 +63,18 @@ int CPgFourCorners::CreateMouseMove(int, int x, int y)
 {
     if (CPoint(x, y) == m_ptDragLast)
         return 0;
-    DrawOutline();
-    Place(x, y);
-    DrawOutline();
+    RedrawOutline([&] { Place(x, y); });
     m_ptDragLast = CPoint(x, y);
     return 0;
 }
 
 int CPgFourCorners::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    Place(x, y);
-    UpdateBounds();
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        Place(x, y);
+        UpdateBounds();
+        UpdatePivot();
+    });
     return 0;
 }
 
@@ -262,8 +260,7 @@ void CPgQuadrangle::DrawTracker()
         for (int i = 0; i < GetVertexCount(); ++i)
             xor_.Square(GetVertexPos(i));
     }
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgQuadrangle::HitTest(int x, int y)
@@ -318,8 +315,7 @@ void CPgRectangle::DrawTracker()
             xor_.Square(Midpoint(GetVertexPos(i), GetVertexPos((i + 1) % GetVertexCount())));
     }
     DrawCornerSquares();
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgRectangle::HitTest(int x, int y)

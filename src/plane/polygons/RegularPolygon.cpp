@@ -74,8 +74,7 @@ void CPgRegularPolygon::DrawOutline()
 void CPgRegularPolygon::DrawTracker()
 {
     DrawCornerSquares();
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgRegularPolygon::HitTest(int x, int y)
@@ -124,21 +123,21 @@ int CPgRegularPolygon::CreateButtonDown(int, int x, int y)
 
 int CPgRegularPolygon::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    FitSquare(x, y);
-    Recompute();
-    DrawOutline();
+    RedrawOutline([&] {
+        FitSquare(x, y);
+        Recompute();
+    });
     m_ptDragLast = CPoint(x, y);
     return 0;
 }
 
 int CPgRegularPolygon::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    FitSquare(x, y);
-    Recompute();
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        FitSquare(x, y);
+        Recompute();
+        UpdatePivot();
+    });
     m_bCreating = 0;
     return 0;
 }

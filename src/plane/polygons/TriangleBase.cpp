@@ -219,8 +219,8 @@ void CPgPolygon::DrawTracker()
         for (const CPoint& c : GetCornerPoints(GetBoundRect(), 4))
             xor_.Square(c);
     }
-    if (IsRotatable() && RotateDisplayOn())
-        DrawRotationHandle(true);
+    if (IsRotatable())
+        DrawShownRotationHandle();
 }
 
 // ---- Hit testing ------------------------------------------------------------------
@@ -275,20 +275,20 @@ int CPgPolygon::CreateButtonDown(int, int x, int y)
 
 int CPgPolygon::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
-    UpdateBounds();
-    DrawOutline();
+    RedrawOutline([&] {
+        SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
+        UpdateBounds();
+    });
     return 0;
 }
 
 int CPgPolygon::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
-    UpdatePivot();
-    UpdateBounds();
-    Select();
+    EndDrawing([&] {
+        SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
+        UpdatePivot();
+        UpdateBounds();
+    });
     return 0;
 }
 
