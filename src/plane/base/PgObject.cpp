@@ -240,6 +240,12 @@ int CPgObject::TakeAngle(int angle)
     return delta;
 }
 
+void CPgObject::TurnHandleToward(CPoint cur)
+{
+    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    UpdateHandle();
+}
+
 void CPgObject::DrawShownRotationHandle()
 {
     if (RotateDisplayOn())

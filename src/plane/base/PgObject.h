@@ -205,6 +205,8 @@ protected:
     // One drag step of a grabbed pivot (false, doing nothing, when the pivot is not
     // what the turn holds).
     bool DragPivot(int x, int y);
+    // A turn dragged to cur: the angle points from the pivot to cur and the handle follows.
+    void TurnHandleToward(CPoint cur);
     // In rotate mode, the rotation marks under (x, y): the handle (HIT_ROTATE), then
     // the pivot within pivotTolerance (HIT_PIVOT; never with a negative tolerance).
     // The hit code is set on a hit.

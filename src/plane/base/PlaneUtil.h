@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // v as an int, or nullopt when it leaves int32.
 inline std::optional<int> Fit(std::int64_t v)
@@ -113,6 +114,16 @@ inline CPoint ReadPointXY(CArchive& ar)
     return CPoint(x, y);
 }
 
+// pts as one polyline in pen, not filled; the context gets its pen and brush back.
+inline void StrokePolyline(CDC& dc, const CPen& pen, const std::vector<CPoint>& pts)
+{
+    const CPen oldPen = dc.SelectPen(pen);
+    const CBrush oldBrush = dc.SelectBrush(CBrush{BS_NULL});
+    dc.Polyline(pts.data(), int(pts.size()));
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+}
+
 // XOR drawing on the active view, grey mark pen (or another) and no fill, undone on leaving.
 class XorScope {
 public:
@@ -154,3 +165,14 @@ private:
     CPen m_oldPen;
     CBrush m_oldBrush;
 };
+
+// The document points pts as one XOR polyline; fewer than two draw nothing.
+inline void XorPolyline(std::vector<CPoint> pts)
+{
+    if (pts.size() < 2)
+        return;
+    for (CPoint& p : pts)
+        p = Client(p);
+    XorScope xor_;
+    xor_.dc().Polyline(pts.data(), int(pts.size()));
+}

@@ -328,8 +328,7 @@ void CPgCircle::RotateDrag(int x, int y)
                 m_pCentre->SetPos(*p);
             UpdateBounds();
         }
-        m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-        UpdateHandle();
+        TurnHandleToward(cur);
     }
     m_ptDragLast = cur;
 }

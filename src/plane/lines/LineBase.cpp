@@ -263,8 +263,7 @@ void CPgLine::RotateDrag(int x, int y)
         SetPointPos(m_pEnd1, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap1));
     if (Owns(m_pEnd2))
         SetPointPos(m_pEnd2, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap2));
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-    UpdateHandle();
+    TurnHandleToward(cur);
     m_ptDragLast = cur;
 }
 

@@ -423,13 +423,12 @@ void CPgEllipse::RotateDrag(int x, int y)
         return;
     const CPoint cur(x, y);
     m_ptDragLast = cur;
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
     if (const auto c = RotateLike(m_ptPivot, m_ptDragStart, cur, CentreOf(m_rcAxesSnap))) {
         CRect axes = m_rcAxesSnap;
         CentreAxesOn(axes, *c);
         m_rcAxes = axes;
     }
-    UpdateHandle();
+    TurnHandleToward(cur);
 }
 
 void CPgEllipse::EndRotate()

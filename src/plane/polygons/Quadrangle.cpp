@@ -138,8 +138,7 @@ void CPgFourCorners::RotateDrag(int x, int y)
     m_ptDragLast = cur;
     for (int i = 0; i < 4; ++i)
         SetVertexPos(i, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]));
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-    UpdateHandle();
+    TurnHandleToward(cur);
     UpdateBounds();
 }
 

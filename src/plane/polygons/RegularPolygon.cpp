@@ -231,10 +231,9 @@ void CPgRegularPolygon::RotateDrag(int x, int y)
     m_ptDragLast = cur;
     if (const auto c = RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptCentreSnap))
         m_ptCentre = *c;
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    TurnHandleToward(cur); // the corners are placed at the new angle
     PlaceVertices();
     UpdateBounds();
-    UpdateHandle();
 }
 
 void CPgRegularPolygon::EndRotate()

@@ -455,8 +455,7 @@ void CPgPolygon::RotateDrag(int x, int y)
         if (const auto p = RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]))
             SetVertex(i, *p);
     RestoreRightAngle();
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-    UpdateHandle();
+    TurnHandleToward(cur);
     UpdateBounds();
     m_ptDragLast = cur;
 }
