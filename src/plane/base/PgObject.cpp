@@ -203,10 +203,12 @@ bool CPgObject::BeginTurn(int x, int y)
     return true;
 }
 
-bool CPgObject::DragPivot(int x, int y)
+bool CPgObject::TurnDragStep(int x, int y)
 {
-    if (m_nHitCode != HIT_PIVOT)
+    if (m_nHitCode != HIT_PIVOT) {
+        m_ptDragLast = CPoint(x, y);
         return false;
+    }
     const auto [dx, dy] = Delta(m_ptDragLast, x, y);
     DrawRotationHandle(false);
     Nudge(m_ptPivot, dx, dy);

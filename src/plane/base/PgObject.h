@@ -202,9 +202,9 @@ protected:
     // A turn begun at (x, y): the drag starts there and the angle is normalised. A
     // grabbed pivot shows its dragging look; true then, as only the pivot will move.
     bool BeginTurn(int x, int y);
-    // One drag step of a grabbed pivot (false, doing nothing, when the pivot is not
-    // what the turn holds).
-    bool DragPivot(int x, int y);
+    // One turn drag step to (x, y): a grabbed pivot moves alone (true); else (x, y)
+    // becomes the last drag point and the caller turns the object (false).
+    bool TurnDragStep(int x, int y);
     // A turn dragged to cur: the angle points from the pivot to cur and the handle follows.
     void TurnHandleToward(CPoint cur);
     // In rotate mode, the rotation marks under (x, y): the handle (HIT_ROTATE), then

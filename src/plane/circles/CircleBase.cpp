@@ -216,44 +216,19 @@ void CPgCircle::BeginHandleDrag(int x, int y)
 
 CRect CPgCircle::CornerDragSquare(int code, int dx, int dy) const
 {
-    const std::int64_t L0 = m_rcDragStart.left, T0 = m_rcDragStart.top;
-    const std::int64_t R0 = m_rcDragStart.right, B0 = m_rcDragStart.bottom;
-    std::int64_t l = L0, t = T0, r = R0, b = B0;
-    switch (code - HANDLE_FIRST) {
-    case 0:
-        t = T0 + dy;
-        l = L0 + dx;
-        if (B0 - t < R0 - l)
-            l = R0 - (B0 - t);
-        else
-            t = B0 - (R0 - l);
-        break;
-    case 2:
-        t = T0 + dy;
-        r = R0 + dx;
-        if (B0 - t < r - L0)
-            r = L0 + (B0 - t);
-        else
-            t = B0 - (r - L0);
-        break;
-    case 5:
-        b = B0 + dy;
-        l = L0 + dx;
-        if (b - T0 < R0 - l)
-            l = R0 - (b - T0);
-        else
-            b = T0 + (R0 - l);
-        break;
-    case 7:
-        b = B0 + dy;
-        r = R0 + dx;
-        if (b - T0 < r - L0)
-            r = L0 + (b - T0);
-        else
-            b = T0 + (r - L0);
-        break;
-    default: return m_rcDragStart;
-    }
+    const int corner = code - HANDLE_FIRST;
+    if (corner != 0 && corner != 2 && corner != 5 && corner != 7)
+        return m_rcDragStart;
+    // The dragged corner moves, the opposite one stays; the shorter side wins.
+    const bool left = corner == 0 || corner == 5;
+    const bool top = corner == 0 || corner == 2;
+    std::int64_t l = m_rcDragStart.left, t = m_rcDragStart.top, r = m_rcDragStart.right, b = m_rcDragStart.bottom;
+    (left ? l : r) += dx;
+    (top ? t : b) += dy;
+    if (b - t < r - l)
+        (left ? l : r) = left ? r - (b - t) : l + (b - t);
+    else
+        (top ? t : b) = top ? b - (r - l) : t + (r - l);
     if (l >= r || b < t)
         return m_rcDragStart;
     return CRect(ClampUnits(l), ClampUnits(t), ClampUnits(r), ClampUnits(b));
@@ -318,7 +293,7 @@ void CPgCircle::BeginRotate(int, int x, int y)
 
 void CPgCircle::RotateDrag(int x, int y)
 {
-    if (DragPivot(x, y))
+    if (TurnDragStep(x, y))
         return;
     const CPoint cur(x, y);
     if (m_nHitCode == HIT_ROTATE) {
@@ -330,7 +305,6 @@ void CPgCircle::RotateDrag(int x, int y)
         }
         TurnHandleToward(cur);
     }
-    m_ptDragLast = cur;
 }
 
 void CPgCircle::EndRotate()

@@ -256,7 +256,7 @@ void CPgLine::BeginRotate(int, int x, int y)
 
 void CPgLine::RotateDrag(int x, int y)
 {
-    if (DragPivot(x, y))
+    if (TurnDragStep(x, y))
         return;
     const CPoint cur(x, y);
     if (Owns(m_pEnd1))
@@ -264,7 +264,6 @@ void CPgLine::RotateDrag(int x, int y)
     if (Owns(m_pEnd2))
         SetPointPos(m_pEnd2, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap2));
     TurnHandleToward(cur);
-    m_ptDragLast = cur;
 }
 
 void CPgLine::EndRotate()

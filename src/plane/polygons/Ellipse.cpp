@@ -419,10 +419,9 @@ void CPgEllipse::BeginRotate(int, int x, int y)
 
 void CPgEllipse::RotateDrag(int x, int y)
 {
-    if (DragPivot(x, y))
+    if (TurnDragStep(x, y))
         return;
     const CPoint cur(x, y);
-    m_ptDragLast = cur;
     if (const auto c = RotateLike(m_ptPivot, m_ptDragStart, cur, CentreOf(m_rcAxesSnap))) {
         CRect axes = m_rcAxesSnap;
         CentreAxesOn(axes, *c);

@@ -132,10 +132,9 @@ void CPgFourCorners::BeginRotate(int, int x, int y)
 
 void CPgFourCorners::RotateDrag(int x, int y)
 {
-    if (DragPivot(x, y))
+    if (TurnDragStep(x, y))
         return;
     const CPoint cur(x, y);
-    m_ptDragLast = cur;
     for (int i = 0; i < 4; ++i)
         SetVertexPos(i, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]));
     TurnHandleToward(cur);

@@ -225,10 +225,9 @@ void CPgRegularPolygon::BeginRotate(int, int x, int y)
 
 void CPgRegularPolygon::RotateDrag(int x, int y)
 {
-    if (DragPivot(x, y))
+    if (TurnDragStep(x, y))
         return;
     const CPoint cur(x, y);
-    m_ptDragLast = cur;
     if (const auto c = RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptCentreSnap))
         m_ptCentre = *c;
     TurnHandleToward(cur); // the corners are placed at the new angle

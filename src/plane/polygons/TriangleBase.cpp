@@ -448,7 +448,7 @@ void CPgPolygon::BeginRotate(int, int x, int y)
 
 void CPgPolygon::RotateDrag(int x, int y)
 {
-    if (DragPivot(x, y))
+    if (TurnDragStep(x, y))
         return;
     const CPoint cur(x, y);
     for (int i = 0; i < 3; ++i)
@@ -457,7 +457,6 @@ void CPgPolygon::RotateDrag(int x, int y)
     RestoreRightAngle();
     TurnHandleToward(cur);
     UpdateBounds();
-    m_ptDragLast = cur;
 }
 
 void CPgPolygon::EndRotate()
