@@ -137,8 +137,8 @@ void CPgFourCorners::RotateDrag(int x, int y)
     const CPoint cur(x, y);
     for (int i = 0; i < 4; ++i)
         SetVertexPos(i, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]));
+    UpdateBounds(); // the corners' box, then the handle, as a turn by the page does
     TurnHandleToward(cur);
-    UpdateBounds();
 }
 
 void CPgFourCorners::EndRotate()
