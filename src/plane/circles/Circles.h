@@ -182,6 +182,8 @@ private:
     // The radius toward (x, y) and the XOR rubber line from the centre to it.
     void DragRadius(int x, int y);
     void DrawRubberLine(CPoint to) const;
+    // The rubber line to (x, y), kept as the drag point so the next step erases it.
+    void ShowRubberLine(int x, int y);
 };
 
 // 1043: the circumscribed (kind 0) or inscribed (kind 1) circle of a triangle

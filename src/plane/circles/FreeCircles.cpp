@@ -178,12 +178,17 @@ void CPgCentredCircle::DrawRubberLine(CPoint to) const
     xor_.dc().LineTo(b.x, b.y);
 }
 
+void CPgCentredCircle::ShowRubberLine(int x, int y)
+{
+    DrawRubberLine(CPoint(x, y));
+    m_ptDragLast = CPoint(x, y);
+}
+
 int CPgCentredCircle::CreateButtonDown(int, int x, int y)
 {
     DragRadius(x, y);
     DrawOutline();
-    DrawRubberLine(CPoint(x, y));
-    m_ptDragLast = CPoint(x, y);
+    ShowRubberLine(x, y);
     return 0;
 }
 
@@ -193,8 +198,7 @@ int CPgCentredCircle::CreateMouseMove(int, int x, int y)
         DrawRubberLine(m_ptDragLast);
         DragRadius(x, y);
     });
-    DrawRubberLine(CPoint(x, y));
-    m_ptDragLast = CPoint(x, y);
+    ShowRubberLine(x, y);
     return 0;
 }
 

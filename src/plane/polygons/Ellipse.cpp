@@ -341,11 +341,16 @@ CPgEllipse::CPgEllipse() = default;
 
 CPgEllipse::CPgEllipse(bool bAssignId, int x, int y) : CPgEllipseBase(bAssignId, x, y) {}
 
+void CPgEllipse::SpanTo(int x, int y)
+{
+    SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
+    m_rcAxes = GetBoundRect();
+}
+
 int CPgEllipse::CreateButtonDown(int, int x, int y)
 {
     m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    SetBoundRect(x, y, x, y);
-    m_rcAxes = GetBoundRect(); // a point widens to 2 units
+    SpanTo(x, y); // a point widens to 2 units
     DrawOutline();
     UpdatePivot();
     return 0;
@@ -353,10 +358,7 @@ int CPgEllipse::CreateButtonDown(int, int x, int y)
 
 int CPgEllipse::CreateMouseMove(int, int x, int y)
 {
-    RedrawOutline([&] {
-        SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
-        m_rcAxes = GetBoundRect();
-    });
+    RedrawOutline([&] { SpanTo(x, y); });
     m_ptDragLast = CPoint(x, y);
     UpdatePivot();
     return 0;
@@ -365,8 +367,7 @@ int CPgEllipse::CreateMouseMove(int, int x, int y)
 int CPgEllipse::CreateButtonUp(int, int x, int y)
 {
     EndDrawing([&] {
-        SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
-        m_rcAxes = GetBoundRect();
+        SpanTo(x, y);
         m_nAngle = 0;
         RebuildCorners();
     });

@@ -102,6 +102,10 @@ public:
     void RotateDrag(int x, int y) override;
     void EndRotate() override;
     int RotateTo(int angle) override;
+
+private:
+    // The box from the drag start to (x, y), and the axes with it.
+    void SpanTo(int x, int y);
 };
 
 // ==== Shapes with corner points =====================================================
