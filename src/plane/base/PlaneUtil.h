@@ -42,6 +42,18 @@ inline std::pair<int, int> Delta(CPoint from, int x, int y)
     return {ClampUnits(std::int64_t(x) - from.x), ClampUnits(std::int64_t(y) - from.y)};
 }
 
+// One drag step from last to (x, y): nothing at the same point again; else shift(dx, dy)
+// by the step, kept within document range, and last becomes (x, y).
+template <class Shift>
+void StepTo(CPoint& last, int x, int y, Shift shift)
+{
+    if (CPoint(x, y) == last)
+        return;
+    const auto [dx, dy] = Delta(last, x, y);
+    shift(dx, dy);
+    last = CPoint(x, y);
+}
+
 // p moved by (dx, dy), kept within document range.
 inline void Nudge(CPoint& p, int dx, int dy)
 {

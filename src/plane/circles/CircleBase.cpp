@@ -245,15 +245,13 @@ void CPgCircle::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast = CP
 
 void CPgCircle::MoveDrag(int, int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    if (OwnsCentre())
-        m_pCentre->MoveBy(dx, dy);
-    // The box moves as it is: a box one unit wider than the diameter (the rounding of
-    // a constructed circle) keeps that unit.
-    SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        if (OwnsCentre())
+            m_pCentre->MoveBy(dx, dy);
+        // The box moves as it is: a box one unit wider than the diameter (the rounding
+        // of a constructed circle) keeps that unit.
+        SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
+    });
 }
 
 void CPgCircle::EndMove(int flags, int x, int y)

@@ -267,19 +267,19 @@ void CPgObjectCircle::HandleDrag(int x, int y)
 void CPgObjectCircle::MoveDrag(int, int x, int y)
 {
     auto* point = static_cast<CPgPointOnCircle*>(m_pCentre);
-    if (CPoint(x, y) == m_ptDragLast || !point)
+    if (!point)
         return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    CPoint c;
-    int r = 0;
-    if (point->GetCircleGeometry(c, r)) {
-        Nudge(c, dx, dy);
-        point->SetExplicitCircle(c.x, c.y, r);
-    }
-    point->MoveBy(dx, dy);
-    Nudge(m_ptLastCentre, dx, dy);
-    SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [&](int dx, int dy) {
+        CPoint c;
+        int r = 0;
+        if (point->GetCircleGeometry(c, r)) {
+            Nudge(c, dx, dy);
+            point->SetExplicitCircle(c.x, c.y, r);
+        }
+        point->MoveBy(dx, dy);
+        Nudge(m_ptLastCentre, dx, dy);
+        SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
+    });
 }
 
 void CPgObjectCircle::EndHandleDrag(int x, int y)

@@ -33,15 +33,13 @@ void CPgFreeLine::DrawTracker()
 
 void CPgFreeLine::HandleDrag(int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    if (m_nHitCode == HIT_END1)
-        ShiftPoint(m_pEnd1, dx, dy);
-    else if (m_nHitCode == HIT_END2)
-        ShiftPoint(m_pEnd2, dx, dy);
-    UpdateBoundsFromEnds();
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        if (m_nHitCode == HIT_END1)
+            ShiftPoint(m_pEnd1, dx, dy);
+        else if (m_nHitCode == HIT_END2)
+            ShiftPoint(m_pEnd2, dx, dy);
+        UpdateBoundsFromEnds();
+    });
 }
 
 void CPgFreeLine::EndHandleDrag(int x, int y)
@@ -59,12 +57,8 @@ void CPgFreeLine::BeginStretch()
 
 void CPgFreeLine::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
 {
-    const auto k = StretchFactor(oldL, oldR, newL, newR);
-    if (!k)
-        return;
-    SetPointPos(m_pEnd1, StretchPoint(m_ptSnap1, oldL, oldT, newL, newT, *k));
-    SetPointPos(m_pEnd2, StretchPoint(m_ptSnap2, oldL, oldT, newL, newT, *k));
-    UpdateBoundsFromEnds();
+    if (StretchPair(m_pEnd1, m_ptSnap1, m_pEnd2, m_ptSnap2, oldL, oldT, oldR, newL, newT, newR))
+        UpdateBoundsFromEnds();
 }
 
 void CPgFreeLine::EndStretch() { UpdatePivot(); }

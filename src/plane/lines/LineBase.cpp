@@ -70,6 +70,17 @@ void CPgLine::SetPointPos(CPgPoint* p, std::optional<CPoint> pos)
         p->SetPos(*pos);
 }
 
+bool CPgLine::StretchPair(CPgPoint* a, CPoint sa, CPgPoint* b, CPoint sb, int oldL, int oldT, int oldR, int newL,
+                          int newT, int newR)
+{
+    const auto k = StretchFactor(oldL, oldR, newL, newR);
+    if (!k)
+        return false;
+    SetPointPos(a, StretchPoint(sa, oldL, oldT, newL, newT, *k));
+    SetPointPos(b, StretchPoint(sb, oldL, oldT, newL, newT, *k));
+    return true;
+}
+
 void CPgLine::ShiftPoint(CPgPoint* p, int dx, int dy)
 {
     if (p)

@@ -91,6 +91,10 @@ protected:
     void DropPoint(CPgPoint*& p);
     static void SetPointPos(CPgPoint* p, std::optional<CPoint> pos);
     static void ShiftPoint(CPgPoint* p, int dx, int dy);
+    // a and b from their snapshots sa and sb, stretched from the old box into the new
+    // one by one factor; false, moving nothing, when the old box has no width.
+    static bool StretchPair(CPgPoint* a, CPoint sa, CPgPoint* b, CPoint sb, int oldL, int oldT, int oldR, int newL,
+                            int newT, int newR);
 
     CPgPoint* m_pEnd1 = nullptr;
     CPgPoint* m_pEnd2 = nullptr;

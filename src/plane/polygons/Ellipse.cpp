@@ -206,15 +206,13 @@ void CPgEllipseBase::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast
 
 void CPgEllipseBase::MoveDrag(int, int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    m_rcAxes = CRect(ClampUnits(std::int64_t(m_rcAxes.left) + dx), ClampUnits(std::int64_t(m_rcAxes.top) + dy),
-                     ClampUnits(std::int64_t(m_rcAxes.right) + dx), ClampUnits(std::int64_t(m_rcAxes.bottom) + dy));
-    for (CPoint& c : m_ptCorners)
-        Nudge(c, dx, dy);
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        m_rcAxes = CRect(ClampUnits(std::int64_t(m_rcAxes.left) + dx), ClampUnits(std::int64_t(m_rcAxes.top) + dy),
+                         ClampUnits(std::int64_t(m_rcAxes.right) + dx), ClampUnits(std::int64_t(m_rcAxes.bottom) + dy));
+        for (CPoint& c : m_ptCorners)
+            Nudge(c, dx, dy);
+        UpdateBounds();
+    });
 }
 
 void CPgEllipseBase::EndMove(int flags, int x, int y)

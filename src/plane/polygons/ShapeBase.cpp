@@ -248,13 +248,11 @@ void CPgVertexShape::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast
 
 void CPgVertexShape::MoveDrag(int, int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    for (CPgFreePoint* p : m_vertices)
-        p->MoveBy(dx, dy);
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        for (CPgFreePoint* p : m_vertices)
+            p->MoveBy(dx, dy);
+        UpdateBounds();
+    });
 }
 
 void CPgVertexShape::EndMove(int flags, int x, int y)
