@@ -262,6 +262,20 @@ std::array<CPoint, 4> GetCornerPoints(const CRect& rc, int e)
     return GetCornerPoints(rc.left, rc.top, rc.right, rc.bottom, e);
 }
 
+bool IsOnBoxEdge(const CRect& rc, int x, int y, int e)
+{
+    const CRect bands[4] = {
+        CRect(rc.left, rc.top - e, rc.right, rc.top + e),
+        CRect(rc.left - e, rc.top, rc.left + e, rc.bottom),
+        CRect(rc.right - e, rc.top, rc.right + e, rc.bottom),
+        CRect(rc.left, rc.bottom - e, rc.right, rc.bottom + e),
+    };
+    for (const CRect& band : bands)
+        if (band.Contains(x, y))
+            return true;
+    return false;
+}
+
 // ---- Angles ------------------------------------------------------------------
 
 int NormalizeAngle(int a)

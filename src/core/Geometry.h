@@ -95,6 +95,9 @@ std::array<CPoint, 8> GetHandlePoints(const CRect& rc, int e);
 // The four corners moved e inward: top-left, top-right, bottom-left, bottom-right.
 std::array<CPoint, 4> GetCornerPoints(int l, int t, int r, int b, int e);
 std::array<CPoint, 4> GetCornerPoints(const CRect& rc, int e);
+// Whether (x, y) lies in the band of half-width e along an edge of rc (the top and
+// bottom bands as wide as rc, the side bands as high).
+bool IsOnBoxEdge(const CRect& rc, int x, int y, int e);
 
 // ---- Angles ------------------------------------------------------------------
 

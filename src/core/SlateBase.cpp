@@ -128,12 +128,7 @@ int CSlateBase::HitTest(int x, int y)
             return HIT_HANDLE;
         }
     }
-    // Bands 8 pixels wide along the four edges, as long as the edges.
-    const auto near = [](int v, int edge) { return v >= edge - 4 && v < edge + 4; };
-    const bool alongTopBottom = x >= rc.left && x < rc.right;
-    const bool alongSides = y >= rc.top && y < rc.bottom;
-    if ((alongTopBottom && (near(y, rc.top) || near(y, rc.bottom)))
-        || (alongSides && (near(x, rc.left) || near(x, rc.right)))) {
+    if (IsOnBoxEdge(rc, x, y, 4)) {
         m_nHitCode = HIT_EDGE;
         return HIT_EDGE;
     }

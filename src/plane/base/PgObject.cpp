@@ -287,6 +287,69 @@ CRect CPgObject::GetInvalidRect() const
     return rc.United(CRect(m_ptPivot.x, m_ptPivot.y, handle.x, handle.y).Normalized());
 }
 
+bool CPgObject::BeginTurn(int x, int y)
+{
+    m_ptDragStart = m_ptDragLast = CPoint(x, y);
+    m_nAngle = NormalizeAngle(m_nAngle);
+    if (m_nHitCode != HIT_PIVOT)
+        return false;
+    // The grey handle shows that the pivot, not the object, is being dragged.
+    DrawRotationHandle(true);
+    DrawRotationHandle(false);
+    return true;
+}
+
+bool CPgObject::TurnDragStep(int x, int y)
+{
+    if (m_nHitCode != HIT_PIVOT) {
+        m_ptDragLast = CPoint(x, y);
+        return false;
+    }
+    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
+    DrawRotationHandle(false);
+    Nudge(m_ptPivot, dx, dy);
+    DrawRotationHandle(false);
+    m_ptDragLast = CPoint(x, y);
+    return true;
+}
+
+bool CPgObject::HitRotation(int x, int y, int pivotTolerance)
+{
+    if (!RotateDisplayOn())
+        return false;
+    UpdateHandle(); // the handle as rotate mode shows it
+    const CPoint q(x, y);
+    if (IsNearPoint(Midpoint(m_ptHandle, m_ptArrow), q, 0, 15)) {
+        m_nHitCode = HIT_ROTATE;
+        return true;
+    }
+    if (pivotTolerance >= 0 && IsNearPoint(m_ptPivot, q, 0, pivotTolerance)) {
+        m_nHitCode = HIT_PIVOT;
+        return true;
+    }
+    return false;
+}
+
+int CPgObject::TakeAngle(int angle)
+{
+    const int target = NormalizeAngle(angle);
+    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    m_nAngle = target;
+    return delta;
+}
+
+void CPgObject::TurnHandleToward(CPoint cur)
+{
+    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    UpdateHandle();
+}
+
+void CPgObject::DrawShownRotationHandle()
+{
+    if (RotateDisplayOn())
+        DrawRotationHandle(true);
+}
+
 void CPgObject::RestHandleAfterPivotDrag()
 {
     if (m_nHitCode == HIT_PIVOT) {

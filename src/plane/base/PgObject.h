@@ -58,6 +58,8 @@ public:
     virtual void DrawRotationHandle(bool bActive);
     // After the pivot was dragged: the handle goes from its dragging look to its resting one.
     void RestHandleAfterPivotDrag();
+    // The handle in its resting look, when the document shows rotation handles.
+    void DrawShownRotationHandle();
     virtual void UpdatePivot() {}
     // The bounding box from the object's geometry (lines take theirs from their ends).
     virtual void UpdateBounds() {}
@@ -238,6 +240,39 @@ protected:
     void UpdateHandle();
     // The handle alone, as placing the pivot does; the arrow follows when drawn.
     void UpdateRotationHandle();
+    // Drawing with the mouse, one step: the XOR outline of the last step goes,
+    // place() puts the object where the mouse is now and the outline comes back.
+    template <class Place>
+    void RedrawOutline(Place place)
+    {
+        DrawOutline();
+        place();
+        DrawOutline();
+    }
+    // The release that ends the drawing: the outline goes, place() puts the object
+    // for good, and it is selected.
+    template <class Place>
+    void EndDrawing(Place place)
+    {
+        DrawOutline();
+        place();
+        Select();
+    }
+    // A turn begun at (x, y): the drag starts there and the angle is normalised. A
+    // grabbed pivot shows its dragging look; true then, as only the pivot will move.
+    bool BeginTurn(int x, int y);
+    // One turn drag step to (x, y): a grabbed pivot moves alone (true); else (x, y)
+    // becomes the last drag point and the caller turns the object (false).
+    bool TurnDragStep(int x, int y);
+    // A turn dragged to cur: the angle points from the pivot to cur and the handle follows.
+    void TurnHandleToward(CPoint cur);
+    // In rotate mode, the rotation marks under (x, y): the handle (HIT_ROTATE), then
+    // the pivot within pivotTolerance (HIT_PIVOT; never with a negative tolerance).
+    // The hit code is set on a hit.
+    bool HitRotation(int x, int y, int pivotTolerance);
+    // A turn to angle from the rotation page: the angle becomes it, normalised, and
+    // the turn from the angle before comes back.
+    int TakeAngle(int angle);
 
     std::int32_t m_nLevel = 0;
     LineAttr m_lineAttr;

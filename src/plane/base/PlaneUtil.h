@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // v as an int, or nullopt when it leaves int32.
 inline std::optional<int> Fit(std::int64_t v)
@@ -39,6 +40,18 @@ inline std::optional<CPoint> Shifted(CPoint p, std::int64_t dx, std::int64_t dy)
 inline std::pair<int, int> Delta(CPoint from, int x, int y)
 {
     return {ClampUnits(std::int64_t(x) - from.x), ClampUnits(std::int64_t(y) - from.y)};
+}
+
+// One drag step from last to (x, y): nothing at the same point again; else shift(dx, dy)
+// by the step, kept within document range, and last becomes (x, y).
+template <class Shift>
+void StepTo(CPoint& last, int x, int y, Shift shift)
+{
+    if (CPoint(x, y) == last)
+        return;
+    const auto [dx, dy] = Delta(last, x, y);
+    shift(dx, dy);
+    last = CPoint(x, y);
 }
 
 // p moved by (dx, dy), kept within document range.
@@ -70,6 +83,16 @@ inline std::optional<CPoint> StretchPoint(CPoint snap, int oldL, int oldT, int n
     if (!dx || !dy)
         return std::nullopt;
     return Shifted(CPoint(newL, newT), *dx, *dy);
+}
+
+// The corner handle of box at q (the corners 4 inward, in GetCornerPoints order), or -1.
+inline int BoxCornerAt(const CRect& box, CPoint q)
+{
+    const auto corners = GetCornerPoints(box, 4);
+    for (int i = 0; i < 4; ++i)
+        if (IsNearPoint(corners[std::size_t(i)], q, 0, 4))
+            return i;
+    return -1;
 }
 
 // Whether the document shows rotation handles.
@@ -123,6 +146,16 @@ inline CRect ReadRectLTRB(CArchive& ar)
     return rc;
 }
 
+// pts as one polyline in pen, not filled; the context gets its pen and brush back.
+inline void StrokePolyline(CDC& dc, const CPen& pen, const std::vector<CPoint>& pts)
+{
+    const CPen oldPen = dc.SelectPen(pen);
+    const CBrush oldBrush = dc.SelectBrush(CBrush{BS_NULL});
+    dc.Polyline(pts.data(), int(pts.size()));
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+}
+
 // XOR drawing on the active view, grey mark pen (or another) and no fill, undone on leaving.
 class XorScope {
 public:
@@ -164,3 +197,14 @@ private:
     CPen m_oldPen;
     CBrush m_oldBrush;
 };
+
+// The document points pts as one XOR polyline; fewer than two draw nothing.
+inline void XorPolyline(std::vector<CPoint> pts)
+{
+    if (pts.size() < 2)
+        return;
+    for (CPoint& p : pts)
+        p = Client(p);
+    XorScope xor_;
+    xor_.dc().Polyline(pts.data(), int(pts.size()));
+}

@@ -166,25 +166,13 @@ void CPgArc::Draw(CDC* pDC)
         return;
     // Solid whatever the dash style: the width mapped as every styled line maps it.
     const int w = StyledPenWidth(DeviceSize(m_lineAttr.nWidth, res));
-    const CPen oldPen = pDC->SelectPen(MakeStyledPen(w, m_lineAttr.crColor, m_lineAttr.bRoundEnds));
-    const CBrush oldBrush = pDC->SelectBrush(CBrush{BS_NULL});
-    pDC->Polyline(pts.data(), int(pts.size()));
-    pDC->SelectBrush(oldBrush);
-    pDC->SelectPen(oldPen);
+    StrokePolyline(*pDC, MakeStyledPen(w, m_lineAttr.crColor, m_lineAttr.bRoundEnds), pts);
 }
 
 void CPgArc::DrawOutline()
 {
-    const auto g = GetGeometry();
-    if (!g)
-        return;
-    std::vector<CPoint> pts = ArcPolyline(*g);
-    if (pts.size() < 2)
-        return;
-    for (CPoint& p : pts)
-        p = Client(p);
-    XorScope xor_;
-    xor_.dc().Polyline(pts.data(), int(pts.size()));
+    if (const auto g = GetGeometry())
+        XorPolyline(ArcPolyline(*g));
 }
 
 void CPgArc::DrawTracker()

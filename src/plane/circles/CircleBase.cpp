@@ -33,6 +33,16 @@ CPoint CPgCircle::GetCentre() const { return m_pCentre ? m_pCentre->GetPos() : C
 
 int CPgCircle::GetCentreId() const { return m_pCentre ? m_pCentre->GetId() : -1; }
 
+bool CircleOf(const CPgCircle* circle, CPoint& c, int& r)
+{
+    const CPgPoint* centre = circle ? circle->GetCenterPoint() : nullptr;
+    if (!centre)
+        return false;
+    c = centre->GetPos();
+    r = circle->GetRadius();
+    return true;
+}
+
 void CPgCircle::SetCentre(CPgPoint* p, bool bOwned)
 {
     DropCentre();
@@ -123,36 +133,20 @@ void CPgCircle::DrawTracker()
         for (const CPoint& p : GetCornerPoints(lt.x, lt.y, rb.x, rb.y, 4))
             xor_.dc().Rectangle(p.x - 4, p.y - 4, p.x + 4, p.y + 4);
     }
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 // ---- Hit testing ---------------------------------------------------------------------------
 
 int CPgCircle::RotationHitTest(int x, int y, bool bPivot)
 {
-    if (!RotateDisplayOn())
-        return HIT_NONE;
-    UpdateHandle(); // the handle as rotate mode shows it
-    const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
-    if (IsNearPoint(grip.x, grip.y, x, y, 0, 15)) {
-        m_nHitCode = HIT_ROTATE;
-        return HIT_ROTATE;
-    }
-    if (bPivot && IsNearPoint(m_ptPivot.x, m_ptPivot.y, x, y, 0, 6)) {
-        m_nHitCode = HIT_PIVOT;
-        return HIT_ROTATE;
-    }
-    return HIT_NONE;
+    return HitRotation(x, y, bPivot ? 6 : -1) ? HIT_ROTATE : HIT_NONE;
 }
 
 int CPgCircle::CornerAt(int x, int y) const
 {
-    const auto corners = GetCornerPoints(GetBoundRect(), 4);
-    for (int i = 0; i < 4; ++i)
-        if (IsNearPoint(corners[std::size_t(i)].x, corners[std::size_t(i)].y, x, y, 0, 4))
-            return kCornerCodes[i];
-    return HIT_NONE;
+    const int i = BoxCornerAt(GetBoundRect(), CPoint(x, y));
+    return i >= 0 ? kCornerCodes[i] : HIT_NONE;
 }
 
 int CPgCircle::CircleHitTest(int x, int y, bool bPivot)
@@ -180,6 +174,17 @@ int CPgCircle::CircleHitTest(int x, int y, bool bPivot)
 }
 
 int CPgCircle::HitTest(int x, int y) { return CircleHitTest(x, y, false); }
+
+int CPgCircle::FollowerHitTest(int x, int y)
+{
+    const int hit = CircleHitTest(x, y, false);
+    if (hit == HIT_ROTATE && m_nHitCode == HIT_ROTATE)
+        return HIT_ROTATE;
+    if (hit == HIT_NONE)
+        return HIT_NONE;
+    m_nHitCode = HIT_INSIDE;
+    return HIT_INSIDE;
+}
 
 CPgObject* CPgCircle::HitPart(int x, int y)
 {
@@ -211,44 +216,19 @@ void CPgCircle::BeginHandleDrag(int x, int y)
 
 CRect CPgCircle::CornerDragSquare(int code, int dx, int dy) const
 {
-    const std::int64_t L0 = m_rcDragStart.left, T0 = m_rcDragStart.top;
-    const std::int64_t R0 = m_rcDragStart.right, B0 = m_rcDragStart.bottom;
-    std::int64_t l = L0, t = T0, r = R0, b = B0;
-    switch (code - HANDLE_FIRST) {
-    case 0:
-        t = T0 + dy;
-        l = L0 + dx;
-        if (B0 - t < R0 - l)
-            l = R0 - (B0 - t);
-        else
-            t = B0 - (R0 - l);
-        break;
-    case 2:
-        t = T0 + dy;
-        r = R0 + dx;
-        if (B0 - t < r - L0)
-            r = L0 + (B0 - t);
-        else
-            t = B0 - (r - L0);
-        break;
-    case 5:
-        b = B0 + dy;
-        l = L0 + dx;
-        if (b - T0 < R0 - l)
-            l = R0 - (b - T0);
-        else
-            b = T0 + (R0 - l);
-        break;
-    case 7:
-        b = B0 + dy;
-        r = R0 + dx;
-        if (b - T0 < r - L0)
-            r = L0 + (b - T0);
-        else
-            b = T0 + (r - L0);
-        break;
-    default: return m_rcDragStart;
-    }
+    const int corner = code - HANDLE_FIRST;
+    if (corner != 0 && corner != 2 && corner != 5 && corner != 7)
+        return m_rcDragStart;
+    // The dragged corner moves, the opposite one stays; the shorter side wins.
+    const bool left = corner == 0 || corner == 5;
+    const bool top = corner == 0 || corner == 2;
+    std::int64_t l = m_rcDragStart.left, t = m_rcDragStart.top, r = m_rcDragStart.right, b = m_rcDragStart.bottom;
+    (left ? l : r) += dx;
+    (top ? t : b) += dy;
+    if (b - t < r - l)
+        (left ? l : r) = left ? r - (b - t) : l + (b - t);
+    else
+        (top ? t : b) = top ? b - (r - l) : t + (r - l);
     if (l >= r || b < t)
         return m_rcDragStart;
     return CRect(ClampUnits(l), ClampUnits(t), ClampUnits(r), ClampUnits(b));
@@ -265,15 +245,13 @@ void CPgCircle::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast = CP
 
 void CPgCircle::MoveDrag(int, int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    if (OwnsCentre())
-        m_pCentre->MoveBy(dx, dy);
-    // The box moves as it is: a box one unit wider than the diameter (the rounding of
-    // a constructed circle) keeps that unit.
-    SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        if (OwnsCentre())
+            m_pCentre->MoveBy(dx, dy);
+        // The box moves as it is: a box one unit wider than the diameter (the rounding
+        // of a constructed circle) keeps that unit.
+        SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
+    });
 }
 
 void CPgCircle::EndMove(int flags, int x, int y)
@@ -307,26 +285,15 @@ void CPgCircle::UpdatePivot()
 
 void CPgCircle::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
     m_ptStretchCentre = GetCentre();
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
-    }
+    BeginTurn(x, y);
 }
 
 void CPgCircle::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (TurnDragStep(x, y))
         return;
-    }
+    const CPoint cur(x, y);
     if (m_nHitCode == HIT_ROTATE) {
         // Only a free circle's centre turns about a pivot moved away from it.
         if (GetTypeCode() == TC_FREE_CIRCLE && OwnsCentre()) {
@@ -334,10 +301,8 @@ void CPgCircle::RotateDrag(int x, int y)
                 m_pCentre->SetPos(*p);
             UpdateBounds();
         }
-        m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-        UpdateHandle();
+        TurnHandleToward(cur);
     }
-    m_ptDragLast = cur;
 }
 
 void CPgCircle::EndRotate()

@@ -25,18 +25,6 @@ int ReadFlag(CArchive& ar)
     return v == 1 ? 1 : 0;
 }
 
-// Hit results of the circles that only follow their parents: the rotation grip
-// stays, anything else selects.
-int FollowerHit(int hit, int& hitCode)
-{
-    if (hit == HIT_ROTATE && hitCode == HIT_ROTATE)
-        return HIT_ROTATE;
-    if (hit == HIT_NONE)
-        return HIT_NONE;
-    hitCode = HIT_INSIDE;
-    return HIT_INSIDE;
-}
-
 } // namespace
 
 // ==== CPgTriangleCircle ==============================================================
@@ -120,11 +108,7 @@ void CPgTriangleCircle::Recompute()
     UpdatePivot();
 }
 
-int CPgTriangleCircle::HitTest(int x, int y)
-{
-    const int hit = CircleHitTest(x, y, false);
-    return FollowerHit(hit, m_nHitCode);
-}
+int CPgTriangleCircle::HitTest(int x, int y) { return FollowerHitTest(x, y); }
 
 void CPgTriangleCircle::WriteFields(CArchive& ar, Medium m)
 {
@@ -283,19 +267,19 @@ void CPgObjectCircle::HandleDrag(int x, int y)
 void CPgObjectCircle::MoveDrag(int, int x, int y)
 {
     auto* point = static_cast<CPgPointOnCircle*>(m_pCentre);
-    if (CPoint(x, y) == m_ptDragLast || !point)
+    if (!point)
         return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    CPoint c;
-    int r = 0;
-    if (point->GetCircleGeometry(c, r)) {
-        Nudge(c, dx, dy);
-        point->SetExplicitCircle(c.x, c.y, r);
-    }
-    point->MoveBy(dx, dy);
-    Nudge(m_ptLastCentre, dx, dy);
-    SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [&](int dx, int dy) {
+        CPoint c;
+        int r = 0;
+        if (point->GetCircleGeometry(c, r)) {
+            Nudge(c, dx, dy);
+            point->SetExplicitCircle(c.x, c.y, r);
+        }
+        point->MoveBy(dx, dy);
+        Nudge(m_ptLastCentre, dx, dy);
+        SetPosition(ClampUnits(std::int64_t(m_nX) + dx), ClampUnits(std::int64_t(m_nY) + dy));
+    });
 }
 
 void CPgObjectCircle::EndHandleDrag(int x, int y)
@@ -431,11 +415,7 @@ void CPgPolygonCircle::Recompute()
     UpdatePivot();
 }
 
-int CPgPolygonCircle::HitTest(int x, int y)
-{
-    const int hit = CircleHitTest(x, y, false);
-    return FollowerHit(hit, m_nHitCode);
-}
+int CPgPolygonCircle::HitTest(int x, int y) { return FollowerHitTest(x, y); }
 
 void CPgPolygonCircle::WriteFields(CArchive& ar, Medium m)
 {

@@ -32,15 +32,21 @@ CPgCircleLine::CPgCircleLine(bool bAssignId, CPgCircle* circle) : CPgLine(bAssig
     SetParent(0, circle);
 }
 
-bool CPgCircleLine::CircleGeometry(CPoint& c, int& r) const
+bool CPgCircleLine::CircleGeometry(CPoint& c, int& r) const { return CircleOf(GetCircle(), c, r); }
+
+int CPgCircleLine::End2Direction() const
 {
-    const CPgCircle* circle = GetCircle();
-    const CPgPoint* centre = circle ? circle->GetCenterPoint() : nullptr;
-    if (!centre)
-        return false;
-    c = centre->GetPos();
-    r = circle->GetRadius();
-    return true;
+    CPoint c;
+    int r = 0;
+    if (!m_pEnd2 || !CircleGeometry(c, r))
+        return 0;
+    return DirectionAngle(c, m_pEnd2->GetPos());
+}
+
+int CPgCircleLine::HitWhole(bool hit)
+{
+    m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
+    return hit ? HIT_HANDLE : HIT_NONE;
 }
 
 CPgPointOnCircle* CPgCircleLine::NewEnd(int x, int y)
@@ -167,27 +173,15 @@ CPgDiameter::CPgDiameter(bool bAssignId, CPgCircle* circle, int x, int y) : CPgC
     Finish();
 }
 
-int CPgDiameter::HitTest(int x, int y)
-{
-    const bool hit = m_pEnd1 && m_pEnd2
-        && IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
-    // Anywhere on it is a handle: a drag turns it.
-    m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
-    return hit ? HIT_HANDLE : HIT_NONE;
-}
+// The diameter is hit anywhere it is drawn, the radius only inside its repaint area.
+int CPgDiameter::HitTest(int x, int y) { return HitWhole(NearSegment(x, y)); }
 
 void CPgDiameter::HandleDrag(int x, int y)
 {
-    const CPoint m(x, y);
-    CPoint c;
-    int r = 0;
-    if (m == m_ptDragLast || !CircleGeometry(c, r) || m == c)
-        return;
-    const double theta = DirectionRadians(c, m);
-    PlaceEnd(m_pEnd1, theta);
-    PlaceEnd(m_pEnd2, theta + kPi);
-    Finish();
-    m_ptDragLast = m;
+    DragEnds(x, y, [this](CPoint, int, CPoint, double theta) {
+        PlaceEnd(m_pEnd1, theta);
+        PlaceEnd(m_pEnd2, theta + kPi);
+    });
 }
 
 void CPgDiameter::Recompute()
@@ -220,15 +214,8 @@ int CPgDiameter::RotateTo(int angle)
     return 0;
 }
 
-int CPgDiameter::InitialRotationAngle() const
-{
-    CPoint c;
-    int r = 0;
-    if (!m_pEnd2 || !CircleGeometry(c, r))
-        return 0;
-    // A diameter's direction is the same half a turn on.
-    return DirectionAngle(c, m_pEnd2->GetPos()) % 18000;
-}
+// A diameter's direction is the same half a turn on.
+int CPgDiameter::InitialRotationAngle() const { return End2Direction() % 18000; }
 
 void CPgCircleLine::WriteFields(CArchive& ar, Medium m)
 {
@@ -265,24 +252,11 @@ CPgRadius::CPgRadius(bool bAssignId, CPgCircle* circle, int x, int y) : CPgCircl
     Finish();
 }
 
-int CPgRadius::HitTest(int x, int y)
-{
-    const bool hit = m_pEnd1 && m_pEnd2 && GetInvalidRect().Contains(x, y)
-        && IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
-    m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
-    return hit ? HIT_HANDLE : HIT_NONE;
-}
+int CPgRadius::HitTest(int x, int y) { return HitWhole(GetInvalidRect().Contains(x, y) && NearSegment(x, y)); }
 
 void CPgRadius::HandleDrag(int x, int y)
 {
-    const CPoint m(x, y);
-    CPoint c;
-    int r = 0;
-    if (m == m_ptDragLast || !CircleGeometry(c, r) || m == c)
-        return;
-    PlaceEnd(m_pEnd2, DirectionRadians(c, m));
-    Finish();
-    m_ptDragLast = m;
+    DragEnds(x, y, [this](CPoint, int, CPoint, double theta) { PlaceEnd(m_pEnd2, theta); });
 }
 
 bool CPgRadius::DependsOn(int id) const
@@ -311,14 +285,7 @@ int CPgRadius::RotateTo(int angle)
     return 0;
 }
 
-int CPgRadius::InitialRotationAngle() const
-{
-    CPoint c;
-    int r = 0;
-    if (!m_pEnd2 || !CircleGeometry(c, r))
-        return 0;
-    return DirectionAngle(c, m_pEnd2->GetPos());
-}
+int CPgRadius::InitialRotationAngle() const { return End2Direction(); }
 
 void CPgRadius::WriteFields(CArchive& ar, Medium m)
 {
@@ -391,30 +358,24 @@ int CPgChord::HitTest(int x, int y)
 
 void CPgChord::HandleDrag(int x, int y)
 {
-    const CPoint m(x, y);
-    CPoint c;
-    int r = 0;
-    if (m == m_ptDragLast || !CircleGeometry(c, r) || m == c)
-        return;
-    const double theta = DirectionRadians(c, m);
-    switch (m_nHitCode) {
-    case HIT_END1: PlaceEnd(m_pEnd1, theta); break;
-    case HIT_END2: PlaceEnd(m_pEnd2, theta); break;
-    case HIT_MIDDLE: {
-        // Across the circle: the chord stands square to the ray toward the mouse,
-        // its middle at the mouse's distance; beyond the circle it stays.
-        const double b = Distance(c, m);
-        if (b <= r && r > 0) {
-            const double beta = std::acos(std::min(1.0, b / r));
-            PlaceEnd(m_pEnd1, theta - beta);
-            PlaceEnd(m_pEnd2, theta + beta);
+    DragEnds(x, y, [this](CPoint c, int r, CPoint m, double theta) {
+        switch (m_nHitCode) {
+        case HIT_END1: PlaceEnd(m_pEnd1, theta); break;
+        case HIT_END2: PlaceEnd(m_pEnd2, theta); break;
+        case HIT_MIDDLE: {
+            // Across the circle: the chord stands square to the ray toward the mouse,
+            // its middle at the mouse's distance; beyond the circle it stays.
+            const double b = Distance(c, m);
+            if (b <= r && r > 0) {
+                const double beta = std::acos(std::min(1.0, b / r));
+                PlaceEnd(m_pEnd1, theta - beta);
+                PlaceEnd(m_pEnd2, theta + beta);
+            }
+            break;
         }
-        break;
-    }
-    default: break;
-    }
-    Finish();
-    m_ptDragLast = m;
+        default: break;
+        }
+    });
 }
 
 void CPgChord::Recompute()

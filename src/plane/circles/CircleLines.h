@@ -3,6 +3,7 @@
 // and the diameter, radius and chord. The tangents follow their parents only; the
 // diameter, radius and chord own points on the circle that can also be dragged.
 
+#include "core/Geometry.h"
 #include "plane/lines/Lines.h"
 
 #include <cstdint>
@@ -100,6 +101,25 @@ protected:
     CPgPointOnCircle* OnCircle(CPgPoint* p) const;
     void Remember();
     void Finish();
+    // The direction from the centre to end 2 (0 while either is missing).
+    int End2Direction() const;
+    // Anywhere on it is a handle when hit: a drag turns it.
+    int HitWhole(bool hit);
+    // One handle drag step to (x, y): place(c, r, m, theta) puts the ends for the
+    // direction theta from the centre c toward m. Nothing happens at the last point
+    // again, at the centre, or while the circle is missing.
+    template <class Place>
+    void DragEnds(int x, int y, Place place)
+    {
+        const CPoint m(x, y);
+        CPoint c;
+        int r = 0;
+        if (m == m_ptDragLast || !CircleGeometry(c, r) || m == c)
+            return;
+        place(c, r, m, DirectionRadians(c, m));
+        Finish();
+        m_ptDragLast = m;
+    }
 
     void WriteDragState(CArchive& ar, bool bUndo) override;
     void ReadDragState(CArchive& ar, bool bUndo) override;

@@ -9,21 +9,13 @@
 
 CPgPointOnCircle::CPgPointOnCircle()
 {
-    m_nDisplayRadius = POINT_DISPLAY_RADIUS;
-    m_nPrintRadius = POINT_PRINT_RADIUS;
-    m_nFillColor = 0;
-    m_nLevel = 1;
-    DeclareParents({FAMILY_CIRCLE});
+    InitBuilt(1, {FAMILY_CIRCLE});
 }
 
 CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, CPgCircle* circle, int clickX, int clickY)
     : CPgPoint(bAssignId, clickX, clickY)
 {
-    m_nDisplayRadius = POINT_DISPLAY_RADIUS;
-    m_nPrintRadius = POINT_PRINT_RADIUS;
-    m_nFillColor = 0;
-    m_nLevel = 1;
-    DeclareParents({FAMILY_CIRCLE});
+    InitBuilt(1, {FAMILY_CIRCLE});
     SetParent(0, circle);
     // Later turns of the circle are measured from its angle now.
     m_nAngle = circle ? circle->GetAngle() : 0;
@@ -33,11 +25,7 @@ CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, CPgCircle* circle, int clickX
 CPgPointOnCircle::CPgPointOnCircle(bool bAssignId, int cx, int cy, int radius, int clickX, int clickY)
     : CPgPoint(bAssignId, clickX, clickY)
 {
-    m_nDisplayRadius = POINT_DISPLAY_RADIUS;
-    m_nPrintRadius = POINT_PRINT_RADIUS;
-    m_nFillColor = 0;
-    m_nLevel = 1;
-    DeclareParents({FAMILY_CIRCLE});
+    InitBuilt(1, {FAMILY_CIRCLE});
     SetParentActive(0, false);
     m_bExplicitCircle = 1;
     m_nCircleX = cx;
@@ -67,13 +55,7 @@ bool CPgPointOnCircle::GetCircleGeometry(CPoint& centre, int& radius) const
         radius = m_nCircleRadius;
         return true;
     }
-    const CPgCircle* circle = GetCircle();
-    const CPgPoint* c = circle ? circle->GetCenterPoint() : nullptr;
-    if (!c)
-        return false;
-    centre = c->GetPos();
-    radius = circle->GetRadius();
-    return true;
+    return CircleOf(GetCircle(), centre, radius);
 }
 
 void CPgPointOnCircle::PlaceToward(int x, int y)

@@ -71,6 +71,9 @@ protected:
     // The test of the free circle: rotation marks (the pivot only with bPivot), then,
     // inside the repaint area, the centre, the circumference and the corner handles.
     int CircleHitTest(int x, int y, bool bPivot);
+    // The test of the circles that only follow their parents: the rotation grip
+    // stays, anything else selects.
+    int FollowerHitTest(int x, int y);
     // The rotation grip: 1015 and its hit code, or HIT_NONE.
     int RotationHitTest(int x, int y, bool bPivot);
     // Corner handle code (1000, 1002, 1005, 1007) within 4 of (x, y), or HIT_NONE.
@@ -115,6 +118,9 @@ protected:
     std::int32_t m_nStretchRadius = 0;
     CPoint m_ptStretchCentre;
 };
+
+// The centre and radius of a circle object; false when there is none or it has no centre.
+bool CircleOf(const CPgCircle* circle, CPoint& c, int& r);
 
 // 1041: drawn in a square anchored at the release corner; owns its centre; moves,
 // stretches, turns about a movable pivot and is resized by its corners.
@@ -168,6 +174,8 @@ private:
     // The radius toward (x, y) and the XOR rubber line from the centre to it.
     void DragRadius(int x, int y);
     void DrawRubberLine(CPoint to) const;
+    // The rubber line to (x, y), kept as the drag point so the next step erases it.
+    void ShowRubberLine(int x, int y);
 };
 
 // 1043: the circumscribed (kind 0) or inscribed (kind 1) circle of a triangle

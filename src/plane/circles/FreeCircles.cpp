@@ -59,18 +59,16 @@ int CPgFreeCircle::CreateButtonDown(int, int x, int y)
 
 int CPgFreeCircle::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y);
-    DrawOutline();
+    RedrawOutline([&] { SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y); });
     return 0;
 }
 
 int CPgFreeCircle::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y);
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        SetBoundRect(m_ptCreateStart.x, m_ptCreateStart.y, x, y);
+        UpdatePivot();
+    });
     return 0;
 }
 
@@ -180,34 +178,38 @@ void CPgCentredCircle::DrawRubberLine(CPoint to) const
     xor_.dc().LineTo(b.x, b.y);
 }
 
+void CPgCentredCircle::ShowRubberLine(int x, int y)
+{
+    DrawRubberLine(CPoint(x, y));
+    m_ptDragLast = CPoint(x, y);
+}
+
 int CPgCentredCircle::CreateButtonDown(int, int x, int y)
 {
     DragRadius(x, y);
     DrawOutline();
-    DrawRubberLine(CPoint(x, y));
-    m_ptDragLast = CPoint(x, y);
+    ShowRubberLine(x, y);
     return 0;
 }
 
 int CPgCentredCircle::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    DrawRubberLine(m_ptDragLast);
-    DragRadius(x, y);
-    DrawOutline();
-    DrawRubberLine(CPoint(x, y));
-    m_ptDragLast = CPoint(x, y);
+    RedrawOutline([&] {
+        DrawRubberLine(m_ptDragLast);
+        DragRadius(x, y);
+    });
+    ShowRubberLine(x, y);
     return 0;
 }
 
 int CPgCentredCircle::CreateButtonUp(int, int x, int y)
 {
     // Both rubber lines go; the circle takes the release point's radius.
-    DrawOutline();
-    DrawRubberLine(m_ptDragLast);
-    DragRadius(x, y);
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        DrawRubberLine(m_ptDragLast);
+        DragRadius(x, y);
+        UpdatePivot();
+    });
     return 0;
 }
 

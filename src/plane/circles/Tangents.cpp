@@ -18,16 +18,6 @@ CPgFreePoint* NewTouchPoint(CPgObject* owner, CPoint p)
     return t;
 }
 
-bool CircleOf(const CPgCircle* circle, CPoint& c, int& r)
-{
-    const CPgPoint* centre = circle ? circle->GetCenterPoint() : nullptr;
-    if (!centre)
-        return false;
-    c = centre->GetPos();
-    r = circle->GetRadius();
-    return true;
-}
-
 } // namespace
 
 // ==== CPgPointTangent =====================================================================
@@ -183,9 +173,7 @@ void CPgCommonTangent::Draw(CDC* pDC)
 
 int CPgCommonTangent::HitTest(int x, int y)
 {
-    const bool hit = Touching() && m_pEnd1 && m_pEnd2
-        && IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
-    m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
+    m_nHitCode = Touching() && NearSegment(x, y) ? HIT_INSIDE : HIT_NONE;
     return m_nHitCode;
 }
 

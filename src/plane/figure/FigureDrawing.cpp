@@ -6,10 +6,31 @@
 #include "plane/base/PlaneUtil.h"
 #include "platform/ActiveView.h"
 
+#include <optional>
+#include <vector>
+
 using figure_detail::AddDirty;
 using figure_detail::Doc;
 
 namespace {
+
+// The union of the children's non-empty rectangles rectOf(child); none when all are empty.
+template <class RectOf>
+std::optional<CRect> UnitedRects(const std::vector<CPgObject*>& children, RectOf rectOf)
+{
+    CRect rc;
+    bool any = false;
+    for (const CPgObject* child : children) {
+        const CRect r = rectOf(child);
+        if (r.IsEmpty())
+            continue;
+        rc = any ? rc.United(r) : r;
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return rc;
+}
 
 // Ctrl as held at the mouse event being handled.
 bool CtrlHeld()
@@ -56,16 +77,8 @@ void CPgFigure::DrawTracker()
 
 CRect CPgFigure::ChildrenInvalidRect() const
 {
-    CRect rc;
-    bool any = false;
-    for (const CPgObject* child : m_children) {
-        const CRect r = child->GetInvalidRect();
-        if (r.IsEmpty())
-            continue;
-        rc = any ? rc.United(r) : r;
-        any = true;
-    }
-    return any ? rc.Inflated(16) : CRect();
+    const auto rc = UnitedRects(m_children, [](const CPgObject* child) { return child->GetInvalidRect(); });
+    return rc ? rc->Inflated(16) : CRect();
 }
 
 // In document units: each view subtracts its own scroll position.
@@ -75,21 +88,13 @@ void CPgFigure::AddInvalidToDocument() const { AddDirty(GetInvalidRect()); }
 
 void CPgFigure::RecomputeBounds()
 {
-    CRect rc;
-    bool any = false;
-    for (const CPgObject* child : m_children) {
-        const CRect r = child->GetBoundRect();
-        if (r.IsEmpty())
-            continue;
-        rc = any ? rc.United(r) : r;
-        any = true;
-    }
-    if (!any) {
+    const auto united = UnitedRects(m_children, [](const CPgObject* child) { return child->GetBoundRect(); });
+    if (!united) {
         SetPosition(0, 0);
         SetSize(0, 0);
         return;
     }
-    rc = rc.Inflated(16);
+    const CRect rc = united->Inflated(16);
     CSlateBase::SetBoundRect(rc.left, rc.top, rc.right, rc.bottom);
 }
 
@@ -131,17 +136,9 @@ int CPgFigure::HitTest(int x, int y)
             return HIT_HANDLE;
         }
     }
-    const CRect bands[4] = {
-        CRect(rc.left, rc.top - 6, rc.right, rc.top + 6),
-        CRect(rc.left - 6, rc.top, rc.left + 6, rc.bottom),
-        CRect(rc.right - 6, rc.top, rc.right + 6, rc.bottom),
-        CRect(rc.left, rc.bottom - 6, rc.right, rc.bottom + 6),
-    };
-    for (const CRect& band : bands) {
-        if (band.Contains(x, y)) {
-            m_nHitCode = HIT_EDGE;
-            return HIT_EDGE;
-        }
+    if (IsOnBoxEdge(rc, x, y, 6)) {
+        m_nHitCode = HIT_EDGE;
+        return HIT_EDGE;
     }
     return HIT_NONE;
 }

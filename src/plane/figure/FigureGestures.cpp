@@ -140,12 +140,7 @@ void CPgFigure::EndHandleDrag(int x, int y)
     if (m_nHitCode < 100 || m_nHitCode > 103)
         return;
     DrawOutline();
-    for (CPgObject* child : m_children)
-        child->EndStretch();
-    RecomputeBounds();
-    AddInvalidToDocument();
-    m_nHitCode = HIT_NONE;
-    m_nMode = FM_SELECTED;
+    CPgFigure::EndStretch();
     // The step the drag opened (its record holds only the frame before and after)
     // keeps the figure as it was and as it is, so undo and redo give both back.
     CDocServices* doc = Doc();

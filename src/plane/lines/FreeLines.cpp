@@ -28,21 +28,18 @@ CPgFreeLine::CPgFreeLine(bool bAssignId, int x, int y) : CPgLine(bAssignId, x, y
 void CPgFreeLine::DrawTracker()
 {
     CPgLine::DrawTracker();
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 void CPgFreeLine::HandleDrag(int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    if (m_nHitCode == HIT_END1)
-        ShiftPoint(m_pEnd1, dx, dy);
-    else if (m_nHitCode == HIT_END2)
-        ShiftPoint(m_pEnd2, dx, dy);
-    UpdateBoundsFromEnds();
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        if (m_nHitCode == HIT_END1)
+            ShiftPoint(m_pEnd1, dx, dy);
+        else if (m_nHitCode == HIT_END2)
+            ShiftPoint(m_pEnd2, dx, dy);
+        UpdateBoundsFromEnds();
+    });
 }
 
 void CPgFreeLine::EndHandleDrag(int x, int y)
@@ -60,12 +57,8 @@ void CPgFreeLine::BeginStretch()
 
 void CPgFreeLine::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
 {
-    const auto k = StretchFactor(oldL, oldR, newL, newR);
-    if (!k)
-        return;
-    SetPointPos(m_pEnd1, StretchPoint(m_ptSnap1, oldL, oldT, newL, newT, *k));
-    SetPointPos(m_pEnd2, StretchPoint(m_ptSnap2, oldL, oldT, newL, newT, *k));
-    UpdateBoundsFromEnds();
+    if (StretchPair(m_pEnd1, m_ptSnap1, m_pEnd2, m_ptSnap2, oldL, oldT, oldR, newL, newT, newR))
+        UpdateBoundsFromEnds();
 }
 
 void CPgFreeLine::EndStretch() { UpdatePivot(); }
@@ -95,20 +88,20 @@ int CPgFreeLine::CreateButtonDown(int, int x, int y)
 
 int CPgFreeLine::CreateMouseMove(int flags, int x, int y)
 {
-    DrawOutline();
-    SetPointPos(m_pEnd2, Snapped(flags, x, y));
-    UpdateBoundsFromEnds();
-    DrawOutline();
+    RedrawOutline([&] {
+        SetPointPos(m_pEnd2, Snapped(flags, x, y));
+        UpdateBoundsFromEnds();
+    });
     return 0;
 }
 
 int CPgFreeLine::CreateButtonUp(int flags, int x, int y)
 {
-    DrawOutline();
-    SetPointPos(m_pEnd2, Snapped(flags, x, y));
-    UpdateBoundsFromEnds();
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        SetPointPos(m_pEnd2, Snapped(flags, x, y));
+        UpdateBoundsFromEnds();
+        UpdatePivot();
+    });
     return 0;
 }
 
@@ -172,9 +165,7 @@ CPgSegment::CPgSegment(bool bAssignId, CPgPoint* p1, CPgPoint* p2)
 
 int CPgSegment::HitTest(int x, int y)
 {
-    const bool hit = m_pEnd1 && m_pEnd2 &&
-                     IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
-    m_nHitCode = hit ? HIT_INSIDE : HIT_NONE;
+    m_nHitCode = NearSegment(x, y) ? HIT_INSIDE : HIT_NONE;
     return m_nHitCode;
 }
 

@@ -70,6 +70,17 @@ void CPgLine::SetPointPos(CPgPoint* p, std::optional<CPoint> pos)
         p->SetPos(*pos);
 }
 
+bool CPgLine::StretchPair(CPgPoint* a, CPoint sa, CPgPoint* b, CPoint sb, int oldL, int oldT, int oldR, int newL,
+                          int newT, int newR)
+{
+    const auto k = StretchFactor(oldL, oldR, newL, newR);
+    if (!k)
+        return false;
+    SetPointPos(a, StretchPoint(sa, oldL, oldT, newL, newT, *k));
+    SetPointPos(b, StretchPoint(sb, oldL, oldT, newL, newT, *k));
+    return true;
+}
+
 void CPgLine::ShiftPoint(CPgPoint* p, int dx, int dy)
 {
     if (p)
@@ -146,18 +157,8 @@ void CPgLine::DrawTracker()
 
 int CPgLine::LineHitTest(int x, int y)
 {
-    if (GetTypeCode() == TC_FREE_LINE && RotateDisplayOn()) {
-        UpdateHandle(); // the handle as it is shown in rotate mode
-        const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
-        if (IsNearPoint(grip.x, grip.y, x, y, 0, 15)) {
-            m_nHitCode = HIT_ROTATE;
-            return HIT_ROTATE;
-        }
-        if (IsNearPoint(m_ptPivot.x, m_ptPivot.y, x, y, 0, 6)) {
-            m_nHitCode = HIT_PIVOT;
-            return HIT_ROTATE;
-        }
-    }
+    if (GetTypeCode() == TC_FREE_LINE && HitRotation(x, y, 6))
+        return HIT_ROTATE;
     if (m_pEnd1 && m_pEnd2 && GetInvalidRect().Contains(x, y)) {
         const CPoint q(x, y);
         if (IsNearPoint(m_pEnd1->GetPos(), q, m_pEnd1->GetDisplayRadiusUnits(), 0)) {
@@ -178,6 +179,12 @@ int CPgLine::LineHitTest(int x, int y)
 }
 
 int CPgLine::HitTest(int x, int y) { return LineHitTest(x, y); }
+
+bool CPgLine::NearSegment(int x, int y) const
+{
+    return m_pEnd1 && m_pEnd2
+        && IsNearSegment(m_pEnd1->GetPos(), m_pEnd2->GetPos(), CPoint(x, y), DrawnWidthUnits(m_lineAttr), 0);
+}
 
 CPgObject* CPgLine::HitPart(int x, int y)
 {
@@ -253,35 +260,21 @@ void CPgLine::UpdatePivot()
 
 void CPgLine::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
     m_ptSnap1 = m_pEnd1 ? m_pEnd1->GetPos() : CPoint();
     m_ptSnap2 = m_pEnd2 ? m_pEnd2->GetPos() : CPoint();
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        // The grey handle shows that the pivot, not the line, is being dragged.
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
-    }
+    BeginTurn(x, y);
 }
 
 void CPgLine::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (TurnDragStep(x, y))
         return;
-    }
+    const CPoint cur(x, y);
     if (Owns(m_pEnd1))
         SetPointPos(m_pEnd1, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap1));
     if (Owns(m_pEnd2))
         SetPointPos(m_pEnd2, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap2));
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-    UpdateHandle();
-    m_ptDragLast = cur;
+    TurnHandleToward(cur);
 }
 
 void CPgLine::EndRotate()
@@ -292,12 +285,10 @@ void CPgLine::EndRotate()
 
 int CPgLine::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    const int delta = TakeAngle(angle);
     for (CPgPoint* end : {m_pEnd1, m_pEnd2})
         if (Owns(end))
             SetPointPos(end, RotatePoint(m_ptPivot, end->GetPos(), delta));
-    m_nAngle = target;
     UpdateBoundsFromEnds();
     UpdateHandle();
     return 0;

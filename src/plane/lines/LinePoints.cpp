@@ -30,22 +30,14 @@ double ParameterOf(CPoint a, CPoint b, CPoint p)
 
 CPgPointOnLine::CPgPointOnLine()
 {
-    m_nDisplayRadius = POINT_DISPLAY_RADIUS;
-    m_nPrintRadius = POINT_PRINT_RADIUS;
-    m_nFillColor = 0;
-    m_nLevel = 1;
-    DeclareParents({FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    InitBuilt(1, {FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
     SetMode(0);
 }
 
 CPgPointOnLine::CPgPointOnLine(bool bAssignId, CPgLine* line, int clickX, int clickY, bool withDefaultRadii)
     : CPgPoint(bAssignId, clickX, clickY)
 {
-    m_nDisplayRadius = withDefaultRadii ? POINT_DISPLAY_RADIUS : 0;
-    m_nPrintRadius = withDefaultRadii ? POINT_PRINT_RADIUS : 0;
-    m_nFillColor = 0;
-    m_nLevel = 1;
-    DeclareParents({FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    InitBuilt(1, {FAMILY_LINE, FAMILY_POINT, FAMILY_POINT}, withDefaultRadii);
     SetLine(line);
     PlaceAtClick(clickX, clickY);
 }
@@ -54,11 +46,7 @@ CPgPointOnLine::CPgPointOnLine(bool bAssignId, CPgPoint* a, CPgPoint* b, int cli
                                bool withDefaultRadii)
     : CPgPoint(bAssignId, clickX, clickY)
 {
-    m_nDisplayRadius = withDefaultRadii ? POINT_DISPLAY_RADIUS : 0;
-    m_nPrintRadius = withDefaultRadii ? POINT_PRINT_RADIUS : 0;
-    m_nFillColor = 0;
-    m_nLevel = 1;
-    DeclareParents({FAMILY_LINE, FAMILY_POINT, FAMILY_POINT});
+    InitBuilt(1, {FAMILY_LINE, FAMILY_POINT, FAMILY_POINT}, withDefaultRadii);
     SetDefiningPoints(a, b);
     PlaceAtClick(clickX, clickY);
 }
@@ -225,21 +213,13 @@ CPgMidpoint::CPgMidpoint(bool bAssignId, CPgLine* line) : CPgPointOnLine(bAssign
 
 CPgIntersectionPoint::CPgIntersectionPoint()
 {
-    m_nDisplayRadius = POINT_DISPLAY_RADIUS;
-    m_nPrintRadius = POINT_PRINT_RADIUS;
-    m_nFillColor = 0;
-    m_nLevel = 2;
-    DeclareParents({FAMILY_LINE, FAMILY_LINE});
+    InitBuilt(2, {FAMILY_LINE, FAMILY_LINE});
 }
 
 CPgIntersectionPoint::CPgIntersectionPoint(bool bAssignId, CPgLine* line1, CPgLine* line2)
     : CPgPoint(bAssignId, 0, 0)
 {
-    m_nDisplayRadius = POINT_DISPLAY_RADIUS;
-    m_nPrintRadius = POINT_PRINT_RADIUS;
-    m_nFillColor = 0;
-    m_nLevel = 2;
-    DeclareParents({FAMILY_LINE, FAMILY_LINE});
+    InitBuilt(2, {FAMILY_LINE, FAMILY_LINE});
     SetParent(0, line1);
     SetParent(1, line2);
     UpdateBounds();

@@ -56,6 +56,8 @@ protected:
     // The test every member starts from: rotation marks (free line only), the end
     // handles 1017 / 1018, then the segment itself (1010).
     int LineHitTest(int x, int y);
+    // (x, y) within the drawn width of the segment between the ends; false without both.
+    bool NearSegment(int x, int y) const;
     // A point this line created and destroys (its owner is this line).
     bool Owns(const CPgObject* p) const;
 
@@ -75,6 +77,10 @@ protected:
     void DropPoint(CPgPoint*& p);
     static void SetPointPos(CPgPoint* p, std::optional<CPoint> pos);
     static void ShiftPoint(CPgPoint* p, int dx, int dy);
+    // a and b from their snapshots sa and sb, stretched from the old box into the new
+    // one by one factor; false, moving nothing, when the old box has no width.
+    static bool StretchPair(CPgPoint* a, CPoint sa, CPgPoint* b, CPoint sb, int oldL, int oldT, int oldR, int newL,
+                            int newT, int newR);
 
     CPgPoint* m_pEnd1 = nullptr;
     CPgPoint* m_pEnd2 = nullptr;

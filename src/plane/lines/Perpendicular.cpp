@@ -123,11 +123,8 @@ void CPgPerpendicular::BeginStretch()
 
 void CPgPerpendicular::Stretch(int oldL, int oldT, int oldR, int, int newL, int newT, int newR, int)
 {
-    const auto k = StretchFactor(oldL, oldR, newL, newR);
-    if (!k)
+    if (!StretchPair(m_pGuide1, m_ptGuideSnap1, m_pGuide2, m_ptGuideSnap2, oldL, oldT, oldR, newL, newT, newR))
         return;
-    SetPointPos(m_pGuide1, StretchPoint(m_ptGuideSnap1, oldL, oldT, newL, newT, *k));
-    SetPointPos(m_pGuide2, StretchPoint(m_ptGuideSnap2, oldL, oldT, newL, newT, *k));
     // The guides keep their stretched half-length until a parent moves.
     if (const auto foot = Foot()) {
         if (const auto s = RoundedDistance(*foot, GuidePos(m_pGuide1)))

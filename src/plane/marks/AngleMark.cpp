@@ -163,22 +163,12 @@ void CPgAngleMark::Draw(CDC* pDC)
     if (pts.size() < 2)
         return;
     const int width = DeviceSize(HundredthsMmToUnits(m_lineAttr.nWidth), res);
-    const CPen oldPen = pDC->SelectPen(CPen{PS_SOLID, width, COLORREF(m_lineAttr.crColor), true});
-    const CBrush oldBrush = pDC->SelectBrush(CBrush{BS_NULL});
-    pDC->Polyline(pts.data(), int(pts.size()));
-    pDC->SelectBrush(oldBrush);
-    pDC->SelectPen(oldPen);
+    StrokePolyline(*pDC, CPen{PS_SOLID, width, COLORREF(m_lineAttr.crColor), true}, pts);
 }
 
 void CPgAngleMark::DrawOutline()
 {
-    std::vector<CPoint> pts = ArcPoints(144);
-    if (pts.size() < 2)
-        return;
-    for (CPoint& p : pts)
-        p = Client(p);
-    XorScope xor_;
-    xor_.dc().Polyline(pts.data(), int(pts.size()));
+    XorPolyline(ArcPoints(144));
 }
 
 void CPgAngleMark::DrawTracker()

@@ -213,11 +213,8 @@ void CPgTextMark::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast = 
 
 void CPgTextMark::MoveDrag(int, int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    SetAnchor(std::int64_t(m_settings.nX) + dx, std::int64_t(m_settings.nY) + dy);
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y,
+           [this](int dx, int dy) { SetAnchor(std::int64_t(m_settings.nX) + dx, std::int64_t(m_settings.nY) + dy); });
 }
 
 void CPgTextMark::EndMove(int flags, int x, int y)

@@ -320,17 +320,13 @@ int CPgFreePoint::CreateButtonDown(int, int x, int y)
 
 int CPgFreePoint::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    SetPos(x, y);
-    DrawOutline();
+    RedrawOutline([&] { SetPos(x, y); });
     return 0;
 }
 
 int CPgFreePoint::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    SetPos(x, y);
-    Select();
+    EndDrawing([&] { SetPos(x, y); });
     return 0;
 }
 

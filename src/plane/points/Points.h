@@ -91,6 +91,16 @@ protected:
 
     // Point positions that cannot leave int32.
     void SetPosChecked(std::optional<CPoint> pt);
+    // What a point built on others starts with: black, the standard radii (none
+    // without bRadii), its dependency level and its parent slots.
+    void InitBuilt(int level, std::initializer_list<int> families, bool bRadii = true)
+    {
+        m_nDisplayRadius = bRadii ? POINT_DISPLAY_RADIUS : 0;
+        m_nPrintRadius = bRadii ? POINT_PRINT_RADIUS : 0;
+        m_nFillColor = 0;
+        m_nLevel = level;
+        DeclareParents(families);
+    }
 
     std::int32_t m_nPosX = 0;
     std::int32_t m_nPosY = 0;

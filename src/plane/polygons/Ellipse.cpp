@@ -133,24 +133,14 @@ void CPgEllipseBase::DrawTracker()
         for (const CPoint& p : TurnedBoxHandles(m_ptCorners))
             xor_.Square(p);
     }
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgEllipseBase::HitTest(int x, int y)
 {
     const CPoint q(x, y);
-    if (RotateDisplayOn()) {
-        UpdateHandle();
-        if (IsNearPoint(Midpoint(m_ptHandle, m_ptArrow), q, 0, 15)) {
-            m_nHitCode = HIT_ROTATE;
-            return HIT_ROTATE;
-        }
-        if (IsNearPoint(m_ptPivot, q, 0, 4)) {
-            m_nHitCode = HIT_PIVOT;
-            return HIT_ROTATE;
-        }
-    }
+    if (HitRotation(x, y, 4))
+        return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
         const auto handles = TurnedBoxHandles(m_ptCorners);
         for (std::size_t i = 0; i < handles.size(); ++i) {
@@ -216,15 +206,13 @@ void CPgEllipseBase::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast
 
 void CPgEllipseBase::MoveDrag(int, int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    m_rcAxes = CRect(ClampUnits(std::int64_t(m_rcAxes.left) + dx), ClampUnits(std::int64_t(m_rcAxes.top) + dy),
-                     ClampUnits(std::int64_t(m_rcAxes.right) + dx), ClampUnits(std::int64_t(m_rcAxes.bottom) + dy));
-    for (CPoint& c : m_ptCorners)
-        Nudge(c, dx, dy);
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        m_rcAxes = CRect(ClampUnits(std::int64_t(m_rcAxes.left) + dx), ClampUnits(std::int64_t(m_rcAxes.top) + dy),
+                         ClampUnits(std::int64_t(m_rcAxes.right) + dx), ClampUnits(std::int64_t(m_rcAxes.bottom) + dy));
+        for (CPoint& c : m_ptCorners)
+            Nudge(c, dx, dy);
+        UpdateBounds();
+    });
 }
 
 void CPgEllipseBase::EndMove(int flags, int x, int y)
@@ -277,11 +265,16 @@ CPgEllipse::CPgEllipse() = default;
 
 CPgEllipse::CPgEllipse(bool bAssignId, int x, int y) : CPgEllipseBase(bAssignId, x, y) {}
 
+void CPgEllipse::SpanTo(int x, int y)
+{
+    SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
+    m_rcAxes = GetBoundRect();
+}
+
 int CPgEllipse::CreateButtonDown(int, int x, int y)
 {
     m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    SetBoundRect(x, y, x, y);
-    m_rcAxes = GetBoundRect(); // a point widens to 2 units
+    SpanTo(x, y); // a point widens to 2 units
     DrawOutline();
     UpdatePivot();
     return 0;
@@ -289,10 +282,7 @@ int CPgEllipse::CreateButtonDown(int, int x, int y)
 
 int CPgEllipse::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
-    m_rcAxes = GetBoundRect();
-    DrawOutline();
+    RedrawOutline([&] { SpanTo(x, y); });
     m_ptDragLast = CPoint(x, y);
     UpdatePivot();
     return 0;
@@ -300,12 +290,11 @@ int CPgEllipse::CreateMouseMove(int, int x, int y)
 
 int CPgEllipse::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    SetBoundRect(m_ptDragStart.x, m_ptDragStart.y, x, y);
-    m_rcAxes = GetBoundRect();
-    m_nAngle = 0;
-    RebuildCorners();
-    Select();
+    EndDrawing([&] {
+        SpanTo(x, y);
+        m_nAngle = 0;
+        RebuildCorners();
+    });
     UpdatePivot();
     return 0;
 }
@@ -347,37 +336,23 @@ void CPgEllipse::EndStretch()
 
 void CPgEllipse::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        // The grey handle shows that the pivot, not the ellipse, is being dragged.
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
+    if (BeginTurn(x, y))
         return;
-    }
     m_rcSnap = m_rcAxesSnap = m_rcAxes;
     m_ptCornerSnap = m_ptCorners;
 }
 
 void CPgEllipse::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (TurnDragStep(x, y))
         return;
-    }
-    m_ptDragLast = cur;
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    const CPoint cur(x, y);
     if (const auto c = RotateLike(m_ptPivot, m_ptDragStart, cur, CentreOf(m_rcAxesSnap))) {
         CRect axes = m_rcAxesSnap;
         CentreAxesOn(axes, *c);
         m_rcAxes = axes;
     }
-    UpdateHandle();
+    TurnHandleToward(cur);
 }
 
 void CPgEllipse::EndRotate()
@@ -389,10 +364,8 @@ void CPgEllipse::EndRotate()
 
 int CPgEllipse::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    if (const auto c = RotatePoint(m_ptPivot, CentreOf(m_rcAxes), NormalizeAngle(target - NormalizeAngle(m_nAngle))))
+    if (const auto c = RotatePoint(m_ptPivot, CentreOf(m_rcAxes), TakeAngle(angle)))
         CentreAxesOn(m_rcAxes, *c);
-    m_nAngle = target;
     RebuildCorners();
     UpdateBounds();
     UpdateHandle();

@@ -63,20 +63,18 @@ int CPgFourCorners::CreateMouseMove(int, int x, int y)
 {
     if (CPoint(x, y) == m_ptDragLast)
         return 0;
-    DrawOutline();
-    Place(x, y);
-    DrawOutline();
+    RedrawOutline([&] { Place(x, y); });
     m_ptDragLast = CPoint(x, y);
     return 0;
 }
 
 int CPgFourCorners::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    Place(x, y);
-    UpdateBounds();
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        Place(x, y);
+        UpdateBounds();
+        UpdatePivot();
+    });
     return 0;
 }
 
@@ -127,33 +125,20 @@ void CPgFourCorners::EndStretch() { UpdatePivot(); }
 
 void CPgFourCorners::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
+    if (BeginTurn(x, y))
         return;
-    }
     SnapVertices();
 }
 
 void CPgFourCorners::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (TurnDragStep(x, y))
         return;
-    }
-    m_ptDragLast = cur;
+    const CPoint cur(x, y);
     for (int i = 0; i < 4; ++i)
         SetVertexPos(i, RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]));
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-    UpdateHandle();
-    UpdateBounds();
+    UpdateBounds(); // the corners' box, then the handle, as a turn by the page does
+    TurnHandleToward(cur);
 }
 
 void CPgFourCorners::EndRotate()
@@ -163,11 +148,9 @@ void CPgFourCorners::EndRotate()
 
 int CPgFourCorners::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    const int delta = TakeAngle(angle);
     for (int i = 0; i < GetVertexCount(); ++i)
         SetVertexPos(i, RotatePoint(m_ptPivot, GetVertexPos(i), delta));
-    m_nAngle = target;
     UpdateBounds();
     UpdateHandle();
     return 0;
@@ -199,8 +182,7 @@ void CPgQuadrangle::DrawTracker()
         for (int i = 0; i < GetVertexCount(); ++i)
             xor_.Square(GetVertexPos(i));
     }
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgQuadrangle::HitTest(int x, int y)
@@ -209,12 +191,9 @@ int CPgQuadrangle::HitTest(int x, int y)
         return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
         const CPoint q(x, y);
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            if (IsNearPoint(corners[i], q, 0, 4)) {
-                m_nHitCode = 100 + int(i);
-                return HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
+            m_nHitCode = 100 + i;
+            return HIT_HANDLE;
         }
         for (int i = 0; i < GetVertexCount(); ++i) {
             if (IsNearPoint(GetVertexPos(i), q, GetVertex(i)->GetDisplayRadiusUnits(), 0)) {
@@ -233,18 +212,12 @@ int CPgQuadrangle::HitTest(int x, int y)
 
 void CPgQuadrangle::HandleDrag(int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    if (m_nHitCode >= 0 && m_nHitCode <= 3 && GetVertexCount() == 4) {
+    HandleStep(x, y, 3, [&] {
         // The opposite corner moves the other way: the diagonals keep their middle.
         const auto [dx, dy] = Delta(m_ptDragLast, x, y);
         GetVertex(m_nHitCode)->MoveBy(dx, dy);
         GetVertex((m_nHitCode + 2) % 4)->MoveBy(-dx, -dy);
-    } else if (m_nHitCode >= 100 && m_nHitCode <= 103) {
-        CornerDrag(x, y);
-    }
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    });
 }
 
 // ==== CPgRectangle ===============================================================================
@@ -264,8 +237,7 @@ void CPgRectangle::DrawTracker()
             xor_.Square(Midpoint(GetVertexPos(i), GetVertexPos((i + 1) % GetVertexCount())));
     }
     DrawCornerSquares();
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgRectangle::HitTest(int x, int y)
@@ -282,12 +254,9 @@ int CPgRectangle::HitTest(int x, int y)
                 return HIT_HANDLE;
             }
         }
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            if (IsNearPoint(corners[i], q, 0, 4)) {
-                m_nHitCode = 100 + int(i);
-                return HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
+            m_nHitCode = 100 + i;
+            return HIT_HANDLE;
         }
         if (const int side = HitSide(x, y); side >= 0) {
             m_nHitCode = 2000 + side;
@@ -300,18 +269,12 @@ int CPgRectangle::HitTest(int x, int y)
 
 void CPgRectangle::HandleDrag(int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    if (m_nHitCode >= 0 && m_nHitCode <= 7 && GetVertexCount() == 4) {
+    HandleStep(x, y, 7, [&] {
         std::array<CPoint, 4> c{};
         for (int i = 0; i < 4; ++i)
             c[std::size_t(i)] = GetVertexPos(i);
         DragTurnedBox(m_nHitCode, CPoint(x, y), m_ptSnap, c);
         for (int i = 0; i < 4; ++i)
             SetVertexPos(i, c[std::size_t(i)]);
-    } else if (m_nHitCode >= 100 && m_nHitCode <= 103) {
-        CornerDrag(x, y);
-    }
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    });
 }

@@ -74,8 +74,7 @@ void CPgRegularPolygon::DrawOutline()
 void CPgRegularPolygon::DrawTracker()
 {
     DrawCornerSquares();
-    if (RotateDisplayOn())
-        DrawRotationHandle(true);
+    DrawShownRotationHandle();
 }
 
 int CPgRegularPolygon::HitTest(int x, int y)
@@ -83,12 +82,9 @@ int CPgRegularPolygon::HitTest(int x, int y)
     if (HitRotation(x, y, 6))
         return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            if (IsNearPoint(corners[i], CPoint(x, y), 0, 4)) {
-                m_nHitCode = 100 + int(i);
-                return HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), CPoint(x, y)); i >= 0) {
+            m_nHitCode = 100 + i;
+            return HIT_HANDLE;
         }
         // A single corner is never reported: the polygon keeps its form.
         if (HitSide(x, y) >= 0) {
@@ -127,21 +123,21 @@ int CPgRegularPolygon::CreateButtonDown(int, int x, int y)
 
 int CPgRegularPolygon::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    FitSquare(x, y);
-    Recompute();
-    DrawOutline();
+    RedrawOutline([&] {
+        FitSquare(x, y);
+        Recompute();
+    });
     m_ptDragLast = CPoint(x, y);
     return 0;
 }
 
 int CPgRegularPolygon::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    FitSquare(x, y);
-    Recompute();
-    UpdatePivot();
-    Select();
+    EndDrawing([&] {
+        FitSquare(x, y);
+        Recompute();
+        UpdatePivot();
+    });
     m_bCreating = 0;
     return 0;
 }
@@ -222,34 +218,21 @@ void CPgRegularPolygon::EndStretch() { UpdatePivot(); }
 
 void CPgRegularPolygon::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
+    if (BeginTurn(x, y))
         return;
-    }
     m_ptCentreSnap = m_ptCentre;
 }
 
 void CPgRegularPolygon::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (TurnDragStep(x, y))
         return;
-    }
-    m_ptDragLast = cur;
+    const CPoint cur(x, y);
     if (const auto c = RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptCentreSnap))
         m_ptCentre = *c;
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
+    TurnHandleToward(cur); // the corners are placed at the new angle
     PlaceVertices();
     UpdateBounds();
-    UpdateHandle();
 }
 
 void CPgRegularPolygon::EndRotate()
@@ -259,10 +242,8 @@ void CPgRegularPolygon::EndRotate()
 
 int CPgRegularPolygon::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    if (const auto c = RotatePoint(m_ptPivot, m_ptCentre, NormalizeAngle(target - NormalizeAngle(m_nAngle))))
+    if (const auto c = RotatePoint(m_ptPivot, m_ptCentre, TakeAngle(angle)))
         m_ptCentre = *c;
-    m_nAngle = target;
     Recompute();
     UpdateHandle();
     return 0;

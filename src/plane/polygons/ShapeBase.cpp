@@ -183,23 +183,6 @@ int CPgVertexShape::SpreadAttributes(int)
 
 // ---- Hit testing ------------------------------------------------------------------------
 
-bool CPgVertexShape::HitRotation(int x, int y, int pivotTolerance)
-{
-    if (!RotateDisplayOn())
-        return false;
-    UpdateHandle();
-    const CPoint q(x, y);
-    if (IsNearPoint(Midpoint(m_ptHandle, m_ptArrow), q, 0, 15)) {
-        m_nHitCode = HIT_ROTATE;
-        return true;
-    }
-    if (IsNearPoint(m_ptPivot, q, 0, pivotTolerance)) {
-        m_nHitCode = HIT_PIVOT;
-        return true;
-    }
-    return false;
-}
-
 int CPgVertexShape::HitSide(int x, int y) const
 {
     const std::size_t n = m_sides.size();
@@ -265,13 +248,11 @@ void CPgVertexShape::BeginMove(int, int x, int y) { m_ptDragStart = m_ptDragLast
 
 void CPgVertexShape::MoveDrag(int, int x, int y)
 {
-    if (CPoint(x, y) == m_ptDragLast)
-        return;
-    const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-    for (CPgFreePoint* p : m_vertices)
-        p->MoveBy(dx, dy);
-    UpdateBounds();
-    m_ptDragLast = CPoint(x, y);
+    StepTo(m_ptDragLast, x, y, [this](int dx, int dy) {
+        for (CPgFreePoint* p : m_vertices)
+            p->MoveBy(dx, dy);
+        UpdateBounds();
+    });
 }
 
 void CPgVertexShape::EndMove(int flags, int x, int y)

@@ -98,6 +98,10 @@ public:
     void RotateDrag(int x, int y) override;
     void EndRotate() override;
     int RotateTo(int angle) override;
+
+private:
+    // The box from the drag start to (x, y), and the axes with it.
+    void SpanTo(int x, int y);
 };
 
 // ==== Shapes with corner points =====================================================
@@ -140,8 +144,6 @@ protected:
     void DropParts();
     void SetVertexPos(int i, std::optional<CPoint> pos);
     std::vector<CPoint> VertexPositions() const;
-    // The rotation marks: the handle (1015) and the pivot (1016, tolerance given).
-    bool HitRotation(int x, int y, int pivotTolerance);
     // A side hit by the segment test with its drawn width, or -1.
     int HitSide(int x, int y) const;
     void DrawCornerSquares() const;
@@ -259,6 +261,20 @@ protected:
     void Place(int x, int y);
     // Corner handles 100 to 103: the snapshot box resized keeping its ratio.
     void CornerDrag(int x, int y);
+    // One handle drag step to (x, y): the handles 0 to lastHandle of the four
+    // corners go to dragHandle(), the corner handles resize; the bounds follow.
+    template <class DragHandle>
+    void HandleStep(int x, int y, int lastHandle, DragHandle dragHandle)
+    {
+        if (CPoint(x, y) == m_ptDragLast)
+            return;
+        if (m_nHitCode >= 0 && m_nHitCode <= lastHandle && GetVertexCount() == 4)
+            dragHandle();
+        else if (m_nHitCode >= 100 && m_nHitCode <= 103)
+            CornerDrag(x, y);
+        UpdateBounds();
+        m_ptDragLast = CPoint(x, y);
+    }
     void SnapVertices();
     // The record: the four corners and the sides.
     void WriteFields(CArchive& ar, Medium m) override { WriteParts(ar, m); }

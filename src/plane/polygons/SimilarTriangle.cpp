@@ -96,21 +96,13 @@ int CPgSimilarTriangle::HitTest(int x, int y)
     // No rotation handle and no vertices: only the corners and the sides.
     const CPoint q(x, y);
     if (GetInvalidRect().Contains(x, y)) {
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (int i = 0; i < 4; ++i) {
-            if (IsNearPoint(corners[std::size_t(i)], q, 0, 4)) {
-                m_nHitCode = TRI_HIT_CORNER + i;
-                return IsCongruent() ? HIT_INSIDE : HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
+            m_nHitCode = TRI_HIT_CORNER + i;
+            return IsCongruent() ? HIT_INSIDE : HIT_HANDLE;
         }
-        for (int j = 0; j < 3; ++j) {
-            const CPgSegment* s = GetSide(j);
-            if (s && s->GetEnd1() && s->GetEnd2()
-                && IsNearSegment(s->GetEnd1()->GetPos(), s->GetEnd2()->GetPos(), q, DrawnWidthUnits(s->GetLineAttr()),
-                                 0)) {
-                m_nHitCode = TRI_HIT_SIDE + j;
-                return HIT_EDGE;
-            }
+        if (const int j = SideAt(q); j >= 0) {
+            m_nHitCode = TRI_HIT_SIDE + j;
+            return HIT_EDGE;
         }
     }
     m_nHitCode = HIT_NONE;

@@ -219,8 +219,8 @@ void CPgPolygon::DrawTracker()
         for (const CPoint& c : GetCornerPoints(GetBoundRect(), 4))
             xor_.Square(c);
     }
-    if (IsRotatable() && RotateDisplayOn())
-        DrawRotationHandle(true);
+    if (IsRotatable())
+        DrawShownRotationHandle();
 }
 
 // ---- Hit testing ------------------------------------------------------------------
@@ -228,25 +228,12 @@ void CPgPolygon::DrawTracker()
 int CPgPolygon::HitTest(int x, int y)
 {
     const CPoint q(x, y);
-    if (IsRotatable() && RotateDisplayOn()) {
-        UpdateHandle(); // the handle as it is shown in rotate mode
-        const CPoint grip = Midpoint(m_ptHandle, m_ptArrow);
-        if (IsNearPoint(grip, q, 0, 15)) {
-            m_nHitCode = HIT_ROTATE;
-            return HIT_ROTATE;
-        }
-        if (IsNearPoint(m_ptPivot, q, 0, 6)) {
-            m_nHitCode = HIT_PIVOT;
-            return HIT_ROTATE;
-        }
-    }
+    if (IsRotatable() && HitRotation(x, y, 6))
+        return HIT_ROTATE;
     if (GetInvalidRect().Contains(x, y)) {
-        const auto corners = GetCornerPoints(GetBoundRect(), 4);
-        for (int i = 0; i < 4; ++i) {
-            if (IsNearPoint(corners[std::size_t(i)], q, 0, 4)) {
-                m_nHitCode = TRI_HIT_CORNER + i;
-                return HIT_HANDLE;
-            }
+        if (const int i = BoxCornerAt(GetBoundRect(), q); i >= 0) {
+            m_nHitCode = TRI_HIT_CORNER + i;
+            return HIT_HANDLE;
         }
         for (int i = 0; i < 3; ++i) {
             const CPgFreePoint* v = GetVertex(i);
@@ -255,18 +242,24 @@ int CPgPolygon::HitTest(int x, int y)
                 return VertexHitResult();
             }
         }
-        for (int j = 0; j < 3; ++j) {
-            const CPgSegment* s = GetSide(j);
-            if (s && s->GetEnd1() && s->GetEnd2()
-                && IsNearSegment(s->GetEnd1()->GetPos(), s->GetEnd2()->GetPos(), q, DrawnWidthUnits(s->GetLineAttr()),
-                                 0)) {
-                m_nHitCode = TRI_HIT_SIDE + j;
-                return HIT_EDGE;
-            }
+        if (const int j = SideAt(q); j >= 0) {
+            m_nHitCode = TRI_HIT_SIDE + j;
+            return HIT_EDGE;
         }
     }
     m_nHitCode = HIT_NONE;
     return HIT_NONE;
+}
+
+int CPgPolygon::SideAt(CPoint q) const
+{
+    for (int j = 0; j < 3; ++j) {
+        const CPgSegment* s = GetSide(j);
+        if (s && s->GetEnd1() && s->GetEnd2()
+            && IsNearSegment(s->GetEnd1()->GetPos(), s->GetEnd2()->GetPos(), q, DrawnWidthUnits(s->GetLineAttr()), 0))
+            return j;
+    }
+    return -1;
 }
 
 // ---- Creation ------------------------------------------------------------------------
@@ -282,20 +275,20 @@ int CPgPolygon::CreateButtonDown(int, int x, int y)
 
 int CPgPolygon::CreateMouseMove(int, int x, int y)
 {
-    DrawOutline();
-    SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
-    UpdateBounds();
-    DrawOutline();
+    RedrawOutline([&] {
+        SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
+        UpdateBounds();
+    });
     return 0;
 }
 
 int CPgPolygon::CreateButtonUp(int, int x, int y)
 {
-    DrawOutline();
-    SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
-    UpdatePivot();
-    UpdateBounds();
-    Select();
+    EndDrawing([&] {
+        SetVertices(Placement(m_ptCreateStart, CPoint(x, y)));
+        UpdatePivot();
+        UpdateBounds();
+    });
     return 0;
 }
 
@@ -448,36 +441,22 @@ void CPgPolygon::EndStretch() { UpdatePivot(); }
 
 void CPgPolygon::BeginRotate(int, int x, int y)
 {
-    m_ptDragStart = m_ptDragLast = CPoint(x, y);
-    m_nAngle = NormalizeAngle(m_nAngle);
-    if (m_nHitCode == HIT_PIVOT) {
-        // The grey handle shows that the pivot, not the triangle, is being dragged.
-        DrawRotationHandle(true);
-        DrawRotationHandle(false);
+    if (BeginTurn(x, y))
         return;
-    }
     m_ptSnap = Vertices();
 }
 
 void CPgPolygon::RotateDrag(int x, int y)
 {
-    const CPoint cur(x, y);
-    if (m_nHitCode == HIT_PIVOT) {
-        const auto [dx, dy] = Delta(m_ptDragLast, x, y);
-        DrawRotationHandle(false);
-        Nudge(m_ptPivot, dx, dy);
-        DrawRotationHandle(false);
-        m_ptDragLast = cur;
+    if (TurnDragStep(x, y))
         return;
-    }
+    const CPoint cur(x, y);
     for (int i = 0; i < 3; ++i)
         if (const auto p = RotateLike(m_ptPivot, m_ptDragStart, cur, m_ptSnap[std::size_t(i)]))
             SetVertex(i, *p);
     RestoreRightAngle();
-    m_nAngle = NormalizeAngle(DirectionAngle(m_ptPivot, cur));
-    UpdateHandle();
+    TurnHandleToward(cur);
     UpdateBounds();
-    m_ptDragLast = cur;
 }
 
 void CPgPolygon::EndRotate()
@@ -487,13 +466,11 @@ void CPgPolygon::EndRotate()
 
 int CPgPolygon::RotateTo(int angle)
 {
-    const int target = NormalizeAngle(angle);
-    const int delta = NormalizeAngle(target - NormalizeAngle(m_nAngle));
+    const int delta = TakeAngle(angle);
     for (int i = 0; i < 3; ++i)
         if (const auto p = RotatePoint(m_ptPivot, VertexPos(i), delta))
             SetVertex(i, *p);
     RestoreRightAngle();
-    m_nAngle = target;
     UpdateBounds();
     UpdateHandle();
     return 0;

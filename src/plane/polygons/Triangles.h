@@ -75,6 +75,8 @@ protected:
     void SetVertex(int i, CPoint p);
     void SetVertices(const std::array<CPoint, 3>& pts);
     std::array<CPoint, 3> Vertices() const;
+    // The side drawn through q, or -1.
+    int SideAt(CPoint q) const;
 
     // Where the vertices lie for a drag from s to m while the triangle is drawn.
     virtual std::array<CPoint, 3> Placement(CPoint s, CPoint m) const { return {s, s, s}; }
