@@ -153,6 +153,9 @@ public:
     void IndexChild(CPgObject* child);
 
 private:
+    // Reads obj's step from the undo or the redo stream; what is built on obj follows
+    // it, as it did when the step was made.
+    void ReadStepWithDependents(CPgObject* obj, bool bUndo, int op);
     bool ReadChildren(CArchive& ar, bool bPaste);
     static std::vector<int> PartIdsOf(const CPgObject* child);
     // Enters a child that is not in the index under its own and its parts' identifiers.

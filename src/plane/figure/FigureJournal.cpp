@@ -224,11 +224,7 @@ void CPgFigure::ReadUndo(int op)
             auto* child = static_cast<CPgObject*>(m_selected.front());
             const int childOp = ToCode(ChildHookOp(ToChildDragOp(sub)));
             child->WriteRedo(childOp);
-            ClearDependents();
-            CollectDependents(child);
-            child->ReadUndo(childOp);
-            RecomputeDependents(true);
-            ClearDependents();
+            ReadStepWithDependents(child, true, childOp);
             RecomputeBounds();
         }
         break;
@@ -242,11 +238,7 @@ void CPgFigure::ReadUndo(int op)
             if (CPgObject* obj = FindChildOrPart(id)) {
                 obj->WriteRedo(ToCode(JournalOp::Properties));
                 // What is built on it follows it back, as it followed the sheet.
-                ClearDependents();
-                CollectDependents(obj);
-                obj->ReadUndo(ToCode(JournalOp::Properties));
-                RecomputeDependents(true);
-                ClearDependents();
+                ReadStepWithDependents(obj, true, ToCode(JournalOp::Properties));
             } else if (doc) {
                 doc->NoteReplayMiss();
             }
@@ -364,11 +356,7 @@ void CPgFigure::ReadRedo(int op)
             EndChildMove(0, release.x, release.y);
         } else if (!m_selected.empty()) {
             auto* child = static_cast<CPgObject*>(m_selected.front());
-            ClearDependents();
-            CollectDependents(child);
-            child->ReadRedo(ToCode(ChildHookOp(ToChildDragOp(sub))));
-            RecomputeDependents(true);
-            ClearDependents();
+            ReadStepWithDependents(child, false, ToCode(ChildHookOp(ToChildDragOp(sub))));
             RecomputeBounds();
         }
         break;
@@ -377,11 +365,7 @@ void CPgFigure::ReadRedo(int op)
         const int n = ReadWord(true);
         for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
             if (CPgObject* obj = FindChildOrPart(ReadWord(true))) {
-                ClearDependents();
-                CollectDependents(obj);
-                obj->ReadRedo(ToCode(JournalOp::Properties));
-                RecomputeDependents(true);
-                ClearDependents();
+                ReadStepWithDependents(obj, false, ToCode(JournalOp::Properties));
             } else if (CDocServices* d = Doc()) {
                 d->NoteReplayMiss();
             }
@@ -404,4 +388,16 @@ void CPgFigure::ReadRedo(int op)
     default:
         break;
     }
+}
+
+void CPgFigure::ReadStepWithDependents(CPgObject* obj, bool bUndo, int op)
+{
+    ClearDependents();
+    CollectDependents(obj);
+    if (bUndo)
+        obj->ReadUndo(op);
+    else
+        obj->ReadRedo(op);
+    RecomputeDependents(true);
+    ClearDependents();
 }
