@@ -106,8 +106,12 @@ static void UndoMerge(CSlateDoc& doc)
     CUndoJournal& j = doc.m_journal;
     const int n = j.ReadUndoInt();
     j.WriteRedoInt(n);
+    // The figures split off go back where they stood in the drawing.
+    const std::size_t kept = doc.GetObjects().size();
+    std::vector<std::int32_t> places;
     for (int i = 0; i + 1 < n && i < kMaxRecordCount; ++i) {
         const int id = j.ReadUndoInt();
+        const std::int32_t place = j.NextPlace();
         auto* figure = new CPgFigure();
         figure->SetId(id);
         figure->ReadUndo(ToCode(JournalOp::Merge));
@@ -115,6 +119,7 @@ static void UndoMerge(CSlateDoc& doc)
         j.WriteRedoInt(id);
         if (figure->GetChildCount() > 0) {
             doc.AddObject(figure);
+            places.push_back(place);
             doc.AddToSelection(figure);
             figure->WriteRedo(ToCode(JournalOp::Merge));
             doc.AddDirtyRect(figure->GetInvalidRect());
@@ -123,6 +128,7 @@ static void UndoMerge(CSlateDoc& doc)
             delete figure;
         }
     }
+    doc.ReturnAddedToPlaces(kept, places);
     const int firstId = j.ReadUndoInt();
     CSlateBase* first = doc.ReplayFind(firstId);
     if (first && first->GetTypeCode() == TC_FIGURE) {
@@ -391,7 +397,7 @@ void CSlateDoc::ReplayUndo(JournalOp op)
             AddToSelection(obj);
             AddDirtyRect(obj->GetInvalidRect());
         }
-        ReturnToPlaces(m_objects, kept, places);
+        ReturnAddedToPlaces(kept, places);
         UpdateToolInputs();
         RecordSelectionRedo(JournalOp::Selection);
         break;

@@ -411,6 +411,9 @@ void CSlateDoc::MergeSelectedFigures()
         CSlateBase* first = m_selection.front();
         m_journal.WriteUndoInt(std::int32_t(m_selection.size()));
         for (std::size_t i = 1; i < m_selection.size(); ++i) {
+            // Beside the record: where the absorbed figure stands, for its undo.
+            const auto at = std::find(m_objects.begin(), m_objects.end(), m_selection[i]);
+            m_journal.NotePlace(at != m_objects.end() ? std::int32_t(at - m_objects.begin()) : -1);
             m_journal.WriteUndoInt(m_selection[i]->GetId());
             m_journal.WriteUndoInt(first->GetId());
             m_selection[i]->WriteUndo(ToCode(JournalOp::Merge));
@@ -429,6 +432,11 @@ void CSlateDoc::MergeSelectedFigures()
     AddDirtyRect(first->GetInvalidRect());
     UpdateToolInputs();
     SetModifiedFlag();
+}
+
+void CSlateDoc::ReturnAddedToPlaces(std::size_t kept, const std::vector<std::int32_t>& places)
+{
+    ReturnToPlaces(m_objects, kept, places);
 }
 
 void CSlateDoc::MoveLastSelectedToFront()

@@ -101,6 +101,9 @@ public:
 
     // Top-level objects. The document owns what it holds.
     void AddObject(CSlateBase* obj);
+    // The objects added since the drawing held `kept` go back where they stood before
+    // a step took them away (`places`: their indices then, -1 for the end).
+    void ReturnAddedToPlaces(std::size_t kept, const std::vector<std::int32_t>& places);
     const std::vector<CSlateBase*>& GetObjects() const { return m_objects; }
     const std::vector<CSlateBase*>& GetSelection() const { return m_selection; }
     const std::vector<CSlateBase*>& GetToolInputs() const override { return m_toolInputs; }

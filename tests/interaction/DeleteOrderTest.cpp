@@ -289,3 +289,52 @@ TEST_F(DeleteOrderTest, SeveralSelectedChildrenAcrossFiguresUndoToTheSameFile)
     ExpectDeleteUndoesExactly([&] { SelectIds({secondId, midId, loneId}); });
     ExpectDeleteUndoesExactly([&] { SelectIds({loneId, firstId, thirdId, secondId}); });
 }
+
+// Group Object takes figures out of the drawing into the first one selected; its undo
+// splits them off again at the places they held, so the drawing order and the file
+// are as before, whichever figure was selected first.
+TEST_F(DeleteOrderTest, UndoneGroupPutsTheFiguresBackWhereTheyStood)
+{
+    std::vector<CPgFigure*> figures;
+    for (int i = 0; i < 5; ++i) {
+        auto* f = new CPgFigure(true);
+        auto* p = new CPgFreePoint(true, 100 + 80 * i, 100);
+        auto* q = new CPgFreePoint(true, 100 + 80 * i, 160);
+        f->AppendRestored(p, [] {});
+        f->AppendRestored(q, [] {});
+        f->AppendRestored(new CPgSegment(true, p, q), [] {});
+        f->RecomputeBounds();
+        figures.push_back(f);
+    }
+    for (int i : {2, 0, 4, 1, 3}) // drawing order, not identifier order
+        doc.AddObject(figures[std::size_t(i)]);
+    std::vector<int> ids;
+    for (CPgFigure* f : figures)
+        ids.push_back(f->GetId());
+    const std::vector<int> order = TopLevelIds();
+    struct Case {
+        const char* name;
+        std::vector<int> picked; // indices into `figures`, in selection order
+    };
+    for (const Case& c : {Case{"two apart", {2, 1}}, Case{"into a later one", {3, 0}},
+                          Case{"three, out of order", {1, 4, 2}}, Case{"all", {0, 1, 2, 3, 4}}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> before = Save(doc);
+        doc.DeselectAll();
+        for (int i : c.picked)
+            doc.AddToSelection(doc.FindById(ids[std::size_t(i)]));
+        doc.UpdateToolInputs();
+        doc.SetState(InteractionState::Selected);
+        ASSERT_TRUE(cmd.IsEnabled(ID_GROUP));
+        ASSERT_TRUE(cmd.OnCommand(ID_GROUP));
+        ASSERT_EQ(doc.GetObjects().size(), order.size() + 1 - c.picked.size());
+        const std::vector<std::uint8_t> grouped = Save(doc);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(TopLevelIds(), order);
+        EXPECT_EQ(Save(doc), before);
+        ASSERT_TRUE(doc.Redo());
+        EXPECT_EQ(Save(doc), grouped);
+        ASSERT_TRUE(doc.Undo());
+        EXPECT_EQ(Save(doc), before);
+    }
+}
