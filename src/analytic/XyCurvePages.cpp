@@ -6,6 +6,7 @@
 #include "analytic/XyExprCurves.h"
 #include "core/DocServices.h"
 #include "core/UndoJournal.h"
+#include "platform/Archive.h"
 #include "resources/CommandIds.h"
 #include "resources/Strings.h"
 
@@ -317,13 +318,8 @@ QString CXyCurvePage::RefusalMessage() const
     // to know it by, as in the notice on opening a drawing (no character takes more
     // than four bytes, so the first 244 bytes hold them).
     const std::string& text = m_texts[0].value;
-    QString shown = QString::fromUtf8(text.data(), qsizetype(std::min<std::size_t>(text.size(), 4 * 61)));
-    if (shown.size() > 60) {
-        qsizetype cut = 60;
-        if (shown[cut - 1].isHighSurrogate())
-            --cut;
-        shown = shown.left(cut) + QStringLiteral("...");
-    }
+    const QString shown =
+        ShortenedForMessage(QString::fromUtf8(text.data(), qsizetype(std::min<std::size_t>(text.size(), 4 * 61))));
     return QStringLiteral("The Equation ") + QLatin1String(lead) + shown + QStringLiteral(" is not right.") + why;
 }
 

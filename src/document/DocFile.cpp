@@ -347,10 +347,8 @@ QString CSlateDoc::UnusableExpressionNotice() const
         return {};
     if (count > 1)
         return QStringLiteral("%1 curve expressions do not compile; those curves are not drawn.").arg(count);
-    QString text = DecodeStoredText(*first);
-    if (text.size() > 60)
-        text = text.left(60) + QStringLiteral("...");
-    return QStringLiteral("The curve expression \"%1\" does not compile; the curve is not drawn.").arg(text);
+    return QStringLiteral("The curve expression \"%1\" does not compile; the curve is not drawn.")
+        .arg(ShortenedForMessage(DecodeStoredText(*first)));
 }
 
 bool CSlateDoc::SaveFile(const QString& path, QString* error)

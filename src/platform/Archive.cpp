@@ -156,3 +156,13 @@ QString DecodeStoredText(const std::string& bytes)
         return legacy.decode(view);
     return QString::fromLatin1(view);
 }
+
+QString ShortenedForMessage(const QString& text)
+{
+    if (text.size() <= 60)
+        return text;
+    qsizetype cut = 60;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.left(cut) + QStringLiteral("...");
+}

@@ -118,3 +118,6 @@ private:
 
 // Decodes stored text: UTF-8 when valid, otherwise the legacy code page.
 QString DecodeStoredText(const std::string& bytes);
+// A text as a message quotes it: its first 60 characters, then "..." when there are
+// more (a character beyond the basic plane is never cut in half).
+QString ShortenedForMessage(const QString& text);

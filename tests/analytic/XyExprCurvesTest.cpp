@@ -360,6 +360,13 @@ TEST_F(XyExprTest, AnExpressionThatDoesNotCompileDrawsNothingAndKeepsItsText)
     sys->DeleteCurve(p);
     EXPECT_EQ(doc.UnusableExpressionNotice(),
               QStringLiteral("The curve expression \"sin(x\" does not compile; the curve is not drawn."));
+    // A long text is quoted by its first 60 characters, and a character beyond the
+    // basic plane that the cut would halve is left out whole.
+    c->m_strExpr = "(" + std::string(58, 'x') + "\xF0\x9D\x91\xA5" + "+1";
+    EXPECT_FALSE(c->Compile());
+    EXPECT_EQ(doc.UnusableExpressionNotice(),
+              QStringLiteral("The curve expression \"(%1...\" does not compile; the curve is not drawn.")
+                  .arg(QString(58, QLatin1Char('x'))));
     c->m_strExpr = "sin(x)";
     c->Normalize();
     EXPECT_EQ(doc.UnusableExpressionNotice(), QString());
