@@ -25,6 +25,7 @@ void CUndoJournal::BeginUndoRecord(JournalOp op)
     m_places.resize(std::size_t(m_nUndoIndex) + 1);
     m_places[std::size_t(m_nUndoIndex)].clear();
     m_pending = {};
+    m_besidePending = CMemFile();
     const std::size_t start = m_nUndoIndex > 0 && std::size_t(m_nUndoIndex) <= m_undoEnds.size()
         ? m_undoEnds[std::size_t(m_nUndoIndex - 1)] : 0;
     m_undo.Seek(start);
@@ -42,6 +43,9 @@ void CUndoJournal::EndUndoRecord()
     m_pictures.resize(std::size_t(m_nUndoIndex));
     m_pictures.push_back(std::move(m_pending));
     m_pending = {};
+    m_beside.resize(std::size_t(m_nUndoIndex));
+    m_beside.push_back(std::move(m_besidePending));
+    m_besidePending = CMemFile();
     if (m_pNextId && std::size_t(m_nUndoIndex) < m_counters.size())
         m_counters[std::size_t(m_nUndoIndex)].second = *m_pNextId;
     m_bClosed = true;
@@ -70,6 +74,7 @@ void CUndoJournal::FillPatch()
 void CUndoJournal::AbandonUndoRecord()
 {
     m_pending = {};
+    m_besidePending = CMemFile();
     if (m_bClosed)
         return;
     --m_nUndoIndex;
@@ -113,6 +118,8 @@ std::int32_t CUndoJournal::NextPlace()
 void CUndoJournal::BeginRedoRecord(JournalOp op)
 {
     m_nPlaceRead = 0;
+    if (CMemFile* beside = BesideOfReplay())
+        beside->Seek(0);
     ++m_nRedoIndex;
     m_redo.Seek(RedoRecordStart(m_nRedoIndex));
     WriteRedoInt(ToCode(op));
@@ -182,6 +189,13 @@ void CUndoJournal::KeepPictures(std::vector<std::uint8_t> before, std::vector<st
     m_pending = {std::move(before), std::move(after)};
 }
 
+CMemFile* CUndoJournal::BesideOfReplay()
+{
+    if (m_nUndoIndex < 0 || std::size_t(m_nUndoIndex) >= m_beside.size() || m_beside[std::size_t(m_nUndoIndex)].GetLength() == 0)
+        return nullptr;
+    return &m_beside[std::size_t(m_nUndoIndex)];
+}
+
 const std::vector<std::uint8_t>* CUndoJournal::PictureBefore(int index) const
 {
     if (index < 0 || std::size_t(index) >= m_pictures.size() || m_pictures[std::size_t(index)].before.empty())
@@ -206,6 +220,8 @@ void CUndoJournal::Clear()
     m_places.clear();
     m_pictures.clear();
     m_pending = {};
+    m_beside.clear();
+    m_besidePending = CMemFile();
     m_nUndoIndex = -1;
     m_nRedoIndex = -1;
     m_bClosed = true;

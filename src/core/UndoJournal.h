@@ -90,6 +90,15 @@ public:
     const std::vector<std::uint8_t>* PictureBefore(int index) const;
     const std::vector<std::uint8_t>* PictureAfter(int index) const;
 
+    // What a whole state in the record does not carry of an object's file record,
+    // kept beside the open record in the order the objects are written, not in it:
+    // the stream of the open record, null when none is open and recording. It is
+    // the record's once it closes, and goes when the record is overwritten.
+    CMemFile* BesideStream() { return m_bClosed || !m_bRecording ? nullptr : &m_besidePending; }
+    // While a record is undone (BeginRedoRecord seeks it to its start): what it
+    // kept, read in the order it was written; null when it kept nothing.
+    CMemFile* BesideOfReplay();
+
     // Filled in later within the same record (creation with merge).
     bool m_bSingleFigure = true;
     std::int32_t m_nPatchPos = 0;
@@ -114,6 +123,8 @@ private:
     };
     std::vector<Pictures> m_pictures; // per undo record, empty for most
     Pictures m_pending;               // kept by the open record until it closes
+    std::vector<CMemFile> m_beside;   // per undo record, empty for most
+    CMemFile m_besidePending;
 };
 
 // Puts items that an undo brought back where they stood: `list` holds the others in

@@ -2,6 +2,7 @@
 // in its figure and each top-level object at its place in the drawing, so the
 // drawing order, and the saved file, are as before the deletion.
 #include "analytic/XyCoordSystem.h"
+#include "core/Geometry.h"
 #include "document/SlateDoc.h"
 #include "interaction/Interaction.h"
 #include "interaction/SlateCmd.h"
@@ -336,5 +337,94 @@ TEST_F(DeleteOrderTest, UndoneGroupPutsTheFiguresBackWhereTheyStood)
         EXPECT_EQ(Save(doc), grouped);
         ASSERT_TRUE(doc.Undo());
         EXPECT_EQ(Save(doc), before);
+    }
+}
+
+// A gesture leaves in an object what its file record holds but its journal whole
+// state does not carry (a drag's start box or ratio, a shape's snapshots, a pivot
+// moved or the rotation handle turned): undoing the object's deletion still gives
+// back the file it had, byte for byte, and redo the one after the deletion.
+TEST_F(DeleteOrderTest, UndoneDeletionGivesBackWhatTheLastGestureLeft)
+{
+    const auto drag = [&](CPoint from, CPoint to) {
+        ui.OnButtonDown(0, from.x, from.y);
+        for (int i = 1; i <= 3; ++i)
+            ui.OnMouseMove(0, from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3);
+        ui.OnButtonUp(0, to.x, to.y);
+    };
+    const auto drawn = [&](int tool, CPoint a, CPoint b) {
+        EXPECT_TRUE(cmd.OnCommand(tool));
+        drag(a, b);
+        return Last()->GetChildren().back();
+    };
+    // Gestures on the selected object o.
+    const auto corner = [&](CPgObject* o) {
+        const CPoint at = GetCornerPoints(o->GetBoundRect(), 4)[3];
+        ASSERT_EQ(o->HitTest(at.x, at.y), HIT_HANDLE);
+        drag(at, CPoint(at.x + 37, at.y + 23));
+    };
+    const auto turn = [&](CPgObject* o) {
+        ASSERT_TRUE(cmd.OnCommand(ID_ROTATE));
+        const auto grip = PolarPoint(o->GetPivot(), 87, -o->GetAngle());
+        ASSERT_TRUE(grip);
+        drag(*grip, CPoint(grip->x + 41, grip->y - 57));
+        ASSERT_TRUE(cmd.OnCommand(ID_ROTATE));
+    };
+    const auto pivot = [&](CPgObject* o) {
+        ASSERT_TRUE(cmd.OnCommand(ID_ROTATE));
+        const CPoint p = o->GetPivot();
+        drag(p, CPoint(p.x + 43, p.y + 29));
+        ASSERT_TRUE(cmd.OnCommand(ID_ROTATE));
+    };
+    struct Case {
+        const char* name;
+        std::function<CPgObject*()> make;
+        std::function<void(CPgObject*)> gesture;
+    };
+    const auto circle = [&] { return drawn(ID_DRAW_CIRCLE, CPoint(100, 100), CPoint(260, 260)); };
+    const auto centred = [&] {
+        CPgPoint* p = DrawPoint(400, 300);
+        Select({p});
+        EXPECT_TRUE(cmd.OnCommand(ID_CENTRED_CIRCLE));
+        drag(CPoint(470, 300), CPoint(490, 300));
+        return Last()->GetChildren().back();
+    };
+    const auto segment = [&] { return static_cast<CPgObject*>(DrawLine(CPoint(100, 400), CPoint(350, 480))); };
+    const auto ellipse = [&] { return drawn(ID_DRAW_ELLIPSE, CPoint(500, 100), CPoint(700, 220)); };
+    const auto rectangle = [&] { return drawn(ID_DRAW_RECTANGLE, CPoint(500, 400), CPoint(650, 520)); };
+    const auto quadrangle = [&] { return drawn(ID_DRAW_QUADRANGLE, CPoint(100, 600), CPoint(260, 720)); };
+    const auto triangle = [&] { return drawn(ID_DRAW_TRIANGLE, CPoint(800, 100), CPoint(950, 260)); };
+    const auto regular = [&] {
+        host.QueueSheetAnswer({{{1000, QString::number(6)}}, IDOK, 0});
+        return drawn(ID_DRAW_REGULAR_POLYGON, CPoint(500, 600), CPoint(640, 740));
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"free circle, corner", circle, corner},
+             {"free circle, turned", circle, turn},
+             {"free circle, pivot", circle, pivot},
+             {"circle about a point, corner", centred, corner},
+             {"circle about a point, turned", centred, turn},
+             {"segment, turned", segment, turn},
+             {"segment, pivot", segment, pivot},
+             {"ellipse, corner", ellipse, corner},
+             {"ellipse, turned", ellipse, turn},
+             {"rectangle, corner", rectangle, corner},
+             {"rectangle, pivot", rectangle, pivot},
+             {"quadrangle, corner", quadrangle, corner},
+             {"triangle, corner", triangle, corner},
+             {"triangle, pivot", triangle, pivot},
+             {"regular polygon, corner", regular, corner},
+             {"regular polygon, pivot", regular, pivot},
+         }) {
+        SCOPED_TRACE(c.name);
+        CPgObject* o = c.make();
+        ASSERT_NE(o, nullptr);
+        Select({o});
+        const int steps = doc.m_journal.UndoIndex();
+        c.gesture(o);
+        ASSERT_EQ(doc.m_journal.UndoIndex(), steps + 1) << "the gesture was not one step";
+        doc.SetState(InteractionState::Selected);
+        const int id = o->GetId();
+        ExpectDeleteUndoesExactly([&] { SelectIds({id}); });
     }
 }

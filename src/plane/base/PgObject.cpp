@@ -193,11 +193,69 @@ void CPgObject::TransferPlaneStep(bool bUndo, bool bStore, int op)
         ReadPlaneJournal(ar, op);
 }
 
+void CPgObject::KeepBeside() const
+{
+    CDocServices* doc = GetActiveServices();
+    CMemFile* beside = doc ? doc->Journal().BesideStream() : nullptr;
+    if (!beside)
+        return;
+    // The entry's length first: reading passes over it to the owned parts' entries.
+    const std::size_t at = beside->GetPosition();
+    CArchive ar(*beside, CArchive::store);
+    ar.WriteInt32(0);
+    ar.WriteInt32(GetId());
+    ar.WriteInt32(GetTypeCode());
+    WritePlaneRecord(ar);
+    WriteKeptFields(ar);
+    const std::size_t end = beside->GetPosition();
+    beside->Seek(at);
+    ar.WriteInt32(std::int32_t(end - at - 4));
+    beside->Seek(end);
+}
+
+std::optional<std::size_t> CPgObject::TakeBeside() const
+{
+    CDocServices* doc = GetActiveServices();
+    CMemFile* beside = doc ? doc->Journal().BesideOfReplay() : nullptr;
+    if (!beside || beside->Remaining() < 4)
+        return std::nullopt;
+    CArchive ar(*beside, CArchive::load);
+    const std::int32_t n = ar.ReadInt32();
+    const std::size_t at = beside->GetPosition();
+    if (ar.Failed() || n < 0 || std::size_t(n) > beside->Remaining())
+        return std::nullopt;
+    beside->Seek(at + std::size_t(n));
+    return at;
+}
+
+void CPgObject::RestoreBeside(std::size_t at)
+{
+    CDocServices* doc = GetActiveServices();
+    CMemFile* beside = doc ? doc->Journal().BesideOfReplay() : nullptr;
+    if (!beside)
+        return;
+    const std::size_t next = beside->GetPosition();
+    beside->Seek(at);
+    CArchive ar(*beside, CArchive::load);
+    const std::int32_t id = ar.ReadInt32();
+    const std::int32_t type = ar.ReadInt32();
+    // Only the object the entry was written for; a record read with damage may not
+    // come back as it went.
+    if (!ar.Failed() && id == GetId() && type == GetTypeCode()) {
+        ReadPlaneRecord(ar);
+        if (!ar.Failed())
+            ReadKeptFields(ar);
+    }
+    beside->Seek(next);
+}
+
 void CPgObject::WriteJournal(bool bUndo, int op)
 {
     const JournalStep step = StepOf(bUndo, op);
     if (step == JournalStep::None || (ToJournalOp(op) == JournalOp::Rotate && !JournalsRotation()))
         return;
+    if (step == JournalStep::Whole && bUndo)
+        KeepBeside();
     CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
     const bool fieldsFirst = step == JournalStep::Whole && JournalFieldsFirst();
     if (file && (fieldsFirst || step == JournalStep::Turn)) {
@@ -224,6 +282,7 @@ void CPgObject::ReadJournal(bool bUndo, int op)
     const JournalStep step = StepOf(bUndo, op);
     if (ToJournalOp(op) == JournalOp::Rotate && !JournalsRotation())
         return;
+    const std::optional<std::size_t> kept = step == JournalStep::Whole && bUndo ? TakeBeside() : std::nullopt;
     bool bFieldsRead = true;
     if (step != JournalStep::None) {
         CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();
@@ -252,6 +311,8 @@ void CPgObject::ReadJournal(bool bUndo, int op)
         }
     }
     AfterJournalRead(step, bFieldsRead);
+    if (kept)
+        RestoreBeside(*kept);
 }
 
 void CPgObject::RefitAfterStep(JournalStep step)

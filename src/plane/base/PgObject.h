@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArchive;
@@ -216,6 +217,11 @@ protected:
     // from what came back. bFieldsRead: a whole state's fields read without damage
     // (true when there was no stream to read).
     virtual void AfterJournalRead(JournalStep step, bool bFieldsRead) {}
+    // What the file record holds beyond the journal's whole state of the class (a
+    // regular polygon's snapshots): kept beside a deletion's record with the plane
+    // record and read back after the whole state, so its undo gives back the file.
+    virtual void WriteKeptFields(CArchive& ar) const {}
+    virtual void ReadKeptFields(CArchive& ar) {}
     // The angle mark's whole state has its fields before the plane part.
     virtual bool JournalFieldsFirst() const { return false; }
     // Marks that never turn carry nothing at all for a rotation step.
@@ -296,6 +302,13 @@ private:
     void TransferPlaneStep(bool bUndo, bool bStore, int op);
     void WritePlaneJournal(CArchive& ar, int op) const;
     void ReadPlaneJournal(CArchive& ar, int op);
+    // Beside a deletion's record: the object's plane record and kept fields, as the
+    // file holds them. Taken in the order written, before the whole state is read
+    // (an owned part's entry follows its owner's), and put back after it: the
+    // position of the entry's words, or none when the record kept nothing.
+    void KeepBeside() const;
+    std::optional<std::size_t> TakeBeside() const;
+    void RestoreBeside(std::size_t at);
 
     // Two slots live inside the object: most derived objects have one or two, and
     // a block of their own for each cost about a twentieth of reading a large

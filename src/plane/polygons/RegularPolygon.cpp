@@ -299,6 +299,25 @@ void CPgRegularPolygon::ReadFields(CArchive& ar, Medium m)
         ReadParts(ar, m, m_nSides);
 }
 
+void CPgRegularPolygon::WriteKeptFields(CArchive& ar) const
+{
+    WriteRectLTRB(ar, m_rcSnap);
+    WritePointXY(ar, m_ptCentreSnap);
+    ar.WriteInt32(m_nRadiusSnap);
+}
+
+void CPgRegularPolygon::ReadKeptFields(CArchive& ar)
+{
+    const CRect snap = ReadRectLTRB(ar);
+    const CPoint centre = ReadPointXY(ar);
+    const int radius = ar.ReadInt32();
+    if (ar.Failed())
+        return;
+    m_rcSnap = snap;
+    m_ptCentreSnap = centre;
+    m_nRadiusSnap = radius;
+}
+
 void CPgRegularPolygon::WriteShape(CArchive& ar) const
 {
     ar.WriteInt32(m_nRadius);

@@ -211,6 +211,9 @@ private:
     void ReadDragState(CArchive& ar, bool bUndo) override;
     void WriteShape(CArchive& ar) const;
     bool ReadShape(CArchive& ar, bool bWhole);
+    // The snapshots, beside a deletion's record.
+    void WriteKeptFields(CArchive& ar) const override;
+    void ReadKeptFields(CArchive& ar) override;
     // A turn's step: the centre and the aspect, then the corners.
     void WriteTurnState(CArchive& ar) override;
     void ReadTurnState(CArchive& ar) override;
