@@ -114,6 +114,15 @@ protected:
         EXPECT_EQ(Save(doc), before);
     }
 
+    // One gesture on the selected object o, recorded as one step.
+    void Gesture(const std::function<void(CPgObject*)>& gesture, CPgObject* o)
+    {
+        const int steps = doc.m_journal.UndoIndex();
+        gesture(o);
+        ASSERT_EQ(doc.m_journal.UndoIndex(), steps + 1) << "the gesture was not one step";
+        doc.SetState(InteractionState::Selected);
+    }
+
     // The drawing as it stands is one a file can hold: it reads back as it is. Top-
     // level objects and children need not lie in identifier order (drawings whose
     // undo once appended what it brought back do not).
@@ -381,50 +390,73 @@ TEST_F(DeleteOrderTest, UndoneDeletionGivesBackWhatTheLastGestureLeft)
         std::function<CPgObject*()> make;
         std::function<void(CPgObject*)> gesture;
     };
-    const auto circle = [&] { return drawn(ID_DRAW_CIRCLE, CPoint(100, 100), CPoint(260, 260)); };
+    // Each case draws in a place of its own.
+    int k = 0;
+    const auto at = [&](int x, int y) { return CPoint(x + k % 4 * 1200, y + k / 4 * 1000); };
+    const auto circle = [&] { return drawn(ID_DRAW_CIRCLE, at(100, 100), at(260, 260)); };
+    std::vector<std::pair<const std::function<void(CPgObject*)>*, int>> made; // each case's gesture and object
+    int centreId = -1;
     const auto centred = [&] {
-        CPgPoint* p = DrawPoint(400, 300);
+        CPgPoint* p = DrawPoint(at(400, 300).x, at(400, 300).y);
+        centreId = p->GetId();
         Select({p});
         EXPECT_TRUE(cmd.OnCommand(ID_CENTRED_CIRCLE));
-        drag(CPoint(470, 300), CPoint(490, 300));
+        drag(at(470, 300), at(490, 300));
         return Last()->GetChildren().back();
     };
-    const auto segment = [&] { return static_cast<CPgObject*>(DrawLine(CPoint(100, 400), CPoint(350, 480))); };
-    const auto ellipse = [&] { return drawn(ID_DRAW_ELLIPSE, CPoint(500, 100), CPoint(700, 220)); };
-    const auto rectangle = [&] { return drawn(ID_DRAW_RECTANGLE, CPoint(500, 400), CPoint(650, 520)); };
-    const auto quadrangle = [&] { return drawn(ID_DRAW_QUADRANGLE, CPoint(100, 600), CPoint(260, 720)); };
-    const auto triangle = [&] { return drawn(ID_DRAW_TRIANGLE, CPoint(800, 100), CPoint(950, 260)); };
+    const auto segment = [&] { return static_cast<CPgObject*>(DrawLine(at(100, 400), at(350, 480))); };
+    const auto ellipse = [&] { return drawn(ID_DRAW_ELLIPSE, at(500, 100), at(700, 220)); };
+    const auto rectangle = [&] { return drawn(ID_DRAW_RECTANGLE, at(500, 400), at(650, 520)); };
+    const auto quadrangle = [&] { return drawn(ID_DRAW_QUADRANGLE, at(100, 600), at(260, 720)); };
+    const auto triangle = [&] { return drawn(ID_DRAW_TRIANGLE, at(800, 100), at(950, 260)); };
     const auto regular = [&] {
         host.QueueSheetAnswer({{{1000, QString::number(6)}}, IDOK, 0});
-        return drawn(ID_DRAW_REGULAR_POLYGON, CPoint(500, 600), CPoint(640, 740));
+        return drawn(ID_DRAW_REGULAR_POLYGON, at(500, 600), at(640, 740));
     };
-    for (const Case& c : std::initializer_list<Case>{
-             {"free circle, corner", circle, corner},
-             {"free circle, turned", circle, turn},
-             {"free circle, pivot", circle, pivot},
-             {"circle about a point, corner", centred, corner},
-             {"circle about a point, turned", centred, turn},
-             {"segment, turned", segment, turn},
-             {"segment, pivot", segment, pivot},
-             {"ellipse, corner", ellipse, corner},
-             {"ellipse, turned", ellipse, turn},
-             {"rectangle, corner", rectangle, corner},
-             {"rectangle, pivot", rectangle, pivot},
-             {"quadrangle, corner", quadrangle, corner},
-             {"triangle, corner", triangle, corner},
-             {"triangle, pivot", triangle, pivot},
-             {"regular polygon, corner", regular, corner},
-             {"regular polygon, pivot", regular, pivot},
-         }) {
+    const std::vector<Case> cases{
+        {"free circle, corner", circle, corner},
+        {"free circle, turned", circle, turn},
+        {"free circle, pivot", circle, pivot},
+        {"circle about a point, corner", centred, corner},
+        {"circle about a point, turned", centred, turn},
+        {"segment, turned", segment, turn},
+        {"segment, pivot", segment, pivot},
+        {"ellipse, corner", ellipse, corner},
+        {"ellipse, turned", ellipse, turn},
+        {"rectangle, corner", rectangle, corner},
+        {"rectangle, pivot", rectangle, pivot},
+        {"quadrangle, corner", quadrangle, corner},
+        {"triangle, corner", triangle, corner},
+        {"triangle, pivot", triangle, pivot},
+        {"regular polygon, corner", regular, corner},
+        {"regular polygon, pivot", regular, pivot},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CPgObject* o = c.make();
         ASSERT_NE(o, nullptr);
         Select({o});
-        const int steps = doc.m_journal.UndoIndex();
-        c.gesture(o);
-        ASSERT_EQ(doc.m_journal.UndoIndex(), steps + 1) << "the gesture was not one step";
-        doc.SetState(InteractionState::Selected);
+        ASSERT_NO_FATAL_FAILURE(Gesture(c.gesture, o));
+        made.emplace_back(&c.gesture, o->GetId());
+        ++k;
         const int id = o->GetId();
         ExpectDeleteUndoesExactly([&] { SelectIds({id}); });
     }
+    // Many at once, each again with what its last gesture left: every figure, owned
+    // centres and corners among them; the circle about a point with its point.
+    SCOPED_TRACE("all together");
+    for (const auto& [gesture, id] : made) {
+        auto* o = static_cast<CPgObject*>(doc.FindById(id));
+        ASSERT_NE(o, nullptr);
+        Select({o});
+        ASSERT_NO_FATAL_FAILURE(Gesture(*gesture, o));
+    }
+    ExpectDeleteUndoesExactly([&] {
+        doc.DeselectAll();
+        for (CSlateBase* obj : std::vector<CSlateBase*>(doc.GetObjects()))
+            doc.AddToSelection(obj);
+        doc.UpdateToolInputs();
+        doc.SetState(InteractionState::Selected);
+    });
+    ExpectDeleteUndoesExactly([&] { SelectIds({centreId}); });
 }
