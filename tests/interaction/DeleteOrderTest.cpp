@@ -404,6 +404,11 @@ TEST_F(DeleteOrderTest, UndoneDeletionGivesBackWhatTheLastGestureLeft)
         drag(at(470, 300), at(490, 300));
         return Last()->GetChildren().back();
     };
+    const auto touching = [&] {
+        CPgObject* c = drawn(ID_DRAW_CIRCLE, at(100, 100), at(260, 260));
+        Select({c});
+        return Build(ID_OBJECT_CIRCUMCIRCLE);
+    };
     const auto segment = [&] { return static_cast<CPgObject*>(DrawLine(at(100, 400), at(350, 480))); };
     const auto ellipse = [&] { return drawn(ID_DRAW_ELLIPSE, at(500, 100), at(700, 220)); };
     const auto rectangle = [&] { return drawn(ID_DRAW_RECTANGLE, at(500, 400), at(650, 520)); };
@@ -419,6 +424,7 @@ TEST_F(DeleteOrderTest, UndoneDeletionGivesBackWhatTheLastGestureLeft)
         {"free circle, pivot", circle, pivot},
         {"circle about a point, corner", centred, corner},
         {"circle about a point, turned", centred, turn},
+        {"circle touching a circle, corner", touching, corner},
         {"segment, turned", segment, turn},
         {"segment, pivot", segment, pivot},
         {"ellipse, corner", ellipse, corner},
