@@ -97,8 +97,9 @@ protected:
             }
         }
         for (int id : seen) {
-            if (!held.count(id))
+            if (!held.count(id)) {
                 EXPECT_EQ(doc.FindById(id), nullptr) << id;
+            }
         }
         std::set<const CSlateBase*> selected;
         for (CSlateBase* obj : doc.GetSelection()) {
