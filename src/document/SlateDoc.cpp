@@ -366,6 +366,7 @@ std::vector<char> CSlateDoc::DeleteTopLevel(const std::vector<CSlateBase*>& objs
 {
     // Each object's first place in objs; a repeated one is gone by its second turn.
     std::unordered_map<const CSlateBase*, std::size_t> at;
+    at.reserve(objs.size());
     for (std::size_t i = 0; i < objs.size(); ++i)
         if (objs[i])
             at.emplace(objs[i], i);
@@ -377,12 +378,12 @@ std::vector<char> CSlateDoc::DeleteTopLevel(const std::vector<CSlateBase*>& objs
     };
     mark(m_objects, false);
     mark(m_figures, true); // a figure being created is ours too
-    std::unordered_set<const CSlateBase*> going;
+    bool any = false;
     for (std::size_t i = 0; i < objs.size(); ++i) {
         CSlateBase* obj = objs[i];
-        if (!removed[i] || at.at(obj) != i)
+        if (!removed[i])
             continue;
-        going.insert(obj);
+        any = true;
         if (m_selected.erase(obj)) // m_selection is thinned below, in one pass
             obj->Deselect();
         if (obj->GetTypeCode() != TC_FIGURE)
@@ -390,14 +391,17 @@ std::vector<char> CSlateDoc::DeleteTopLevel(const std::vector<CSlateBase*>& objs
         else if (m_pCreating == obj)
             m_pCreating = nullptr;
     }
-    if (going.empty())
+    if (!any)
         return removed;
-    const auto gone = [&going](const CSlateBase* obj) { return going.count(obj) != 0; };
+    const auto gone = [&](const CSlateBase* obj) {
+        const auto it = at.find(obj);
+        return it != at.end() && removed[it->second];
+    };
     std::erase_if(m_selection, gone);
     std::erase_if(m_objects, gone);
     std::erase_if(m_figures, [&gone](const CSlateBase* obj) { return obj->GetTypeCode() == TC_FIGURE && gone(obj); });
     for (std::size_t i = 0; i < objs.size(); ++i)
-        if (removed[i] && at.at(objs[i]) == i)
+        if (removed[i])
             delete objs[i];
     UpdateToolInputs();
     SetModifiedFlag();
