@@ -144,6 +144,7 @@ TEST_F(LookupAfterEditsTest, EveryObjectHeldIsFoundAndNoneRemovedAfterEachStep)
         {"all, the system among them", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, false},
         {"a child of each of ten figures: the figures stay", {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}, true},
         {"two figures and the system: the map is not built", {12, 6, 0}, false},
+        {"a child of each of two figures and the system: no map either", {3, 6, 9}, true},
     };
     for (const Session& s : sessions)
         ASSERT_NO_FATAL_FAILURE({
