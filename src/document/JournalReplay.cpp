@@ -1,6 +1,7 @@
 // Undo and redo: each record is replayed through the ordinary editing operations
 // with recording switched off, and the replay writes the record of the way back.
 #include "document/SlateDoc.h"
+#include "document/TopLevelIds.h"
 
 #include "analytic/XyCoordSystem.h"
 #include "core/ChildContainer.h"
@@ -54,8 +55,12 @@ static void ReadRecordedSelection(CSlateDoc& doc, JournalOp op, bool bRedo)
     const auto read = [&j, bRedo] { return bRedo ? j.ReadRedoInt() : j.ReadUndoInt(); };
     doc.DeselectAll();
     const int n = read();
+    CTopLevelIds topLevel(doc, n);
     for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
-        CSlateBase* obj = doc.ReplayFind(read());
+        const int id = read();
+        CSlateBase* obj = topLevel.Find(id);
+        if (!obj)
+            obj = doc.ReplayFind(id);
         if (!obj)
             continue;
         doc.AddToSelection(obj);
@@ -381,19 +386,23 @@ void CSlateDoc::ReplayUndo(JournalOp op)
         // Containers that went wholly come back where they stood in the drawing.
         const std::size_t kept = m_objects.size();
         std::vector<std::int32_t> places;
+        CTopLevelIds topLevel(*this, n);
         for (int i = 0; i < n && i < kMaxRecordCount; ++i) {
             const int id = j.ReadUndoInt();
             const int type = j.ReadUndoInt();
             const std::int32_t place = j.NextPlace();
-            CSlateBase* obj = FindById(id);
-            if (!obj) {
+            CSlateBase* obj = topLevel.IsBuilt() && IsTopLevelCode(type) ? topLevel.Find(id) : FindById(id);
+            const bool made = !obj;
+            if (made) {
                 obj = CreateTopLevel(type);
                 if (!obj)
                     break;
-                AddObject(obj);
+                AddNewObject(obj);
                 places.push_back(place);
             }
             obj->ReadUndo(ToCode(JournalOp::Delete));
+            if (made)
+                topLevel.Add(obj);
             AddToSelection(obj);
             AddDirtyRect(obj->GetInvalidRect());
         }
@@ -485,19 +494,22 @@ void CSlateDoc::ReplayRedo(JournalOp op)
         break;
     case JournalOp::Delete: {
         RestoreSelectionRedo(JournalOp::Selection);
+        // As the Delete key did it: what goes whole leaves in one pass at the end.
+        std::vector<CSlateBase*> whole;
         for (CSlateBase* obj : std::vector<CSlateBase*>(m_selection)) {
             AddDirtyRect(obj->GetInvalidRect());
             if (obj->GetTypeCode() == TC_COORD_SYSTEM) {
                 auto* c = dynamic_cast<CChildContainer*>(obj);
                 if (c && c->GetSelectedChildren().empty()) {
-                    DeleteObject(obj);
+                    whole.push_back(obj);
                     continue;
                 }
             }
             obj->OnArrowKey(VK_DELETE, 0, 0);
             if (obj->GetTypeCode() == TC_FIGURE && static_cast<CPgFigure*>(obj)->GetChildCount() == 0)
-                DeleteFigure(obj);
+                whole.push_back(obj);
         }
+        DeleteTopLevel(whole);
         UpdateToolInputs();
         break;
     }

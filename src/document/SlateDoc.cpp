@@ -5,6 +5,7 @@
 #include "plane/base/PgFigure.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 CSlateDoc::CSlateDoc() { m_journal.AttachCounter(&m_nNextId); }
 
@@ -71,6 +72,13 @@ void CSlateDoc::AddObject(CSlateBase* obj)
         m_figures.push_back(obj);
 }
 
+void CSlateDoc::AddNewObject(CSlateBase* obj)
+{
+    m_objects.push_back(obj);
+    if (obj->GetTypeCode() == TC_FIGURE)
+        m_figures.push_back(obj);
+}
+
 void CSlateDoc::AddCreatingFigure(CSlateBase* figure)
 {
     if (figure && std::find(m_figures.begin(), m_figures.end(), figure) == m_figures.end())
@@ -83,16 +91,21 @@ void CSlateDoc::DeselectAll()
     for (CSlateBase* obj : selection)
         obj->Deselect();
     m_selection.clear();
+    m_selected.clear();
 }
 
-void CSlateDoc::RemoveFromSelection(CSlateBase* obj) { RemoveSelected(m_selection, obj); }
+void CSlateDoc::RemoveFromSelection(CSlateBase* obj)
+{
+    if (m_selected.erase(obj))
+        RemoveSelected(m_selection, obj);
+}
 
 void CSlateDoc::AddToSelection(CSlateBase* obj)
 {
     if (!obj)
         return;
     obj->Select();
-    if (std::find(m_selection.begin(), m_selection.end(), obj) == m_selection.end())
+    if (m_selected.insert(obj).second)
         m_selection.push_back(obj);
 }
 
@@ -347,6 +360,52 @@ bool CSlateDoc::DeleteFigure(CSlateBase* figure)
     UpdateToolInputs();
     SetModifiedFlag();
     return true;
+}
+
+std::vector<char> CSlateDoc::DeleteTopLevel(const std::vector<CSlateBase*>& objs)
+{
+    // Each object's first place in objs; a repeated one is gone by its second turn.
+    std::unordered_map<const CSlateBase*, std::size_t> at;
+    at.reserve(objs.size());
+    for (std::size_t i = 0; i < objs.size(); ++i)
+        if (objs[i])
+            at.emplace(objs[i], i);
+    std::vector<char> removed(objs.size(), 0);
+    const auto mark = [&](const std::vector<CSlateBase*>& list, bool figuresOnly) {
+        for (CSlateBase* obj : list)
+            if (const auto it = at.find(obj); it != at.end() && (!figuresOnly || obj->GetTypeCode() == TC_FIGURE))
+                removed[it->second] = 1;
+    };
+    mark(m_objects, false);
+    mark(m_figures, true); // a figure being created is ours too
+    bool any = false;
+    for (std::size_t i = 0; i < objs.size(); ++i) {
+        CSlateBase* obj = objs[i];
+        if (!removed[i])
+            continue;
+        any = true;
+        if (m_selected.erase(obj)) // m_selection is thinned below, in one pass
+            obj->Deselect();
+        if (obj->GetTypeCode() != TC_FIGURE)
+            AddDirtyRect(obj->GetInvalidRect());
+        else if (m_pCreating == obj)
+            m_pCreating = nullptr;
+    }
+    if (!any)
+        return removed;
+    const auto gone = [&](const CSlateBase* obj) {
+        const auto it = at.find(obj);
+        return it != at.end() && removed[it->second];
+    };
+    std::erase_if(m_selection, gone);
+    std::erase_if(m_objects, gone);
+    std::erase_if(m_figures, [&gone](const CSlateBase* obj) { return obj->GetTypeCode() == TC_FIGURE && gone(obj); });
+    for (std::size_t i = 0; i < objs.size(); ++i)
+        if (removed[i])
+            delete objs[i];
+    UpdateToolInputs();
+    SetModifiedFlag();
+    return removed;
 }
 
 bool CSlateDoc::DeletePlaneObject(CSlateBase* obj)

@@ -154,6 +154,10 @@ public:
     bool DeleteObject(CSlateBase* obj) override;
     bool DeleteFigure(CSlateBase* figure);
     bool DeletePlaneObject(CSlateBase* obj);
+    // What DeleteObject does to each of these top-level figures and coordinate
+    // systems, in their order, with one pass over the drawing's lists instead of one
+    // search each. Returns per object whether it was the drawing's and went.
+    std::vector<char> DeleteTopLevel(const std::vector<CSlateBase*>& objs);
     // The first element's figure refills the list with it and its dependents.
     void CollectDependents(std::vector<CSlateBase*>& list);
     // "Group Object", and tools whose inputs lie in several figures.
@@ -196,6 +200,8 @@ private:
     static CChildContainer* AsFigure(CSlateBase* obj);
     static CChildContainer* AsContainer(CSlateBase* obj);
     void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
+    // AddObject of an object just made, which no list can hold yet.
+    void AddNewObject(CSlateBase* obj);
     bool LoadObjects(CArchive& ar);
     void ReplayUndo(JournalOp op);
     void AbandonHistory();
@@ -221,6 +227,7 @@ private:
 
     std::vector<CSlateBase*> m_objects;
     std::vector<CSlateBase*> m_selection;
+    std::unordered_set<const CSlateBase*> m_selected; // what m_selection holds, to ask quickly
     std::vector<CSlateBase*> m_toolInputs;
     std::vector<CSlateBase*> m_figures;
     CRect m_rcDirty;

@@ -559,18 +559,28 @@ bool CInteraction::DeleteSelection(CSlateDoc& doc)
     bool deleted = false;
     {
         CRecordingPaused paused(j);
+        // What goes whole leaves the drawing at the end, all in one pass: the objects
+        // are independent of each other, so nothing below sees the difference.
+        std::vector<CSlateBase*> whole;
+        std::vector<char> counts; // a system's removal counts as a deletion, a figure's not
         for (CSlateBase* o : selection) {
             CChildContainer* c = AsContainer(o);
             if (o->GetTypeCode() == TC_COORD_SYSTEM && c && c->GetSelectedChildren().empty()) {
-                deleted = doc.DeleteObject(o) || deleted;
+                whole.push_back(o);
+                counts.push_back(1);
                 continue;
             }
             deleted = o->OnArrowKey(VK_DELETE, 0, 0) || deleted;
-            if (AsFigure(o) && c->GetChildCount() == 0)
-                doc.DeleteObject(o);
-            else
+            if (AsFigure(o) && c->GetChildCount() == 0) {
+                whole.push_back(o);
+                counts.push_back(0);
+            } else {
                 doc.AddDirtyRect(o->GetInvalidRect());
+            }
         }
+        const std::vector<char> removed = doc.DeleteTopLevel(whole);
+        for (std::size_t i = 0; i < whole.size(); ++i)
+            deleted = deleted || (counts[i] && removed[i]);
     }
     doc.UpdateToolInputs();
     if (record) {
