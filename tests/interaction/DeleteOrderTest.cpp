@@ -466,3 +466,21 @@ TEST_F(DeleteOrderTest, UndoneDeletionGivesBackWhatTheLastGestureLeft)
     });
     ExpectDeleteUndoesExactly([&] { SelectIds({centreId}); });
 }
+
+// A point and a segment that rests on it, selected together, point first: the
+// segment goes with the point, and nothing of it is drawn or asked after.
+TEST_F(DeleteOrderTest, APointSelectedBeforeTheSegmentOnItDeletesBoth)
+{
+    CPgPoint* a = DrawPoint(100, 100);
+    CPgPoint* b = DrawPoint(300, 100);
+    Select({a, b});
+    CPgObject* segment = Build(ID_SEGMENT);
+    ASSERT_NE(segment, nullptr);
+    const int aId = a->GetId(), segmentId = segment->GetId();
+    ExpectDeleteUndoesExactly([&] { SelectIds({aId, segmentId}); });
+    // The point taken away on its own while the segment on it is selected.
+    SelectIds({segmentId});
+    ASSERT_TRUE(doc.DeleteObject(doc.FindById(aId)));
+    EXPECT_EQ(doc.FindById(segmentId), nullptr);
+    EXPECT_EQ(doc.FindById(aId), nullptr);
+}

@@ -156,6 +156,8 @@ private:
     // Reads obj's step from the undo or the redo stream; what is built on obj follows
     // it, as it did when the step was made.
     void ReadStepWithDependents(CPgObject* obj, bool bUndo, int op);
+    // Removes and deletes these children, each after everything built on it.
+    void RemoveChildren(std::vector<CPgObject*> doomed);
     bool ReadChildren(CArchive& ar, bool bPaste);
     static std::vector<int> PartIdsOf(const CPgObject* child);
     // Enters a child that is not in the index under its own and its parts' identifiers.

@@ -266,11 +266,20 @@ bool CPgFigure::RemoveWithDependents(CSlateBase* target)
     if (it == m_children.end())
         return false;
     std::vector<CPgObject*> doomed = DependentsOf({*it});
-    doomed.insert(doomed.begin(), *it);
+    doomed.push_back(*it);
+    RemoveChildren(std::move(doomed));
+    RecomputeBounds();
+    return true;
+}
+
+void CPgFigure::RemoveChildren(std::vector<CPgObject*> doomed)
+{
+    // What rests on an object goes before it: a selected dependent is deselected, and
+    // so drawn, while everything it is built on still stands. Parents have smaller
+    // identifiers than what is built on them.
+    std::sort(doomed.begin(), doomed.end(), [](const CPgObject* a, const CPgObject* b) { return a->GetId() > b->GetId(); });
     for (CPgObject* obj : doomed)
         RemoveChild(obj);
-    RecomputeBounds();
-    return !doomed.empty();
 }
 
 bool CPgFigure::DeleteSelectedChildren()
@@ -281,8 +290,8 @@ bool CPgFigure::DeleteSelectedChildren()
             roots.push_back(*it);
     std::vector<CPgObject*> doomed = DependentsOf(roots);
     doomed.insert(doomed.end(), roots.begin(), roots.end());
-    for (CPgObject* obj : doomed)
-        RemoveChild(obj);
+    const bool any = !doomed.empty();
+    RemoveChildren(std::move(doomed));
     m_selected.clear();
-    return !doomed.empty();
+    return any;
 }
