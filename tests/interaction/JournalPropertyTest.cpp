@@ -685,11 +685,23 @@ public:
             }
             break;
         case 6: // delete something with everything built on it
-            if (Rand(0, 2) == 0)
+            switch (Rand(0, 2)) {
+            case 0:
                 if (CPgObject* o = Pick(0); o) {
                     Click(Spot(o));
                     ui.OnKeyDown(VK_DELETE, 1, 0);
                 }
+                break;
+            case 1: // two at once, often one built on the other, in either order
+                if (CPgObject* o = Pick(0); o)
+                    if (CPgObject* p = Pick(0); p && p != o) {
+                        Select({o, p});
+                        ui.OnKeyDown(VK_DELETE, 1, 0);
+                    }
+                break;
+            default:
+                break;
+            }
             break;
         case 7: // group two figures
             if (CPgObject* a = Pick(TC_POINT); a)
