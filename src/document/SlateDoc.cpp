@@ -58,11 +58,6 @@ CChildContainer* CSlateDoc::AsFigure(CSlateBase* obj)
     return obj && obj->GetTypeCode() == TC_FIGURE ? AsContainer(obj) : nullptr;
 }
 
-void CSlateDoc::RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj)
-{
-    list.erase(std::remove(list.begin(), list.end(), obj), list.end());
-}
-
 void CSlateDoc::AddObject(CSlateBase* obj)
 {
     if (!obj || std::find(m_objects.begin(), m_objects.end(), obj) != m_objects.end())
@@ -329,37 +324,14 @@ bool CSlateDoc::DeleteObject(CSlateBase* obj)
     }
     if (IsPlaneObjectCode(code))
         return DeletePlaneObject(obj);
-    if (code == TC_FIGURE)
-        return DeleteFigure(obj);
-    const auto it = std::find(m_objects.begin(), m_objects.end(), obj);
-    if (it == m_objects.end())
-        return false;
-    RemoveFromSelection(obj);
-    AddDirtyRect(obj->GetInvalidRect());
-    m_objects.erase(it);
-    delete obj;
-    UpdateToolInputs();
-    SetModifiedFlag();
-    return true;
+    return DeleteTopLevel({obj}).front() != 0;
 }
 
 bool CSlateDoc::DeleteFigure(CSlateBase* figure)
 {
     if (!figure || figure->GetTypeCode() != TC_FIGURE)
         return false;
-    const bool inObjects = std::find(m_objects.begin(), m_objects.end(), figure) != m_objects.end();
-    const bool inFigures = std::find(m_figures.begin(), m_figures.end(), figure) != m_figures.end();
-    if (!inObjects && !inFigures)
-        return false; // not ours: deleting it would free someone else's object
-    RemoveFromSelection(figure);
-    RemoveFromList(m_objects, figure);
-    RemoveFromList(m_figures, figure);
-    if (m_pCreating == figure)
-        m_pCreating = nullptr;
-    delete figure;
-    UpdateToolInputs();
-    SetModifiedFlag();
-    return true;
+    return DeleteTopLevel({figure}).front() != 0;
 }
 
 std::vector<char> CSlateDoc::DeleteTopLevel(const std::vector<CSlateBase*>& objs)

@@ -154,9 +154,10 @@ public:
     bool DeleteObject(CSlateBase* obj) override;
     bool DeleteFigure(CSlateBase* figure);
     bool DeletePlaneObject(CSlateBase* obj);
-    // What DeleteObject does to each of these top-level figures and coordinate
-    // systems, in their order, with one pass over the drawing's lists instead of one
-    // search each. Returns per object whether it was the drawing's and went.
+    // Deletes these top-level figures and coordinate systems, in their order, with
+    // one pass over the drawing's lists (DeleteObject and DeleteFigure of one object
+    // come here too). Only the drawing's own go: deleting another would free someone
+    // else's object. Returns per object whether it was the drawing's and went.
     std::vector<char> DeleteTopLevel(const std::vector<CSlateBase*>& objs);
     // The first element's figure refills the list with it and its dependents.
     void CollectDependents(std::vector<CSlateBase*>& list);
@@ -199,7 +200,6 @@ public:
 private:
     static CChildContainer* AsFigure(CSlateBase* obj);
     static CChildContainer* AsContainer(CSlateBase* obj);
-    void RemoveFromList(std::vector<CSlateBase*>& list, CSlateBase* obj);
     // AddObject of an object just made, which no list can hold yet.
     void AddNewObject(CSlateBase* obj);
     bool LoadObjects(CArchive& ar);

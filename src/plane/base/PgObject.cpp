@@ -213,7 +213,7 @@ void CPgObject::KeepBeside() const
     beside->Seek(end);
 }
 
-std::optional<std::size_t> CPgObject::TakeBeside() const
+std::optional<CPgObject::BesideEntry> CPgObject::TakeBeside() const
 {
     CDocServices* doc = GetActiveServices();
     CMemFile* beside = doc ? doc->Journal().BesideOfReplay() : nullptr;
@@ -225,17 +225,14 @@ std::optional<std::size_t> CPgObject::TakeBeside() const
     if (ar.Failed() || n < 0 || std::size_t(n) > beside->Remaining())
         return std::nullopt;
     beside->Seek(at + std::size_t(n));
-    return at;
+    return BesideEntry{beside, at};
 }
 
-void CPgObject::RestoreBeside(std::size_t at)
+void CPgObject::RestoreBeside(const BesideEntry& entry)
 {
-    CDocServices* doc = GetActiveServices();
-    CMemFile* beside = doc ? doc->Journal().BesideOfReplay() : nullptr;
-    if (!beside)
-        return;
+    CMemFile* beside = entry.file;
     const std::size_t next = beside->GetPosition();
-    beside->Seek(at);
+    beside->Seek(entry.at);
     CArchive ar(*beside, CArchive::load);
     const std::int32_t id = ar.ReadInt32();
     const std::int32_t type = ar.ReadInt32();
@@ -282,7 +279,7 @@ void CPgObject::ReadJournal(bool bUndo, int op)
     const JournalStep step = StepOf(bUndo, op);
     if (ToJournalOp(op) == JournalOp::Rotate && !JournalsRotation())
         return;
-    const std::optional<std::size_t> kept = step == JournalStep::Whole && bUndo ? TakeBeside() : std::nullopt;
+    const std::optional<BesideEntry> kept = step == JournalStep::Whole && bUndo ? TakeBeside() : std::nullopt;
     bool bFieldsRead = true;
     if (step != JournalStep::None) {
         CMemFile* file = bUndo ? ActiveUndoStream() : ActiveRedoStream();

@@ -304,11 +304,15 @@ private:
     void ReadPlaneJournal(CArchive& ar, int op);
     // Beside a deletion's record: the object's plane record and kept fields, as the
     // file holds them. Taken in the order written, before the whole state is read
-    // (an owned part's entry follows its owner's), and put back after it: the
-    // position of the entry's words, or none when the record kept nothing.
+    // (an owned part's entry follows its owner's), and put back after it: where the
+    // entry's words are, or none when the record kept nothing.
+    struct BesideEntry {
+        CMemFile* file;
+        std::size_t at;
+    };
     void KeepBeside() const;
-    std::optional<std::size_t> TakeBeside() const;
-    void RestoreBeside(std::size_t at);
+    std::optional<BesideEntry> TakeBeside() const;
+    void RestoreBeside(const BesideEntry& entry);
 
     // Two slots live inside the object: most derived objects have one or two, and
     // a block of their own for each cost about a twentieth of reading a large
